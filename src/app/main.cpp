@@ -1,0 +1,17 @@
+#include "app/WindowSet.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Rubricora"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The program ends when its card window (or the login window's exit
+    // button) says so, not when the last window is hidden.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    WindowSet windows;
+    windows.Start();
+    return QApplication::exec();
+}

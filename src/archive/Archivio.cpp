@@ -1,0 +1,184 @@
+#include "archive/Archivio.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr int ReadAheadRecords = 64;
+
+[[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
+
+// flock on the whole file for the length of one write.
+class ExclusiveLock {
+public:
+    explicit ExclusiveLock(int fd) : fd_(fd) {
+        while (::flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR)
+                fail("lock");
+        }
+    }
+    ~ExclusiveLock() { ::flock(fd_, LOCK_UN); }
+    ExclusiveLock(const ExclusiveLock&) = delete;
+    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+
+private:
+    int fd_;
+};
+} // namespace
+
+QString ArchivePath() { return ProgramFolder() + QStringLiteral("Clienti.rbc"); }
+
+const QString AccessFailureText =
+    QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.") +
+    QStringLiteral("\n\r\n\r") +
+    QStringLiteral("Accertarsi di possedere i privilegi di scrittura nella cartella di "
+                   "installazione del programma.");
+
+TArchivio::~TArchivio() { Close(); }
+
+void TArchivio::Open(const QString& path) {
+    Close();
+    const QByteArray name = path.toLocal8Bit();
+    // Open without creating first: an existing archive is never emptied or
+    // replaced. Only when it is missing, create it exclusively, and if another
+    // copy of the program created it meanwhile, open that one.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st{};
+            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+                const int error = errno ? errno : EINVAL;
+                ::close(fd);
+                fail("not a regular file", error);
+            }
+            fd_ = fd;
+            position_ = 0;
+            return;
+        }
+        if (errno != ENOENT)
+            fail("open");
+        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            fd_ = fd;
+            position_ = 0;
+            return;
+        }
+        if (errno != EEXIST)
+            fail("create");
+        // Either another copy just created it, or the name is a dangling link:
+        // try opening again, and give up after a few rounds.
+    }
+    fail("open", ENOENT);
+}
+
+void TArchivio::requireOpen() const {
+    if (fd_ < 0)
+        fail("not open", EBADF);
+}
+
+long long TArchivio::fileSize() const {
+    requireOpen();
+    struct stat st{};
+    if (::fstat(fd_, &st) != 0)
+        fail("stat");
+    return static_cast<long long>(st.st_size);
+}
+
+int TArchivio::Count() const {
+    const long long records = fileSize() / SchedaSize;
+    if (records > INT_MAX)
+        fail("too many records", EOVERFLOW);
+    return static_cast<int>(records);
+}
+
+void TArchivio::Seek(int index) {
+    requireOpen();
+    if (index < 0)
+        fail("negative index", EINVAL);
+    position_ = index;
+}
+
+void TArchivio::Read(TScheda& scheda) {
+    requireOpen();
+    const long long index = position_;
+    if (index < bufferFirst_ || index >= bufferFirst_ + bufferRecords_) {
+        buffer_.resize(std::size_t(ReadAheadRecords) * SchedaSize);
+        bufferFirst_ = index;
+        bufferRecords_ = 0;
+        std::size_t got = 0;
+        const off_t base = off_t(index) * SchedaSize;
+        while (got < buffer_.size()) {
+            const ssize_t n = ::pread(fd_, buffer_.data() + got, buffer_.size() - got,
+                                      base + off_t(got));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                fail("read");
+            }
+            if (n == 0)
+                break;
+            got += std::size_t(n);
+        }
+        bufferRecords_ = int(got / SchedaSize);
+        if (bufferRecords_ == 0)
+            fail("read past the end", 0);
+    }
+    std::memcpy(scheda.bytes.data(),
+                buffer_.data() + std::size_t(index - bufferFirst_) * SchedaSize, SchedaSize);
+    ++position_;
+}
+
+void TArchivio::writeAt(long long index, const TScheda& scheda) {
+    bufferRecords_ = 0;
+    const off_t base = off_t(index) * SchedaSize;
+    std::size_t done = 0;
+    while (done < SchedaSize) {
+        const ssize_t n = ::pwrite(fd_, scheda.bytes.data() + done, SchedaSize - done,
+                                   base + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("write");
+        }
+        if (n == 0)
+            fail("short write", ENOSPC);
+        done += std::size_t(n);
+    }
+    if (::fdatasync(fd_) != 0)
+        fail("sync");
+}
+
+void TArchivio::Write(const TScheda& scheda) {
+    requireOpen();
+    ExclusiveLock lock(fd_);
+    writeAt(position_, scheda);
+    ++position_;
+}
+
+int TArchivio::Append(const TScheda& scheda) {
+    requireOpen();
+    ExclusiveLock lock(fd_);
+    const long long index = fileSize() / SchedaSize;
+    if (index >= INT_MAX)
+        fail("too many records", EOVERFLOW);
+    writeAt(index, scheda);
+    position_ = int(index) + 1;
+    return position_;
+}
+
+void TArchivio::Close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    bufferRecords_ = 0;
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The archive file: fixed 3372-byte records, no header. A TArchivio lives for
+// one user action: open, a few reads or writes, close. Nothing is cached
+// between actions; every action sees the file as it is at that moment.
+
+#include "archive/Scheda.h"
+
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+// Raised by every archive operation whose file operation fails. Callers never
+// show what it carries: each one replaces it with its own message.
+class EArchivio : public std::runtime_error {
+public:
+    EArchivio(const char* what, int error) : std::runtime_error(what), error_(error) {}
+    int error() const { return error_; }
+
+private:
+    int error_;
+};
+
+// ProgramFolder + "Clienti.rbc".
+QString ArchivePath();
+
+// The message every card-window action shows when the archive cannot be used.
+extern const QString AccessFailureText;
+
+class TArchivio {
+public:
+    TArchivio() = default;
+    ~TArchivio();
+    TArchivio(const TArchivio&) = delete;
+    TArchivio& operator=(const TArchivio&) = delete;
+
+    // Opens an existing file for reading and writing, or creates a missing one
+    // empty (mode 0666 less the umask). An existing file is never truncated
+    // or replaced. The current index is 0.
+    void Open(const QString& path);
+
+    // Whole records in the file: its length div 3372.
+    int Count() const;
+    // The current 0-based index; after reading or writing record i it is i + 1.
+    int Position() const { return position_; }
+    void Seek(int index);
+    bool AtEnd() const { return position_ >= Count(); }
+
+    // Reads the record at the current index and advances. Fails past the end.
+    void Read(TScheda& scheda);
+
+    // Writes the record at the current index and advances; at index Count it
+    // adds a record. The record is on stable storage before this returns.
+    void Write(const TScheda& scheda);
+
+    // Adds a record at the end, taking its place from the file length under an
+    // exclusive lock, so that copies of the program sharing one archive never
+    // append over each other. Returns the new card's 1-based number; the
+    // current index is then that number.
+    int Append(const TScheda& scheda);
+
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+private:
+    void requireOpen() const;
+    void writeAt(long long index, const TScheda& scheda);
+    long long fileSize() const;
+
+    int fd_ = -1;
+    int position_ = 0;
+
+    // Read-ahead for scans within one action; dropped by every write and seek
+    // outside it.
+    std::vector<unsigned char> buffer_;
+    long long bufferFirst_ = 0;
+    int bufferRecords_ = 0;
+};

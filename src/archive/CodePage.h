@@ -1,0 +1,24 @@
+#pragma once
+// Windows-1252, the single-byte code page of the archive. Bytes 0x80-0x9F
+// decode as Windows does (the five unassigned ones to the C1 controls of the
+// same value); a character the code page cannot hold encodes as "?".
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace CodePage {
+
+// The Unicode character of each byte.
+extern const char16_t Win1252ToUnicode[256];
+
+QString FromWin1252(QByteArrayView bytes);
+
+// At most maxChars characters (code points) of text, each unrepresentable one as "?".
+QByteArray ToWin1252(QStringView text, qsizetype maxChars = -1);
+
+// The byte for one Unicode code point, or -1 when the code page lacks it.
+int Win1252Byte(char32_t codePoint);
+
+} // namespace CodePage

@@ -1,0 +1,44 @@
+#include "archive/Scheda.h"
+
+#include "archive/CodePage.h"
+#include "platform/TextRules.h"
+
+#include <algorithm>
+
+namespace {
+constexpr qsizetype MaxChars = 255;
+}
+
+void PutField(TScheda& scheda, Campo campo, QStringView text) {
+    const CampoDef& def = Def(campo);
+    const QString trimmed = TextRules::Trim(text);
+    QByteArray bytes = CodePage::ToWin1252(trimmed, MaxChars);
+    const qsizetype length = std::min<qsizetype>(bytes.size(), def.width);
+    unsigned char* slot = scheda.bytes.data() + def.offset;
+    slot[0] = static_cast<unsigned char>(length);
+    std::copy_n(bytes.constData(), length, slot + 1);
+}
+
+QByteArrayView FieldBytes(const TScheda& scheda, Campo campo) {
+    const CampoDef& def = Def(campo);
+    const unsigned char* slot = scheda.bytes.data() + def.offset;
+    const int length = std::min<int>(slot[0], def.width);
+    return QByteArrayView(reinterpret_cast<const char*>(slot + 1), length);
+}
+
+QString GetField(const TScheda& scheda, Campo campo) {
+    return TextRules::Trim(CodePage::FromWin1252(FieldBytes(scheda, campo)));
+}
+
+void PutFlag(TScheda& scheda, bool ricontatta) {
+    PutField(scheda, Campo::Ricontatta, ricontatta ? FlagSi : FlagNo);
+}
+
+Flag GetFlag(const TScheda& scheda) {
+    const QString value = GetField(scheda, Campo::Ricontatta);
+    if (value == FlagSi)
+        return Flag::Si;
+    if (value == FlagNo)
+        return Flag::No;
+    return Flag::Neither;
+}

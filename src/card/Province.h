@@ -1,0 +1,5 @@
+#pragma once
+#include <QStringList>
+
+// The 112 province codes offered by both province fields, in list order.
+const QStringList& ProvinceCodes();

@@ -1,0 +1,813 @@
+#include "card/TfrmClienti.h"
+
+#include "archive/Archivio.h"
+#include "card/Province.h"
+#include "platform/FormatSettings.h"
+#include "platform/Messages.h"
+#include "platform/TextRules.h"
+#include "platform/Window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QToolButton>
+
+namespace {
+
+// What a field does to its text on every key release and on leaving it.
+enum Normalise : unsigned {
+    None = 0,
+    Trim = 1,
+    Upper = 2,
+};
+
+struct FieldSpec {
+    const char* name;  // the control; its highlight is "eff" + name without "txt"
+    const char* label; // shown just above the field
+    int section;       // 1..5
+    int row;           // within the section
+    int x;             // left edge within the section's field area
+    int width;
+    unsigned onKeyUp;
+    unsigned onExit;
+    bool centred = false;
+    bool digitsOnly = false;
+    bool province = false;
+};
+
+// The 29 input fields, in the order of the card's fields, which is also the
+// Enter chain (the last one leads back to the first).
+const std::array<FieldSpec, TfrmClienti::InputCount> Fields = {{
+    {"txtCliente", "Cognome e nome o ragione sociale:", 1, 0, 0, 330, None, None},
+    {"txtDataNasc", "Data di nascita:", 1, 0, 340, 130, None, None, true},
+    {"txtComuneNasc", "Comune di nascita:", 1, 0, 480, 240, None, None},
+    {"txtProvNasc", "Prov.", 1, 0, 730, 60, Trim | Upper, Trim | Upper, false, false, true},
+    {"txtSesso", "Sesso:", 1, 1, 0, 60, Upper, None, true},
+    {"txtRecapito", "Recapito preferenziale:", 1, 1, 70, 260, None, None},
+    {"txtIndirizzoRes", "Residente in Via / Piazza e numero civico:", 1, 1, 340, 380, None,
+     None},
+    {"txtProvRes", "Prov.", 1, 1, 730, 60, Trim | Upper, Trim | Upper, false, false, true},
+    {"txtComuneRes", "Comune di residenza:", 1, 2, 0, 260, None, None},
+    {"txtCapRes", "CAP:", 1, 2, 270, 80, Upper, None},
+    {"txtEstremi", "Modalit\u00e0 di pagamento:", 1, 2, 360, 430, None, None},
+    {"txtTelCasa", "Tel. casa:", 2, 0, 0, 256, None, None},
+    {"txtTelUff", "Tel. ufficio:", 2, 0, 266, 257, None, None},
+    {"txtTelCel", "Tel. cellulare:", 2, 0, 533, 257, None, None},
+    {"txtFax", "Fax:", 2, 1, 0, 256, None, None},
+    {"txtEmail", "E-mail:", 2, 1, 266, 494, Trim, Trim},
+    {"txtCodFisc", "Codice fiscale:", 3, 0, 0, 250, Trim | Upper, None},
+    {"txtCarta", "Carta di credito n.", 3, 0, 290, 270, None, None, false, true},
+    {"txtScadeCarta", "Scadenza:", 3, 0, 600, 190, None, None},
+    {"txtPartitaIva", "Partita IVA:", 3, 1, 0, 220, None, None, false, true},
+    {"txtIban", "IBAN:", 3, 1, 260, 500, Trim | Upper, None},
+    {"txtDocumento", "Estremi documento:", 4, 0, 0, 390, None, None},
+    {"txtOccupazione", "Occupazione:", 4, 0, 400, 190, None, None},
+    {"txtCivile", "Stato civile:", 4, 0, 600, 190, None, None},
+    {"txtTitoli", "Titoli e qualifiche:", 4, 1, 0, 290, None, None},
+    {"txtProdotti", "Prodotti o servizi di interesse:", 4, 1, 300, 290, None, None},
+    {"txtZona", "Zona di appartenenza:", 4, 1, 600, 190, None, None},
+    {"txtQuestioni", "Questioni in sospeso:", 5, 0, 0, 590, None, None},
+    {"txtNote", "Note:", 5, 1, 0, 790, None, None},
+}};
+
+constexpr Campo AttachmentCampi[6] = {Campo::File01, Campo::File02, Campo::File03,
+                                      Campo::Desc01, Campo::Desc02, Campo::Desc03};
+
+struct CommandSpec {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    QStyle::StandardPixmap icon;
+};
+
+// The command column, top to bottom.
+const CommandSpec Commands[] = {
+    {"cmdNuovo", "Nuova", "Prepara la schermata per la registrazione di una nuova scheda.",
+     QStyle::SP_FileIcon},
+    {"cmdDuplica", "Duplica",
+     "Prepara la schermata per la registrazione di una nuova scheda duplicando i dati correnti.",
+     QStyle::SP_FileLinkIcon},
+    {"cmdFile", "Allegati", "Allega file alla scheda corrente.", QStyle::SP_DirOpenIcon},
+    {"cmdSalva", "Salva", "Salva la scheda corrente in archivio.", QStyle::SP_DialogSaveButton},
+    {"cmdTrova", "Trova", "Trova una scheda in archivio.", QStyle::SP_FileDialogContentsView},
+    {"cmdAnteprima", "Anteprima", "Visualizza l'anteprima di stampa.",
+     QStyle::SP_FileDialogInfoView},
+    {"cmdStampa", "Stampa", "Stampa la scheda corrente.", QStyle::SP_FileDialogDetailedView},
+    {"cmdPDF", "PDF", "Esporta la scheda in formato PDF.", QStyle::SP_DriveFDIcon},
+    {"cmdRicontatta", "Ricontatta", "Visualizza l'elenco dei Clienti da ricontattare.",
+     QStyle::SP_MessageBoxWarning},
+    {"cmdEsporta", "Excel", "Esporta le schede in archivio in un file di Microsoft Excel.",
+     QStyle::SP_FileDialogListView},
+    {"cmdGuida", "Guida", "Visualizza la guida in linea.", QStyle::SP_DialogHelpButton},
+    {"cmdEsci", "Esci", "Esci dal programma.", QStyle::SP_DialogCloseButton},
+};
+
+const QString StatusReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
+const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
+
+// Panel geometry (the window's content is a fixed panel centred in it).
+constexpr int PanelW = 995, PanelH = 692;
+constexpr int SectionX = 10, SectionW = 870, FieldsX = 72;
+constexpr int RowH = 50, LabelH = 16, FieldH = 28, SectionPad = 8;
+constexpr int SectionTop[5] = {8, 176, 290, 404, 518};
+constexpr int SectionRows[5] = {3, 2, 2, 2, 2};
+
+const QColor Background(0xC3, 0xD0, 0xDE);
+const QColor SectionFill(0xE7, 0xEF, 0xF7);
+const QColor LabelBlue(0x1F, 0x3A, 0x6E);
+const QColor SlateBlue(0x4A, 0x5F, 0x80);
+
+// The yellow frame behind the focused field, its outline shaded to white.
+class Highlight : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient outline(0, 0, 0, height());
+        outline.setColorAt(0, QColor(0xFF, 0xD7, 0x00));
+        outline.setColorAt(1, Qt::white);
+        p.setPen(Qt::NoPen);
+        p.setBrush(outline);
+        p.drawRoundedRect(rect(), 4, 4);
+        p.setBrush(QColor(0xFF, 0xF1, 0x76));
+        p.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 3, 3);
+    }
+};
+
+QFrame* box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setGeometry(geometry);
+    frame->setAutoFillBackground(true);
+    QPalette pal = frame->palette();
+    pal.setColor(QPalette::Window, fill);
+    frame->setPalette(pal);
+    return frame;
+}
+
+QString highlightName(const char* fieldName) {
+    return QStringLiteral("eff") + QLatin1String(fieldName + 3);
+}
+
+} // namespace
+
+TfrmClienti::TfrmClienti(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("frmClienti"));
+    setWindowTitle(QStringLiteral(" Rubricora"));
+    // Creation: the program-wide formats, and the field limits below.
+    FormatSettings::Apply();
+    resize(1016, 713);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0x9F, 0xB2, 0xC8));
+    setPalette(pal);
+    setMouseTracking(true);
+    clearing_ << this;
+
+    buildLayout();
+    buildCommands();
+    buildBottomBar();
+
+    // Tab order: the Enter chain, with the check box between the open
+    // questions and the notes; the command buttons follow.
+    QWidget* previous = nullptr;
+    for (int i = 0; i < InputCount; ++i) {
+        if (previous)
+            setTabOrder(previous, inputs_[i].widget);
+        previous = inputs_[i].widget;
+        if (i == int(Campo::Questioni)) {
+            setTabOrder(previous, chkRicontatta_);
+            previous = chkRicontatta_;
+        }
+    }
+    for (QToolButton* b : panContainer_->findChildren<QToolButton*>()) {
+        setTabOrder(previous, b);
+        previous = b;
+    }
+}
+
+void TfrmClienti::buildLayout() {
+    panContainer_ = new QWidget(this);
+    panContainer_->setObjectName(QStringLiteral("panContainer"));
+    panContainer_->setFixedSize(PanelW, PanelH);
+    panContainer_->setMouseTracking(true);
+    clearing_ << panContainer_;
+
+    QFrame* shpContainer = box(panContainer_, "shpContainer", Background, QRect(0, 0, PanelW, PanelH));
+    clearing_ << shpContainer;
+
+    const QFont fieldFont = Window::Font(QStringLiteral("Verdana"), 12, true);
+    const QFont labelFont = Window::Font(QStringLiteral("Verdana"), 11);
+    const QStyle::StandardPixmap pictures[5] = {QStyle::SP_DirHomeIcon, QStyle::SP_DriveNetIcon,
+                                                QStyle::SP_DialogApplyButton,
+                                                QStyle::SP_FileDialogDetailedView,
+                                                QStyle::SP_BrowserReload};
+
+    QFrame* sections[5];
+    for (int s = 0; s < 5; ++s) {
+        const int h = SectionRows[s] * RowH + 2 * SectionPad;
+        const QByteArray name = QByteArray("shpSezione0") + char('1' + s);
+        sections[s] = box(shpContainer, name.constData(), SectionFill, QRect(SectionX, SectionTop[s], SectionW, h));
+        sections[s]->setFrameShape(QFrame::Box);
+        sections[s]->setStyleSheet(QStringLiteral("QFrame#%1 { background: #E7EFF7; border: 1px solid #9DB1C9; border-radius: 4px; }").arg(QLatin1String(name)));
+        const QByteArray bkgName = QByteArray("bkgSezione0") + char('1' + s);
+        QFrame* bkg = box(sections[s], bkgName.constData(), Qt::white, QRect(6, 6, 56, h - 12));
+        bkg->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: 3px; }").arg(QLatin1String(bkgName)));
+        auto* picture = new QLabel(bkg);
+        picture->setObjectName(QStringLiteral("imgSezione0%1").arg(s + 1));
+        picture->setPixmap(style()->standardIcon(pictures[s]).pixmap(32, 32));
+        picture->setGeometry(12, 10, 32, 32);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        clearing_ << sections[s] << bkg;
+    }
+
+    for (int i = 0; i < InputCount; ++i) {
+        const FieldSpec& spec = Fields[i];
+        QFrame* section = sections[spec.section - 1];
+        const int x = FieldsX + spec.x;
+        const int y = SectionPad + spec.row * RowH;
+        Input& in = inputs_[i];
+
+        auto* label = new QLabel(QString::fromUtf8(spec.label), section);
+        label->setObjectName(QStringLiteral("lbl") + QLatin1String(spec.name + 3));
+        label->setFont(labelFont);
+        label->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+        label->setGeometry(x, y, spec.width, LabelH);
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+        in.highlight = new Highlight(section);
+        in.highlight->setObjectName(highlightName(spec.name));
+        in.highlight->setGeometry(x - 4, y + LabelH + 2 - 4, spec.width + 8, FieldH + 8);
+        in.highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
+        in.highlight->hide();
+
+        const int maxLength = Def(Campo(i)).width;
+        if (spec.province) {
+            in.combo = new QComboBox(section);
+            in.combo->setEditable(true);
+            in.combo->setInsertPolicy(QComboBox::NoInsert);
+            in.combo->addItems(ProvinceCodes());
+            in.combo->setCurrentIndex(-1);
+            in.combo->setMaxVisibleItems(16);
+            in.edit = in.combo->lineEdit();
+            in.widget = in.combo;
+        } else {
+            in.edit = new QLineEdit(section);
+            in.widget = in.edit;
+        }
+        in.widget->setObjectName(QLatin1String(spec.name));
+        in.edit->setMaxLength(maxLength);
+        in.widget->setFont(fieldFont);
+        in.widget->setGeometry(x, y + LabelH + 2, spec.width, FieldH);
+        if (spec.centred)
+            in.edit->setAlignment(Qt::AlignCenter);
+        in.widget->installEventFilter(this);
+        if (in.combo)
+            in.edit->installEventFilter(this);
+    }
+
+    // The check and e-mail buttons right of their fields.
+    struct SideButton {
+        const char* name;
+        const char* hint;
+        Campo field;
+        void (TfrmClienti::*signal)();
+    };
+    const SideButton sideButtons[] = {
+        {"btnEmail", "Invia una e-mail all'indirizzo indicato.", Campo::Email,
+         &TfrmClienti::btnEmailClicked},
+        {"btnCodFisc", "Controlla il codice fiscale.", Campo::CodFisc,
+         &TfrmClienti::btnCodFiscClicked},
+        {"btnCarta", "Controlla il numero di carta di credito.", Campo::Carta,
+         &TfrmClienti::btnCartaClicked},
+        {"btnPartitaIva", "Controlla il numero di partita IVA.", Campo::PartitaIva,
+         &TfrmClienti::btnPartitaIvaClicked},
+        {"btnIban", "Controlla l'IBAN.", Campo::Iban, &TfrmClienti::btnIbanClicked},
+    };
+    for (const SideButton& sb : sideButtons) {
+        QWidget* field = inputs_[int(sb.field)].widget;
+        const bool mail = QByteArray(sb.name) == "btnEmail";
+        QToolButton* b = makeButton(field->parentWidget(), sb.name, QString::fromUtf8(sb.hint),
+                                    mail ? QIcon() : style()->standardIcon(QStyle::SP_DialogApplyButton));
+        if (mail) {
+            b->setText(QStringLiteral("@"));
+            b->setFont(Window::Font(QStringLiteral("Verdana"), 14, true));
+        }
+        b->setGeometry(field->geometry().right() + 5, field->geometry().top() + 1, 26, 26);
+        connect(b, &QToolButton::clicked, this, sb.signal);
+    }
+
+    chkRicontatta_ = new QCheckBox(QStringLiteral("Da ricontattare"), sections[4]);
+    chkRicontatta_->setObjectName(QStringLiteral("chkRicontatta"));
+    chkRicontatta_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    chkRicontatta_->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+    chkRicontatta_->setGeometry(FieldsX + 605, SectionPad + LabelH + 2, 185, FieldH);
+    chkRicontatta_->setMouseTracking(true);
+    chkRicontatta_->installEventFilter(this);
+    hints_.insert(chkRicontatta_,
+                  QStringLiteral("Annota che il Cliente \u00e8 da ricontattare per questioni in sospeso."));
+
+    // The attachments of the card: never visible, stored with it.
+    for (int i = 0; i < 6; ++i) {
+        attachments_[i] = new QLabel(panContainer_);
+        attachments_[i]->setObjectName(QStringLiteral("lbl") + QLatin1String(Def(AttachmentCampi[i]).name));
+        attachments_[i]->hide();
+    }
+}
+
+QToolButton* TfrmClienti::makeButton(QWidget* parent, const char* name, const QString& hint,
+                                     const QIcon& icon, const QString& caption) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(icon);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::TabFocus);
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    b->setMouseTracking(true);
+    if (!caption.isEmpty()) {
+        b->setText(caption);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    }
+    b->installEventFilter(this);
+    hints_.insert(b, hint);
+    return b;
+}
+
+void TfrmClienti::buildCommands() {
+    QFrame* panControlli = box(panContainer_->findChild<QFrame*>(QStringLiteral("shpContainer")),
+                               "panControlli", Qt::white, QRect(888, 8, 97, 644));
+    panControlli->setStyleSheet(QStringLiteral("QFrame#panControlli { background: white; border: 1px solid #9DB1C9; border-radius: 4px; }"));
+    clearing_ << panControlli;
+
+    const QFont captionFont = Window::Font(QStringLiteral("Verdana"), 10);
+    int y = 4;
+    for (const CommandSpec& c : Commands) {
+        QToolButton* b = makeButton(panControlli, c.name, QString::fromUtf8(c.hint),
+                                    style()->standardIcon(c.icon), QString::fromUtf8(c.caption));
+        b->setFont(captionFont);
+        b->setIconSize(QSize(24, 24));
+        b->setGeometry(4, y, 89, 48);
+        y += 50;
+    }
+    auto* imgDecoro = new QLabel(panControlli);
+    imgDecoro->setObjectName(QStringLiteral("imgDecoro"));
+    imgDecoro->setGeometry(4, y + 2, 89, 636 - y);
+    imgDecoro->setAlignment(Qt::AlignCenter);
+    imgDecoro->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(40, 40));
+    imgDecoro->setMouseTracking(true);
+    imgDecoro->installEventFilter(this);
+    clearing_ << imgDecoro;
+
+    auto connectCommand = [this, panControlli](const char* name, auto handler) {
+        connect(panControlli->findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked,
+                this, handler);
+    };
+    connectCommand("cmdNuovo", &TfrmClienti::cmdNuovoClick);
+    connectCommand("cmdDuplica", &TfrmClienti::cmdDuplicaClick);
+    connectCommand("cmdFile", &TfrmClienti::cmdFileClicked);
+    connectCommand("cmdSalva", &TfrmClienti::cmdSalvaClick);
+    connectCommand("cmdTrova", &TfrmClienti::cmdTrovaClicked);
+    connectCommand("cmdAnteprima", &TfrmClienti::cmdAnteprimaClicked);
+    connectCommand("cmdStampa", &TfrmClienti::cmdStampaClicked);
+    connectCommand("cmdPDF", &TfrmClienti::cmdPDFClicked);
+    connectCommand("cmdRicontatta", &TfrmClienti::cmdRicontattaClicked);
+    connectCommand("cmdEsporta", &TfrmClienti::cmdEsportaClicked);
+    connectCommand("cmdGuida", &TfrmClienti::cmdGuidaClicked);
+    connectCommand("cmdEsci", &TfrmClienti::cmdEsciClick);
+}
+
+void TfrmClienti::buildBottomBar() {
+    QWidget* shpContainer = panContainer_->findChild<QFrame*>(QStringLiteral("shpContainer"));
+    const int y = 660, h = 26;
+
+    QFrame* shpInfo = box(shpContainer, "shpInfo", SlateBlue, QRect(SectionX, y, 636, h));
+    shpInfo->setStyleSheet(QStringLiteral("QFrame#shpInfo { background: #4A5F80; border-radius: 3px; }"));
+    clearing_ << shpInfo;
+    panInfo_ = new QLabel(StatusReady, shpInfo);
+    panInfo_->setObjectName(QStringLiteral("panInfo"));
+    panInfo_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
+    panInfo_->setStyleSheet(QStringLiteral("color: white;"));
+    panInfo_->setWordWrap(false);
+    panInfo_->setGeometry(8, 0, 620, h);
+    panInfo_->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    QFrame* shpInformazioni = box(shpContainer, "shpInformazioni", Qt::white, QRect(652, y, 32, h));
+    clearing_ << shpInformazioni;
+    QToolButton* cmdInfo = makeButton(shpInformazioni, "cmdInfo", QStringLiteral("Visualizza informazioni sul programma."),
+                                      style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    cmdInfo->setGeometry(3, 1, 26, 24);
+    connect(cmdInfo, &QToolButton::clicked, this, &TfrmClienti::cmdInfoClicked);
+
+    QFrame* shpFrecce = box(shpContainer, "shpFrecce", Qt::white, QRect(690, y, 295, h));
+    clearing_ << shpFrecce;
+    struct Nav {
+        const char* name;
+        const char* hint;
+        QStyle::StandardPixmap icon;
+        void (TfrmClienti::*slot)();
+        int x;
+    };
+    const Nav navs[] = {
+        {"cmdPrimo", "Visualizza la prima scheda in archivio.", QStyle::SP_MediaSkipBackward,
+         &TfrmClienti::cmdPrimoClick, 4},
+        {"cmdIndietro", "Visualizza la scheda precedente in archivio.",
+         QStyle::SP_MediaSeekBackward, &TfrmClienti::cmdIndietroClick, 48},
+        {"cmdAvanti", "Visualizza la scheda successiva in archivio.", QStyle::SP_MediaSeekForward,
+         &TfrmClienti::cmdAvantiClick, 207},
+        {"cmdUltimo", "Visualizza l'ultima scheda in archivio.", QStyle::SP_MediaSkipForward,
+         &TfrmClienti::cmdUltimoClick, 251},
+    };
+    for (const Nav& n : navs) {
+        QToolButton* b = makeButton(shpFrecce, n.name, QString::fromUtf8(n.hint), style()->standardIcon(n.icon));
+        b->setGeometry(n.x, 1, 40, 24);
+        connect(b, &QToolButton::clicked, this, n.slot);
+    }
+    lblPosizione_ = new QLabel(shpFrecce);
+    lblPosizione_->setObjectName(QStringLiteral("lblPosizione"));
+    lblPosizione_->setAlignment(Qt::AlignCenter);
+    lblPosizione_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    lblPosizione_->setGeometry(92, 1, 111, 24);
+    lblPosizione_->setMouseTracking(true);
+    lblPosizione_->installEventFilter(this);
+    clearing_ << lblPosizione_;
+
+    for (QObject* o : clearing_) {
+        if (auto* w = qobject_cast<QWidget*>(o)) {
+            w->setMouseTracking(true);
+            if (w != this)
+                w->installEventFilter(this);
+        }
+    }
+}
+
+void TfrmClienti::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The panel keeps its size, centred in the window.
+    panContainer_->move(qMax(0, (width() - PanelW) / 2), qMax(0, (height() - PanelH) / 2));
+}
+
+// ---- The card's data -------------------------------------------------------
+
+void TfrmClienti::ShowScheda(const TScheda& scheda, int position) {
+    for (int i = 0; i < InputCount; ++i) {
+        const QString text = GetField(scheda, Campo(i));
+        if (inputs_[i].combo)
+            inputs_[i].combo->setEditText(text);
+        else
+            inputs_[i].edit->setText(text);
+    }
+    switch (GetFlag(scheda)) {
+    case Flag::Si:
+        chkRicontatta_->setChecked(true);
+        break;
+    case Flag::No:
+        chkRicontatta_->setChecked(false);
+        break;
+    case Flag::Neither:
+        break;
+    }
+    for (int i = 0; i < 6; ++i)
+        attachments_[i]->setText(GetField(scheda, AttachmentCampi[i]));
+    lblPosizione_->setText(QString::number(position));
+}
+
+void TfrmClienti::GatherScheda(TScheda& scheda) const {
+    for (int i = 0; i < InputCount; ++i)
+        PutField(scheda, Campo(i), inputs_[i].edit->text());
+    PutFlag(scheda, chkRicontatta_->isChecked());
+    for (int i = 0; i < 6; ++i)
+        PutField(scheda, AttachmentCampi[i], attachments_[i]->text());
+}
+
+void TfrmClienti::ClearScheda() {
+    for (Input& in : inputs_)
+        in.edit->clear();
+    chkRicontatta_->setChecked(false);
+    for (QLabel* l : attachments_)
+        l->clear();
+    lblPosizione_->clear();
+}
+
+QString TfrmClienti::FieldText(Campo campo) const {
+    const int i = int(campo);
+    return (i >= 0 && i < InputCount) ? inputs_[i].edit->text() : QString();
+}
+
+bool TfrmClienti::Ricontatta() const { return chkRicontatta_->isChecked(); }
+
+QString TfrmClienti::AttachmentLabel(Campo campo) const {
+    for (int i = 0; i < 6; ++i)
+        if (AttachmentCampi[i] == campo)
+            return attachments_[i]->text();
+    return QString();
+}
+
+void TfrmClienti::SetAttachmentLabel(Campo campo, const QString& text) {
+    for (int i = 0; i < 6; ++i)
+        if (AttachmentCampi[i] == campo)
+            attachments_[i]->setText(text);
+}
+
+QString TfrmClienti::Posizione() const { return lblPosizione_->text(); }
+
+// ---- Window events ---------------------------------------------------------
+
+void TfrmClienti::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TfrmClienti::FormShow() {
+    ClearScheda();
+    inputs_[0].widget->setFocus();
+}
+
+void TfrmClienti::closeEvent(QCloseEvent* event) {
+    // Closing the card window ends the program; nothing is saved.
+    event->accept();
+    QCoreApplication::quit();
+}
+
+void TfrmClienti::cmdEsciClick() { close(); }
+
+// ---- Commands --------------------------------------------------------------
+
+void TfrmClienti::cmdNuovoClick() {
+    ClearScheda();
+    for (Input& in : inputs_)
+        if (in.combo) {
+            in.combo->setCurrentIndex(-1);
+            in.combo->clearEditText();
+        }
+    inputs_[0].widget->setFocus();
+}
+
+void TfrmClienti::cmdSalvaClick() {
+    if (TextRules::Trim(inputs_[0].edit->text()).isEmpty()) {
+        Messages::Warning(QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario "
+                                         "indicare il nome del Cliente."),
+                          this);
+        inputs_[0].widget->setFocus();
+        return;
+    }
+    const QString position = TextRules::Trim(lblPosizione_->text());
+    bool stored = false;
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        GatherScheda(scheda_);
+        if (!position.isEmpty()) {
+            bool ok = false;
+            const int n = position.toInt(&ok);
+            if (!ok)
+                throw EArchivio("bad position", EINVAL);
+            archivio.Seek(n - 1);
+            archivio.Write(scheda_);
+            lblPosizione_->setText(QString::number(archivio.Position()));
+        } else {
+            lblPosizione_->setText(QString::number(archivio.Append(scheda_)));
+        }
+        archivio.Close();
+        stored = true;
+    } catch (const EArchivio&) {
+        Messages::Error(AccessFailureText, this);
+        return;
+    }
+    if (stored)
+        Messages::Information(
+            position.isEmpty()
+                ? QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.")
+                : QStringLiteral(
+                      "Le modifiche apportate alla scheda corrente sono state salvate in archivio."),
+            this);
+}
+
+void TfrmClienti::cmdDuplicaClick() {
+    if (TextRules::Trim(lblPosizione_->text()).isEmpty()) {
+        Messages::Warning(QStringLiteral("Attenzione: la duplicazione di una scheda pu\u00f2 "
+                                         "avvenire soltanto dopo che questa \u00e8 stata "
+                                         "inserita in archivio."),
+                          this);
+        return;
+    }
+    for (QLabel* l : attachments_)
+        l->clear();
+    lblPosizione_->clear();
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        archivio.Close();
+    } catch (const EArchivio&) {
+        Messages::Error(AccessFailureText, this);
+        return;
+    }
+    inputs_[0].widget->setFocus();
+    Messages::Information(
+        QStringLiteral("E' ora possibile apportare le proprie modifiche alla scheda corrente.") +
+            QStringLiteral("\n\r\n\r") +
+            QStringLiteral("Al termine premere Salva per inserire la scheda in archivio."),
+        this);
+}
+
+void TfrmClienti::readCard(int number) {
+    TArchivio archivio;
+    archivio.Open(ArchivePath());
+    archivio.Seek(number - 1);
+    archivio.Read(scheda_);
+    const int position = archivio.Position();
+    archivio.Close();
+    ShowScheda(scheda_, position);
+}
+
+void TfrmClienti::cmdPrimoClick() {
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        const int count = archivio.Count();
+        archivio.Close();
+        if (count == 0) {
+            Messages::Information(EmptyArchive, this);
+            return;
+        }
+        readCard(1);
+    } catch (const EArchivio&) {
+        Messages::Error(AccessFailureText, this);
+    }
+}
+
+void TfrmClienti::cmdUltimoClick() {
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        const int count = archivio.Count();
+        archivio.Close();
+        if (count == 0) {
+            Messages::Information(EmptyArchive, this);
+            return;
+        }
+        readCard(count);
+    } catch (const EArchivio&) {
+        Messages::Error(AccessFailureText, this);
+    }
+}
+
+void TfrmClienti::cmdAvantiClick() {
+    const QString before = lblPosizione_->text();
+    QString p = TextRules::Trim(before);
+    if (p.isEmpty()) {
+        p = QStringLiteral("0");
+        lblPosizione_->setText(p);
+    }
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        const int count = archivio.Count();
+        archivio.Close();
+        if (count == 0) {
+            lblPosizione_->clear();
+            Messages::Information(EmptyArchive, this);
+            return;
+        }
+        const int n = p.toInt();
+        if (n < count)
+            readCard(n + 1);
+    } catch (const EArchivio&) {
+        // A "0" standing in for a new card must not outlive the action: it
+        // would make the next Save write over a card that does not exist.
+        if (TextRules::Trim(before).isEmpty())
+            lblPosizione_->clear();
+        Messages::Error(AccessFailureText, this);
+    }
+}
+
+void TfrmClienti::cmdIndietroClick() {
+    const QString p = TextRules::Trim(lblPosizione_->text());
+    if (p == QStringLiteral("1"))
+        return;
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        const int count = archivio.Count();
+        archivio.Close();
+        if (count == 0) {
+            Messages::Information(EmptyArchive, this);
+            return;
+        }
+        readCard(p.isEmpty() ? 1 : p.toInt() - 1);
+    } catch (const EArchivio&) {
+        Messages::Error(AccessFailureText, this);
+    }
+}
+
+// ---- Field behaviour and status hints --------------------------------------
+
+void TfrmClienti::setStatus(const QString& text) { panInfo_->setText(text); }
+
+int TfrmClienti::inputIndexOf(QObject* watched) const {
+    for (int i = 0; i < InputCount; ++i)
+        if (inputs_[i].widget == watched || (inputs_[i].combo && inputs_[i].edit == watched))
+            return i;
+    return -1;
+}
+
+bool TfrmClienti::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseMove: {
+        auto it = hints_.constFind(watched);
+        if (it != hints_.constEnd()) {
+            setStatus(*it);
+        } else if (clearing_.contains(watched)) {
+            auto* w = static_cast<QWidget*>(watched);
+            const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+            if (!w->childAt(pos))
+                setStatus(QString());
+        }
+        break;
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+        const int i = inputIndexOf(watched);
+        if (i >= 0 && watched == inputs_[i].widget) {
+            const bool in = event->type() == QEvent::FocusIn;
+            inputs_[i].highlight->setVisible(in);
+            if (!in)
+                normalise(i, true);
+        }
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int i = inputIndexOf(watched);
+        if (i >= 0 && watched == inputs_[i].widget)
+            return inputKeyPress(i, static_cast<QKeyEvent*>(event));
+        break;
+    }
+    case QEvent::KeyRelease: {
+        const int i = inputIndexOf(watched);
+        if (i >= 0 && watched == inputs_[i].widget && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            normalise(i, false);
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmClienti::inputKeyPress(int index, QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        inputs_[(index + 1) % InputCount].widget->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    if (!Fields[index].digitsOnly)
+        return false;
+    // Digits-only fields: editing keys and digits pass, every other key
+    // (with or without modifiers) is swallowed. Tab still moves the focus.
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        return false;
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Left ||
+        key == Qt::Key_Right)
+        return false;
+    const QString text = event->text();
+    if (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9')
+        return false;
+    return true;
+}
+
+void TfrmClienti::normalise(int index, bool onExit) {
+    const unsigned rule = onExit ? Fields[index].onExit : Fields[index].onKeyUp;
+    if (rule == None)
+        return;
+    QLineEdit* edit = inputs_[index].edit;
+    const QString before = edit->text();
+    QString after = before;
+    if (rule & Trim)
+        after = TextRules::Trim(after);
+    if (rule & Upper)
+        after = TextRules::UpperAZ(after);
+    if (after == before)
+        return;
+    // Keep the caret where it was relative to the text that stays.
+    int cursor = edit->cursorPosition();
+    if (rule & Trim) {
+        qsizetype lead = 0;
+        while (lead < before.size() && TextRules::IsBlank(before[lead]))
+            ++lead;
+        cursor = int(qBound<qsizetype>(0, cursor - lead, after.size()));
+    }
+    edit->setText(after);
+    edit->setCursorPosition(cursor);
+}

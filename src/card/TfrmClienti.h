@@ -1,0 +1,108 @@
+#pragma once
+// The card window: shows one customer card at a time and is the hub of the
+// program. The card being worked on is what its controls show.
+//
+// The window knows none of the windows it opens: the buttons that open another
+// window only announce themselves through a signal, and app/ wires each to
+// the window it opens.
+
+#include "archive/Scheda.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+class TfrmClienti : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmClienti(QWidget* parent = nullptr);
+
+    // The 29 input fields of the card, in the order of the card's first 29 fields.
+    static constexpr int InputCount = 29;
+
+    // Puts a card read from the archive into the window, with its 1-based number.
+    void ShowScheda(const TScheda& scheda, int position);
+    // The card as the window shows it, ready to be written.
+    void GatherScheda(TScheda& scheda) const;
+    // The window's own record: the card last read or saved.
+    const TScheda& Scheda() const { return scheda_; }
+    void ClearScheda();
+
+    // What other windows read from or write into the card window.
+    QString FieldText(Campo campo) const; // one of the 29 input fields, as shown
+    bool Ricontatta() const;
+    QString AttachmentLabel(Campo campo) const; // File01 .. Desc03
+    void SetAttachmentLabel(Campo campo, const QString& text);
+    QString Posizione() const;
+
+signals:
+    void cmdFileClicked();
+    void cmdTrovaClicked();
+    void cmdAnteprimaClicked();
+    void cmdStampaClicked();
+    void cmdPDFClicked();
+    void cmdRicontattaClicked();
+    void cmdEsportaClicked();
+    void cmdGuidaClicked();
+    void cmdInfoClicked();
+    void btnEmailClicked();
+    void btnCodFiscClicked();
+    void btnPartitaIvaClicked();
+    void btnCartaClicked();
+    void btnIbanClicked();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private slots:
+    void FormShow();
+    void cmdNuovoClick();
+    void cmdSalvaClick();
+    void cmdDuplicaClick();
+    void cmdPrimoClick();
+    void cmdIndietroClick();
+    void cmdAvantiClick();
+    void cmdUltimoClick();
+    void cmdEsciClick();
+
+private:
+    struct Input {
+        QWidget* widget = nullptr;  // the QLineEdit or the QComboBox
+        QLineEdit* edit = nullptr;  // the text the user types into
+        QComboBox* combo = nullptr; // province fields only
+        QWidget* highlight = nullptr;
+    };
+
+    void buildLayout();
+    void buildCommands();
+    void buildBottomBar();
+    QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint,
+                            const QIcon& icon, const QString& caption = QString());
+    void readCard(int number); // navigation: show card `number` (1-based)
+
+    int inputIndexOf(QObject* watched) const;
+    bool inputKeyPress(int index, QKeyEvent* event);
+    void normalise(int index, bool onExit);
+    void setStatus(const QString& text);
+
+    std::array<Input, InputCount> inputs_{};
+    QWidget* panContainer_ = nullptr;
+    QCheckBox* chkRicontatta_ = nullptr;
+    std::array<QLabel*, 6> attachments_{}; // lblFile01..03, lblDesc01..03
+    QLabel* lblPosizione_ = nullptr;
+    QLabel* panInfo_ = nullptr;
+    QHash<QObject*, QString> hints_;
+    QList<QObject*> clearing_;
+    TScheda scheda_{};
+};

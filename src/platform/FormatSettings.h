@@ -1,0 +1,23 @@
+#pragma once
+// Program-wide date and number settings. Several windows set them when they are
+// created; they then hold for the whole run.
+
+#include <QChar>
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+namespace FormatSettings {
+
+// Sets the short date format "dd/mm/yyyy" and the decimal separator ",".
+void Apply();
+
+// The short date format in the program's notation ("dd/mm/yyyy" once applied).
+QString ShortDateFormat();
+QChar DecimalSeparator();
+
+// A date in the short date format; a time in the system's long time format.
+QString FormatShortDate(const QDate& date);
+QString FormatLongTime(const QTime& time);
+
+} // namespace FormatSettings

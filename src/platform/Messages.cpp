@@ -1,0 +1,98 @@
+#include "platform/Messages.h"
+
+#include <QApplication>
+#include <QAbstractButton>
+#include <QMessageBox>
+
+namespace Messages {
+namespace {
+
+MessageHook*& currentHook() {
+    static MessageHook* hook = nullptr;
+    return hook;
+}
+
+QString title() { return QStringLiteral("Rubricora"); }
+
+QWidget* ownerFor(QWidget* parent) {
+    return parent ? parent->window() : QApplication::activeWindow();
+}
+
+QMessageBox::StandardButton run(QMessageBox::Icon icon, const QString& text,
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton, QWidget* parent) {
+    QMessageBox box(icon, title(), text, buttons, ownerFor(parent));
+    box.setDefaultButton(defaultButton);
+    box.setWindowModality(Qt::ApplicationModal);
+    // Buttons in Italian whatever the system translation says.
+    if (auto* b = box.button(QMessageBox::Ok))
+        b->setText(QStringLiteral("OK"));
+    if (auto* b = box.button(QMessageBox::Cancel))
+        b->setText(QStringLiteral("Annulla"));
+    if (auto* b = box.button(QMessageBox::Yes))
+        b->setText(QStringLiteral("Sì"));
+    if (auto* b = box.button(QMessageBox::No))
+        b->setText(QStringLiteral("No"));
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+// Records a box while a hook is installed; true when it did.
+bool record(Kind kind, const QString& text) {
+    MessageHook* hook = currentHook();
+    if (!hook)
+        return false;
+    Shown s{kind, text};
+    hook->shown.append(s);
+    if (hook->onShown)
+        hook->onShown(s);
+    return true;
+}
+
+void typed(Kind kind, QMessageBox::Icon icon, const QString& text, QWidget* parent) {
+    if (record(kind, text))
+        return;
+    run(icon, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent);
+}
+
+} // namespace
+
+void Warning(const QString& text, QWidget* parent) {
+    typed(Kind::Warning, QMessageBox::Warning, text, parent);
+}
+void Error(const QString& text, QWidget* parent) {
+    typed(Kind::Error, QMessageBox::Critical, text, parent);
+}
+void Information(const QString& text, QWidget* parent) {
+    typed(Kind::Information, QMessageBox::Information, text, parent);
+}
+
+bool Confirm(const QString& text, QWidget* parent) {
+    if (record(Kind::Confirmation, text)) {
+        MessageHook* hook = currentHook();
+        if (hook->onQuestion)
+            return hook->onQuestion(text);
+        if (!hook->answers.isEmpty())
+            return hook->answers.takeFirst();
+        return true;
+    }
+    return run(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+               parent) != QMessageBox::No;
+}
+
+void Plain(const QString& text, QWidget* parent) {
+    if (record(Kind::Plain, text))
+        return;
+    run(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok, parent);
+}
+
+MessageHook::MessageHook() : previous_(currentHook()) { currentHook() = this; }
+MessageHook::~MessageHook() { currentHook() = previous_; }
+
+QStringList MessageHook::texts() const {
+    QStringList out;
+    for (const Shown& s : shown)
+        out << s.text;
+    return out;
+}
+
+} // namespace Messages

@@ -1,0 +1,61 @@
+#pragma once
+// The program's message boxes, one convention for every window:
+//  - typed boxes (warning, error, information) show OK and Cancel, and the
+//    caller never looks at which was pressed;
+//  - questions show Yes and No, and the action goes on unless the answer is No;
+//  - the plain box has no icon and one OK button.
+// Tests install a MessageHook: boxes are then recorded instead of shown, and
+// questions take their answers from the hook.
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace Messages {
+
+enum class Kind { Warning, Error, Information, Confirmation, Plain };
+
+void Warning(const QString& text, QWidget* parent = nullptr);
+void Error(const QString& text, QWidget* parent = nullptr);
+void Information(const QString& text, QWidget* parent = nullptr);
+
+// A question with Yes and No; true unless the answer was No.
+bool Confirm(const QString& text, QWidget* parent = nullptr);
+
+// The plain box: no icon, one OK button.
+void Plain(const QString& text, QWidget* parent = nullptr);
+
+struct Shown {
+    Kind kind;
+    QString text;
+};
+
+// While one exists, no box is shown: each is recorded in `shown`. A question is
+// answered by `onQuestion` when set, else by the next of `answers` (true = Yes),
+// else Yes. `onShown` runs for every box, at the moment it would appear.
+class MessageHook {
+public:
+    MessageHook();
+    ~MessageHook();
+    MessageHook(const MessageHook&) = delete;
+    MessageHook& operator=(const MessageHook&) = delete;
+
+    QList<Shown> shown;
+    QList<bool> answers;
+    std::function<bool(const QString&)> onQuestion;
+    std::function<void(const Shown&)> onShown;
+
+    // The texts shown so far, and the last one (empty when none).
+    QStringList texts() const;
+    QString last() const { return shown.isEmpty() ? QString() : shown.last().text; }
+    Kind lastKind() const { return shown.last().kind; }
+    void clear() { shown.clear(); }
+
+private:
+    MessageHook* previous_;
+};
+
+} // namespace Messages

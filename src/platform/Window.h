@@ -1,0 +1,24 @@
+#pragma once
+// Common look of the program's windows.
+
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+namespace Window {
+
+// A window with a fixed single border and no border icons (no close, minimise
+// or maximise box), its client area exactly width x height, centred on the
+// screen when shown.
+void SetupFixed(QWidget* window, const QString& caption, int width, int height);
+
+// Centres a top-level window on its screen.
+void CentreOnScreen(QWidget* window);
+
+// A font by family and size in pixels (the window definitions give sizes in
+// device-independent pixels). Families missing on the system are substituted
+// by fontconfig with their metric-compatible equivalents.
+QFont Font(const QString& family, int pixelSize, bool bold = false);
+
+} // namespace Window

@@ -1,0 +1,78 @@
+#include "platform/FormatSettings.h"
+#include "platform/Messages.h"
+#include "platform/ProgramFolder.h"
+#include "platform/TextRules.h"
+
+#include <QTest>
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+private slots:
+    void trimRemovesOnlyCodesUpTo32_data() {
+        QTest::addColumn<QString>("in");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("blanks") << "  Rossi  " << "Rossi";
+        QTest::newRow("controls") << "\t\r\n\x01Rossi\x1f" << "Rossi";
+        QTest::newRow("inner kept") << " Rossi  Mario " << "Rossi  Mario";
+        QTest::newRow("nbsp kept") << "\u00a0Rossi\u00a0" << "\u00a0Rossi\u00a0";
+        QTest::newRow("only blanks") << " \t " << "";
+        QTest::newRow("empty") << "" << "";
+    }
+    void trimRemovesOnlyCodesUpTo32() {
+        QFETCH(QString, in);
+        QFETCH(QString, out);
+        QCOMPARE(TextRules::Trim(in), out);
+    }
+
+    void caseFoldingTouchesOnlyAsciiLetters() {
+        QCOMPARE(TextRules::UpperAZ(QStringLiteral("rossi \u00e0\u00e8 z{")), QStringLiteral("ROSSI \u00e0\u00e8 Z{"));
+        QCOMPARE(TextRules::LowerAZ(QStringLiteral("ROSSI \u00c0\u00c8 Z@[")), QStringLiteral("rossi \u00c0\u00c8 z@["));
+    }
+
+    void isStrANumber() {
+        QVERIFY(IsStrANumber(u""));
+        QVERIFY(IsStrANumber(u"01234567890"));
+        QVERIFY(!IsStrANumber(u"0123 4"));
+        QVERIFY(!IsStrANumber(u"12a"));
+        QVERIFY(!IsStrANumber(u"\u0661")); // an Arabic-Indic digit is not 0-9
+    }
+
+    void programFolderOverrideEndsWithSeparator() {
+        SetProgramFolderOverride(QStringLiteral("/tmp/some/where"));
+        QCOMPARE(ProgramFolder(), QStringLiteral("/tmp/some/where/"));
+        SetProgramFolderOverride(QString());
+        QVERIFY(ProgramFolder().endsWith(u'/'));
+        QCOMPARE(ProgramFolder(), QCoreApplication::applicationDirPath() + u'/');
+    }
+
+    void formatSettings() {
+        FormatSettings::Apply();
+        QCOMPARE(FormatSettings::ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(FormatSettings::DecimalSeparator(), QChar(u','));
+        QCOMPARE(FormatSettings::FormatShortDate(QDate(2026, 3, 7)), QStringLiteral("07/03/2026"));
+        QVERIFY(FormatSettings::FormatLongTime(QTime(9, 5, 7)).contains(QStringLiteral("05")));
+    }
+
+    void hookRecordsBoxesAndAnswersQuestions() {
+        Messages::MessageHook hook;
+        hook.answers = {false};
+        Messages::Warning(QStringLiteral("w"));
+        Messages::Plain(QStringLiteral("p"));
+        QVERIFY(!Messages::Confirm(QStringLiteral("q1")));
+        QVERIFY(Messages::Confirm(QStringLiteral("q2"))); // no answer left: Yes
+        QCOMPARE(hook.texts(), (QStringList{"w", "p", "q1", "q2"}));
+        QCOMPARE(hook.shown[0].kind, Messages::Kind::Warning);
+        QCOMPARE(hook.shown[1].kind, Messages::Kind::Plain);
+        QCOMPARE(hook.lastKind(), Messages::Kind::Confirmation);
+        {
+            Messages::MessageHook inner;
+            Messages::Error(QStringLiteral("e"));
+            QCOMPARE(inner.texts(), QStringList{"e"});
+        }
+        Messages::Information(QStringLiteral("i"));
+        QCOMPARE(hook.last(), QStringLiteral("i")); // the outer hook is back
+    }
+};
+
+QTEST_MAIN(TestPlatform)
+#include "test_platform.moc"

@@ -1,0 +1,58 @@
+#include "support/TestSupport.h"
+
+#include "platform/ProgramFolder.h"
+
+#include <QFile>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+ScratchFolder::ScratchFolder() { SetProgramFolderOverride(dir_.path()); }
+ScratchFolder::~ScratchFolder() { SetProgramFolderOverride(QString()); }
+
+QByteArray ScratchFolder::read(const QString& name) const {
+    QFile f(file(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void ScratchFolder::write(const QString& name, const QByteArray& bytes) const {
+    QFile f(file(name));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(bytes);
+}
+
+bool ScratchFolder::exists(const QString& name) const { return QFile::exists(file(name)); }
+
+bool RunningAsRoot() { return ::geteuid() == 0; }
+
+namespace {
+bool capabilities(bool set, __user_cap_data_struct (&data)[2]) {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
+}
+constexpr unsigned Overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) |
+                               (1u << CAP_FOWNER);
+} // namespace
+
+PermissionsHold::PermissionsHold() {
+    __user_cap_data_struct data[2]{};
+    if (!capabilities(false, data))
+        return;
+    saved_[0] = data[0].effective;
+    saved_[1] = data[1].effective;
+    data[0].effective &= ~Overrides;
+    changed_ = capabilities(true, data);
+}
+
+PermissionsHold::~PermissionsHold() {
+    if (!changed_)
+        return;
+    __user_cap_data_struct data[2]{};
+    if (!capabilities(false, data))
+        return;
+    data[0].effective = saved_[0];
+    data[1].effective = saved_[1];
+    capabilities(true, data);
+}
