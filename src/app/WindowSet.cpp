@@ -1,6 +1,8 @@
 #include "app/WindowSet.h"
 
 #include "card/TfrmClienti.h"
+#include "search/TfrmRicontatta.h"
+#include "search/TfrmTrovaClienti.h"
 
 #include <QWidget>
 
@@ -13,6 +15,8 @@ WindowSet::WindowSet() {
     // 13 frmInfo
     frmClienti_ = new TfrmClienti;
     windows_ << frmClienti_;
+    windows_ << new TfrmRicontatta(frmClienti_);   // 11
+    windows_ << new TfrmTrovaClienti(frmClienti_); // 12
     wireCard();
 }
 
@@ -27,4 +31,4 @@ void WindowSet::Start() {
     frmClienti_->showMaximized();
 }
 
-void WindowSet::wireCard() {}
+void WindowSet::wireCard() { WireSearch(frmClienti_); }

@@ -7,6 +7,9 @@
 
 class TfrmClienti;
 
+// Card-window buttons that open the search and re-contact windows (WireSearch.cpp).
+void WireSearch(TfrmClienti* card);
+
 class WindowSet : public QObject {
     Q_OBJECT
 public:
