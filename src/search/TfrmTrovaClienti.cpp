@@ -5,6 +5,7 @@
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
+#include "search/ListLine.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,10 +46,11 @@ constexpr int FirstRowY = 128, RowPitch = 56, CaptionH = 18, FieldH = 26;
 
 const QString CountText = QStringLiteral("Il presente riepilogo contiene %1 schede.");
 
-// A filter that is used: the card field and the text it must contain.
+// A filter that is used: the card field and the text it must contain, as
+// typed, A-Z lowered, in the archive's code page.
 struct UsedFilter {
     Campo campo;
-    QString text; // as typed, A-Z lowered
+    QByteArray needle;
 };
 
 } // namespace
@@ -199,14 +201,22 @@ bool TfrmTrovaClienti::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmTrovaClienti::btnCercaClick() {
     std::vector<UsedFilter> used;
+    bool possible = true; // false when a filter holds what no card can
     for (int i = 0; i < FilterCount; ++i) {
         const QString text = filters_[i].edit->text();
-        if (!TextRules::Trim(text).isEmpty())
-            used.push_back({Filters[i].campo, TextRules::LowerAZ(text)});
+        if (TextRules::Trim(text).isEmpty())
+            continue;
+        UsedFilter f{Filters[i].campo, {}};
+        possible = ListLine::Needle(text, f.needle) && possible;
+        used.push_back(std::move(f));
     }
-    const bool ok = fillList([&used](const TScheda& scheda) {
+    // The stored bytes are tested as they are: no card is decoded to be
+    // tested, only the ones listed are turned into lines.
+    const bool ok = fillList([&used, possible](const TScheda& scheda) {
+        if (!possible)
+            return false;
         for (const UsedFilter& f : used)
-            if (!TextRules::LowerAZ(GetField(scheda, f.campo)).contains(f.text))
+            if (!ListLine::ContainsLowered(ListLine::Trimmed(FieldBytes(scheda, f.campo)), f.needle))
                 return false;
         return true;
     });
@@ -214,7 +224,7 @@ void TfrmTrovaClienti::btnCercaClick() {
         Messages::Plain(AccessFailureText, this);
         return;
     }
-    lblTrovate_->setText(CountText.arg(Lines().size()));
+    lblTrovate_->setText(CountText.arg(LineCount()));
     panContainer_->show();
     panAvvio_->hide();
     txtTrova_->clear();
