@@ -1,3 +1,4 @@
+#include "app/WindowSet.h"
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
 #include "platform/Messages.h"
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -528,6 +531,51 @@ private slots:
         QVERIFY(item.width() >= 1400);
         QVERIFY(item.width() >= metrics.horizontalAdvance(w->Lines().first()));
         QVERIFY(l->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // Each opening from the card window is a fresh modal window owned by it,
+    // gone once it closes.
+    void cardWindowOpensFreshListWindows_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Trova") << "cmdTrova" << "frmTrovaClienti";
+        QTest::newRow("Ricontatta") << "cmdRicontatta" << "frmRicontatta";
+    }
+    void cardWindowOpensFreshListWindows() {
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        writeArchive({card("Verdi Anna", Si)});
+        WireSearch(frmClienti.get());
+        frmClienti->show();
+        QStringList seen;
+        for (int opening = 0; opening < 2; ++opening) {
+            QTimer::singleShot(0, this, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                QVERIFY(modal);
+                seen << modal->objectName();
+                QCOMPARE(modal->parentWidget(), frmClienti.get());
+                auto* txtTrova = control<QLineEdit>(modal, QStringLiteral("txtTrova"));
+                seen << txtTrova->text();
+                txtTrova->setText(QStringLiteral("typed"));
+                QTest::mouseClick(control<QPushButton>(modal, QStringLiteral("btnChiudi")),
+                                  Qt::LeftButton);
+            });
+            QTest::mouseClick(control<QToolButton>(frmClienti.get(), button), Qt::LeftButton);
+            QVERIFY(!frmClienti->findChild<ClientListWindow*>());
+        }
+        QCOMPARE(seen, (QStringList{window, QString(), window, QString()}));
+    }
+
+    void windowSetCreatesBothAtTheirPlaces() {
+        WindowSet set;
+        QStringList names;
+        for (QWidget* w : set.Windows())
+            if (w)
+                names << w->objectName();
+        const qsizetype card = names.indexOf(QStringLiteral("frmClienti"));
+        const qsizetype ricontatta = names.indexOf(QStringLiteral("frmRicontatta"));
+        const qsizetype trova = names.indexOf(QStringLiteral("frmTrovaClienti"));
+        QVERIFY(card >= 0 && card < ricontatta && ricontatta + 1 == trova);
     }
 };
 
