@@ -1,6 +1,10 @@
 #include "app/WindowSet.h"
 
 #include "card/TfrmClienti.h"
+#include "checks/TfrmCarta.h"
+#include "checks/TfrmCodFisc.h"
+#include "checks/TfrmIban.h"
+#include "checks/TfrmPartitaIva.h"
 
 #include <QWidget>
 
@@ -13,6 +17,10 @@ WindowSet::WindowSet() {
     // 13 frmInfo
     frmClienti_ = new TfrmClienti;
     windows_ << frmClienti_;
+    windows_ << new TfrmCarta;      // 5
+    windows_ << new TfrmCodFisc;    // 6
+    windows_ << new TfrmIban;       // 9
+    windows_ << new TfrmPartitaIva; // 10
     wireCard();
 }
 
@@ -27,4 +35,6 @@ void WindowSet::Start() {
     frmClienti_->showMaximized();
 }
 
-void WindowSet::wireCard() {}
+void WindowSet::wireCard() {
+    WireChecks(frmClienti_);
+}

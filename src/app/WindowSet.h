@@ -7,6 +7,9 @@
 
 class TfrmClienti;
 
+// The card window's check buttons, each to the check window it opens.
+void WireChecks(TfrmClienti* card);
+
 class WindowSet : public QObject {
     Q_OBJECT
 public:
