@@ -174,8 +174,8 @@ TfrmCheck::TfrmCheck(const Design& design, QWidget* parent) : QDialog(parent), d
     connect(btnControlla_, &QPushButton::clicked, this, &TfrmCheck::btnControllaClick);
 
     btnChiudi_ = button(shpContainer, "btnChiudi", "Chiudi");
-    btnChiudi_->setGeometry(Margin + innerW - 12 - ButtonW,
-                            content.height() - Margin - ButtonH - 2, ButtonW, ButtonH);
+    btnChiudi_->setGeometry(Margin + innerW - 12 - ButtonW, content.height() - Margin - ButtonH - 2,
+                            ButtonW, ButtonH);
     connect(btnChiudi_, &QPushButton::clicked, this, &TfrmCheck::btnChiudiClick);
 
     setTabOrder(field_, btnControlla_);
@@ -187,7 +187,9 @@ void TfrmCheck::SetValue(const QString& text) {
     field_->setText(text);
 }
 
-QString TfrmCheck::Value() const { return field_->text(); }
+QString TfrmCheck::Value() const {
+    return field_->text();
+}
 
 void TfrmCheck::refuse(const QString& warning) {
     Messages::Warning(warning, this);
@@ -202,7 +204,9 @@ void TfrmCheck::report(bool valid, const QString& text) {
     accept();
 }
 
-void TfrmCheck::btnChiudiClick() { reject(); }
+void TfrmCheck::btnChiudiClick() {
+    reject();
+}
 
 void TfrmCheck::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
@@ -210,7 +214,9 @@ void TfrmCheck::showEvent(QShowEvent* event) {
         FormShow();
 }
 
-void TfrmCheck::FormShow() { field_->setFocus(); }
+void TfrmCheck::FormShow() {
+    field_->setFocus();
+}
 
 void TfrmCheck::keyPressEvent(QKeyEvent* event) {
     // Only the close button closes the window: Escape does not.

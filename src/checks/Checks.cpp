@@ -6,12 +6,17 @@
 
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-int digitValue(QChar c) { return c.unicode() - u'0'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
+int digitValue(QChar c) {
+    return c.unicode() - u'0';
+}
 
 // Values of the tax code's characters, indexed by character code from "0" (48)
 // to "Z" (90); the seven codes between "9" and "A" are worth nothing.
 constexpr int CfFirst = '0', CfLast = 'Z';
+// clang-format off
 constexpr std::array<int, CfLast - CfFirst + 1> CfOdd = {
     1,  0,  5,  7,  9,  13, 15, 17, 19, 21,                         // 0-9
     0,  0,  0,  0,  0,  0,  0,                                      // : ; < = > ? @
@@ -24,6 +29,7 @@ constexpr std::array<int, CfLast - CfFirst + 1> CfEven = {
     0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,             // A-M
     13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25,             // N-Z
 };
+// clang-format on
 
 // The digits among the first 20 characters of a card number, and whether the
 // last of them is the Luhn check digit of the others.
@@ -271,10 +277,14 @@ CardVerdict JudgeCard(QStringView text) {
             const char* brand;
         };
         static const Prefix prefixes[] = {
-            {"30", "Diner's Club / Carte Blanche"}, {"36", "Diner's Club / Carte Blanche"},
-            {"38", "Diner's Club / Carte Blanche"}, {"34", "American Express"},
-            {"37", "American Express"},             {"31", "JCB"},
-            {"33", "JCB"},                          {"35", "JCB"},
+            {"30", "Diner's Club / Carte Blanche"},
+            {"36", "Diner's Club / Carte Blanche"},
+            {"38", "Diner's Club / Carte Blanche"},
+            {"34", "American Express"},
+            {"37", "American Express"},
+            {"31", "JCB"},
+            {"33", "JCB"},
+            {"35", "JCB"},
         };
         const QString first2 = LeftStr(trimmed, 2);
         for (const Prefix& p : prefixes)

@@ -22,6 +22,7 @@ void TfrmCodFisc::btnControllaClick() {
     const std::optional<bool> valid = CheckCF(code);
     if (!valid)
         return;
-    report(*valid, *valid ? QStringLiteral("Il codice fiscale digitato \u00e8 VALIDO.")
-                          : QStringLiteral("Attenzione: il codice fiscale digitato \u00e8 ERRATO."));
+    report(*valid, *valid
+                       ? QStringLiteral("Il codice fiscale digitato \u00e8 VALIDO.")
+                       : QStringLiteral("Attenzione: il codice fiscale digitato \u00e8 ERRATO."));
 }

@@ -7,8 +7,8 @@
 
 TfrmIban::TfrmIban(QWidget* parent)
     : TfrmCheck({"frmIban", " Controllo IBAN", 608, 270,
-                 "Immettere l'IBAN e premere il pulsante di controllo.", "txtIban", 27, 27,
-                 false, true},
+                 "Immettere l'IBAN e premere il pulsante di controllo.", "txtIban", 27, 27, false,
+                 true},
                 parent) {}
 
 void TfrmIban::btnControllaClick() {

@@ -25,9 +25,9 @@ void TfrmPartitaIva::btnControllaClick() {
                                     "E' stato rilasciato dall'Ufficio IVA del Comune di ") +
                          office + QLatin1Char('.'));
     } else {
-        report(false,
-               QStringLiteral("Attenzione: il numero di partita IVA digitato risulta ERRATO!\r\n\r\n"
-                              "Non \u00e8 quindi possibile fornire informazioni relative "
-                              "all'Ufficio IVA che lo ha rilasciato."));
+        report(false, QStringLiteral(
+                          "Attenzione: il numero di partita IVA digitato risulta ERRATO!\r\n\r\n"
+                          "Non \u00e8 quindi possibile fornire informazioni relative "
+                          "all'Ufficio IVA che lo ha rilasciato."));
     }
 }

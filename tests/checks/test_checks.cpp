@@ -474,24 +474,25 @@ private slots:
     }
 
     // The VAT field is neither trimmed nor upper-cased on key release; the
-    // others are, whatever key was released.
+    // others are, whatever key was released, and the caret stays in place.
     void keyUpTidy_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("tidied");
-        QTest::newRow("tax code") << "frmCodFisc" << " ab1 ";
-        QTest::newRow("VAT number") << "frmPartitaIva" << " ab1 ";
-        QTest::newRow("card") << "frmCarta" << " ab1 ";
-        QTest::newRow("IBAN") << "frmIban" << " ab1 ";
+        QTest::addColumn<int>("cursor");
+        QTest::newRow("tax code") << "frmCodFisc" << "AB1" << 1;
+        QTest::newRow("VAT number") << "frmPartitaIva" << " ab1 " << 2;
+        QTest::newRow("card") << "frmCarta" << "AB1" << 1;
+        QTest::newRow("IBAN") << "frmIban" << "AB1" << 1;
     }
     void keyUpTidy() {
         QFETCH(QString, window);
+        QFETCH(QString, tidied);
+        QFETCH(int, cursor);
         Shown s(window, QStringLiteral(" ab1 "));
         s.field->setCursorPosition(3);
         QTest::keyClick(s.field, Qt::Key_Left);
-        const bool tidies = window != QLatin1String("frmPartitaIva");
-        QCOMPARE(s.field->text(), tidies ? QStringLiteral("AB1") : QStringLiteral(" ab1 "));
-        if (tidies)
-            QCOMPARE(s.field->cursorPosition(), 1);
+        QCOMPARE(s.field->text(), tidied);
+        QCOMPARE(s.field->cursorPosition(), cursor);
         // Editing keys still work in the digit-only fields.
         s.field->setText(QStringLiteral("123"));
         s.field->setCursorPosition(3);
