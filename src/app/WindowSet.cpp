@@ -1,5 +1,8 @@
 #include "app/WindowSet.h"
 
+#include "attach/TfrmAllegaCartella.h"
+#include "attach/TfrmGuida.h"
+#include "attach/TfrmInfo.h"
 #include "card/TfrmClienti.h"
 
 #include <QWidget>
@@ -11,8 +14,11 @@ WindowSet::WindowSet() {
     //  7 frmExpClienti       8 frmGuida            9 frmIban
     // 10 frmPartitaIva      11 frmRicontatta      12 frmTrovaClienti
     // 13 frmInfo
+    windows_ << new TfrmAllegaCartella;
     frmClienti_ = new TfrmClienti;
     windows_ << frmClienti_;
+    windows_ << new TfrmGuida;
+    windows_ << new TfrmInfo;
     wireCard();
 }
 
@@ -27,4 +33,4 @@ void WindowSet::Start() {
     frmClienti_->showMaximized();
 }
 
-void WindowSet::wireCard() {}
+void WindowSet::wireCard() { WireAttach(frmClienti_); }

@@ -5,7 +5,15 @@
 
 #include <QObject>
 
+#include <functional>
+
 class TfrmClienti;
+
+// Wiring of the card window's buttons, one function per subsystem.
+void WireAttach(TfrmClienti* card);
+// Opens the guide on the export topic, owned by the given window (for the
+// export window's guide button).
+std::function<void(QWidget*)> ExportGuideOpener();
 
 class WindowSet : public QObject {
     Q_OBJECT
