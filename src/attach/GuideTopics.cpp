@@ -102,4 +102,6 @@ QStringList TfrmGuida::Paragraphs(Topic topic) {
                                       : paragraphs(ExportParagraphs);
 }
 
-QString TfrmGuida::Text(Topic topic) { return Paragraphs(topic).join(QStringLiteral("\r\n\r\n")); }
+QString TfrmGuida::Text(Topic topic) {
+    return Paragraphs(topic).join(QStringLiteral("\r\n\r\n"));
+}

@@ -74,9 +74,13 @@ QPixmap Eraser(int size) {
     });
 }
 
-QPixmap QuestionMark(int size) { return badge(size, QColor(0x1E, 0x64, 0xC8), QStringLiteral("?")); }
+QPixmap QuestionMark(int size) {
+    return badge(size, QColor(0x1E, 0x64, 0xC8), QStringLiteral("?"));
+}
 
-QPixmap Information(int size) { return badge(size, QColor(0x1E, 0x64, 0xC8), QStringLiteral("i")); }
+QPixmap Information(int size) {
+    return badge(size, QColor(0x1E, 0x64, 0xC8), QStringLiteral("i"));
+}
 
 QPixmap PdfDocument(int size) {
     return drawn(size, [](QPainter& p) {
@@ -111,7 +115,8 @@ QPixmap Envelope(int size) {
         p.setBrush(QColor(0xFF, 0xF3, 0xD0));
         p.drawRoundedRect(body, 4, 4);
         p.setBrush(Qt::NoBrush);
-        p.drawPolyline(QPolygonF({QPointF(6, 76), QPointF(40, 48), QPointF(60, 48), QPointF(94, 76)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(6, 76), QPointF(40, 48), QPointF(60, 48), QPointF(94, 76)}));
         p.setBrush(QColor(0xFF, 0xE8, 0xA8));
         p.drawPolygon(QPolygonF({QPointF(6, 24), QPointF(50, 58), QPointF(94, 24)}));
     });

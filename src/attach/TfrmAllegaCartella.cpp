@@ -35,7 +35,7 @@ const char* const Instructions[] = {
 // Layout: a white header, then one band per slot, then the two buttons.
 constexpr int WindowW = 634, WindowH = 534;
 constexpr int HeaderH = 96;
-constexpr int BandTop = HeaderH + 6, BandH = 126, BandGap = 8;
+constexpr int BandTop = HeaderH + 6, BandH = 120, BandGap = 6;
 constexpr int FieldX = 40, FieldH = 26;
 
 const QColor LabelBlue(0x1F, 0x3A, 0x6E);
@@ -145,12 +145,12 @@ void TfrmAllegaCartella::buildSlot(int slot, int top) {
         b->setAutoDefault(false);
     }
 
-    label(numbered("Descrizione %1\u00b0 file allegato:", slot), 66);
+    label(numbered("Descrizione %1\u00b0 file allegato:", slot), 64);
     s.txtDesc = new QLineEdit(band);
     s.txtDesc->setObjectName(slotName("txtDesc", slot));
     s.txtDesc->setFont(fieldFont);
     s.txtDesc->setMaxLength(std::numeric_limits<int>::max());
-    s.txtDesc->setGeometry(FieldX - 12, 86, 552, FieldH);
+    s.txtDesc->setGeometry(FieldX - 12, 84, 552, FieldH);
 
     connect(s.txtFile, &QLineEdit::textChanged, this, [this, slot] { txtFileChange(slot); });
     connect(btnSfoglia, &QPushButton::clicked, this, [this, slot] { btnSfogliaClick(slot); });
@@ -184,7 +184,9 @@ void TfrmAllegaCartella::btnSfogliaClick(int slot) {
         slots_[slot].txtFile->setText(path);
 }
 
-void TfrmAllegaCartella::imgCancellaClick(int slot) { slots_[slot].txtFile->clear(); }
+void TfrmAllegaCartella::imgCancellaClick(int slot) {
+    slots_[slot].txtFile->clear();
+}
 
 void TfrmAllegaCartella::btnApriClick(int slot) {
     TMisc::Open(TextRules::Trim(slots_[slot].txtFile->text()));
@@ -202,7 +204,9 @@ void TfrmAllegaCartella::btnApplicaClick() {
     accept();
 }
 
-void TfrmAllegaCartella::btnAnnullaClick() { reject(); }
+void TfrmAllegaCartella::btnAnnullaClick() {
+    reject();
+}
 
 void TfrmAllegaCartella::paintEvent(QPaintEvent*) {
     QPainter p(this);

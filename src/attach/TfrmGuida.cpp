@@ -76,7 +76,9 @@ void TfrmGuida::ShowTopic(Topic topic) {
     txtGuida_->setPlainText(Text(topic));
 }
 
-void TfrmGuida::lnkWebClick() { TMisc::Open(ProgramFolder() + QStringLiteral("Guida.pdf")); }
+void TfrmGuida::lnkWebClick() {
+    TMisc::Open(ProgramFolder() + QStringLiteral("Guida.pdf"));
+}
 
 void TfrmGuida::paintEvent(QPaintEvent*) {
     Pictures::PaintVerticalGradient(this, Qt::white, QColor(0xBF, 0xD8, 0xEF));

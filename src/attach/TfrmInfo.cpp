@@ -105,7 +105,9 @@ QString TfrmInfo::ContactTarget() {
                           "oggetto:");
 }
 
-void TfrmInfo::lnkWebClick() { TMisc::Open(ContactTarget()); }
+void TfrmInfo::lnkWebClick() {
+    TMisc::Open(ContactTarget());
+}
 
 void TfrmInfo::paintEvent(QPaintEvent*) {
     Pictures::PaintVerticalGradient(this, Qt::black, Qt::white);
