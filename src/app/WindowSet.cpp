@@ -1,6 +1,7 @@
 #include "app/WindowSet.h"
 
 #include "card/TfrmClienti.h"
+#include "output/TfrmExpClienti.h"
 
 #include <QWidget>
 
@@ -13,6 +14,7 @@ WindowSet::WindowSet() {
     // 13 frmInfo
     frmClienti_ = new TfrmClienti;
     windows_ << frmClienti_;
+    windows_ << new TfrmExpClienti; // 7
     wireCard();
 }
 
@@ -27,4 +29,6 @@ void WindowSet::Start() {
     frmClienti_->showMaximized();
 }
 
-void WindowSet::wireCard() {}
+void WindowSet::wireCard() {
+    WireExport(frmClienti_);
+}

@@ -7,6 +7,9 @@
 
 class TfrmClienti;
 
+// Card-window buttons wired to the windows they open, one file each.
+void WireExport(TfrmClienti* frmClienti); // cmdEsporta: the export window
+
 class WindowSet : public QObject {
     Q_OBJECT
 public:
