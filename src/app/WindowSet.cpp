@@ -9,6 +9,8 @@
 
 #include "card/TfrmClienti.h"
 
+#include "output/TfrmExpClienti.h"
+
 #include <QWidget>
 
 WindowSet::WindowSet() {
@@ -35,6 +37,7 @@ WindowSet::WindowSet() {
     //  6 frmCodFisc
 
     //  7 frmExpClienti
+    windows_ << new TfrmExpClienti;
 
     //  8 frmGuida
     windows_ << new TfrmGuida;
@@ -67,4 +70,6 @@ void WindowSet::Start() {
 
 void WindowSet::wireCard() {
     WireAttach(frmClienti_);
+
+    WireExport(frmClienti_);
 }

@@ -18,6 +18,8 @@ void WireAttach(TfrmClienti* card);
 // export window's guide button).
 std::function<void(QWidget*)> ExportGuideOpener();
 
+void WireExport(TfrmClienti* frmClienti); // cmdEsporta: the export window
+
 class WindowSet : public QObject {
     Q_OBJECT
 public:
