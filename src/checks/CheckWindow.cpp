@@ -26,8 +26,18 @@ public:
     void allow(qsizetype length) { length_ = length; }
     int limit() const { return limit_; }
 
-    State validate(QString& input, int&) const override {
-        return input.size() > limit_ && input.size() > length_ ? Invalid : Acceptable;
+    // What would go past the limit is cut from the text just inserted (it
+    // ends at the caret), so a paste keeps what fits, and a key typed into a
+    // full field changes nothing.
+    State validate(QString& input, int& pos) const override {
+        const qsizetype excess = input.size() - qMax<qsizetype>(limit_, length_);
+        if (excess <= 0)
+            return Acceptable;
+        if (excess > pos)
+            return Invalid;
+        input.remove(pos - excess, excess);
+        pos -= int(excess);
+        return Acceptable;
     }
 
 private:

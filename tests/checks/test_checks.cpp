@@ -425,6 +425,15 @@ private slots:
         QCOMPARE(s.field->text(), QStringLiteral("IT0015956036"));
         QTest::keyClicks(s.field, QStringLiteral("5"));
         QCOMPARE(s.field->text(), QStringLiteral("IT0015956036"));
+        // Pasted text keeps only what fits.
+        s.field->clear();
+        s.field->insert(QStringLiteral("99"));
+        s.field->home(false);
+        s.field->insert(QStringLiteral("0123456789012345"));
+        QCOMPARE(s.field->text(), QStringLiteral("01234567899"));
+        QCOMPARE(s.field->cursorPosition(), 9);
+        QTest::keyClicks(s.field, QStringLiteral("7"));
+        QCOMPARE(s.field->text(), QStringLiteral("01234567899"));
     }
 
     void enterMovesFocus_data() {
