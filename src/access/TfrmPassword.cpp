@@ -88,7 +88,6 @@ void TfrmPassword::Reopen() {
     txtPassword_->clear();
     lblMemory_->clear();
     show();
-    raise();
     activateWindow();
     txtPassword_->setFocus();
 }
@@ -178,7 +177,6 @@ void TfrmPassword::cmdEsciClick() {
 void TfrmPassword::btnCambiaPasswordClick() {
     if (frmCambiaPassword_) {
         frmCambiaPassword_->show();
-        frmCambiaPassword_->raise();
         frmCambiaPassword_->activateWindow();
     }
     hide();
