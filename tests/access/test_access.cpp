@@ -533,11 +533,14 @@ private slots:
     // sections, one before a comment on a key.)
     void rewriteKeepsWhatTheProgramDoesNotUse_data() {
         QTest::addColumn<QByteArray>("newline");
-        QTest::newRow("LF") << QByteArray("\n");
-        QTest::newRow("CR LF") << QByteArray("\r\n");
+        QTest::addColumn<QByteArray>("signature");
+        QTest::newRow("LF") << QByteArray("\n") << QByteArray();
+        QTest::newRow("CR LF") << QByteArray("\r\n") << QByteArray();
+        QTest::newRow("UTF-8 signature") << QByteArray("\n") << QByteArray("\xEF\xBB\xBF");
     }
     void rewriteKeepsWhatTheProgramDoesNotUse() {
         QFETCH(QByteArray, newline);
+        QFETCH(QByteArray, signature);
         const QByteArray layout = "; Installazione di Rubricora\n"
                                   "\n"
                                   "\n"
@@ -560,7 +563,7 @@ private slots:
             QByteArray bytes = layout;
             bytes.replace("%1", value);
             bytes.replace("\n", newline);
-            return bytes;
+            return signature + bytes;
         };
         Access a;
         a.install(file(enciphered(Initial.toUpper()).toLower()));
