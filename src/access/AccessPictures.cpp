@@ -1,4 +1,4 @@
-#include "access/Pictures.h"
+#include "access/AccessPictures.h"
 
 #include "platform/Window.h"
 
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace Pictures {
+namespace AccessPictures {
 namespace {
 
 const QColor Maroon(0x8C, 0x3B, 0x3B);
@@ -139,4 +139,4 @@ QPixmap Key(int size) {
     return pixmap;
 }
 
-} // namespace Pictures
+} // namespace AccessPictures
