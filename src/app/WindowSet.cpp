@@ -15,6 +15,9 @@
 
 #include "output/TfrmExpClienti.h"
 
+#include "search/TfrmRicontatta.h"
+#include "search/TfrmTrovaClienti.h"
+
 #include <QWidget>
 
 WindowSet::WindowSet() {
@@ -55,8 +58,10 @@ WindowSet::WindowSet() {
     windows_ << new TfrmPartitaIva;
 
     // 11 frmRicontatta
+    windows_ << new TfrmRicontatta(frmClienti_);
 
     // 12 frmTrovaClienti
+    windows_ << new TfrmTrovaClienti(frmClienti_);
 
     // 13 frmInfo
     windows_ << new TfrmInfo;
@@ -82,4 +87,6 @@ void WindowSet::wireCard() {
     WireExport(frmClienti_);
 
     WireChecks(frmClienti_);
+
+    WireSearch(frmClienti_);
 }

@@ -23,6 +23,9 @@ void WireExport(TfrmClienti* frmClienti); // cmdEsporta: the export window
 // The card window's check buttons, each to the check window it opens.
 void WireChecks(TfrmClienti* card);
 
+// Card-window buttons that open the search and re-contact windows (WireSearch.cpp).
+void WireSearch(TfrmClienti* card);
+
 class WindowSet : public QObject {
     Q_OBJECT
 public:
