@@ -5,13 +5,16 @@ BUILD      ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PROGDIR    := $(BUILD)/Rubricora
+# The second tree: the same program and tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+SANITIZE_BUILD ?= build-sanitize
 
 # System packages the build, the tests and the program need.
 PACKAGES := $(shell grep -v '^\s*\#' packages.txt | tr '\n' ' ')
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test test-sanitize bench clean
 
 all: build
 
@@ -39,9 +42,18 @@ run: build
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Every suite again in the sanitizer tree; a report aborts the test and fails
+# the run (the options sit in each test's environment, see CMakeLists.txt).
+test-sanitize: deps
+	@if [ ! -f $(SANITIZE_BUILD)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DRUBRICORA_SANITIZE=ON; \
+	fi
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
+
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./bench/run-benchmarks
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

@@ -1,5 +1,7 @@
 #include "app/WindowSet.h"
 
+#include "access/TfrmCambiaPassword.h"
+#include "access/TfrmPassword.h"
 #include "card/TfrmClienti.h"
 
 #include <QWidget>
@@ -11,8 +13,13 @@ WindowSet::WindowSet() {
     //  7 frmExpClienti       8 frmGuida            9 frmIban
     // 10 frmPartitaIva      11 frmRicontatta      12 frmTrovaClienti
     // 13 frmInfo
+    frmPassword_ = new TfrmPassword;
+    windows_ << frmPassword_;
     frmClienti_ = new TfrmClienti;
     windows_ << frmClienti_;
+    frmCambiaPassword_ = new TfrmCambiaPassword(frmPassword_);
+    windows_ << frmCambiaPassword_;
+    wireAccess();
     wireCard();
 }
 
@@ -23,8 +30,8 @@ WindowSet::~WindowSet() {
 }
 
 void WindowSet::Start() {
-    // Until there is a login window, the program starts on the card window.
-    frmClienti_->showMaximized();
+    // Only the login window is visible at start; it shows the card window.
+    frmPassword_->show();
 }
 
 void WindowSet::wireCard() {}

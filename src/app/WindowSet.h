@@ -5,7 +5,9 @@
 
 #include <QObject>
 
+class TfrmCambiaPassword;
 class TfrmClienti;
+class TfrmPassword;
 
 class WindowSet : public QObject {
     Q_OBJECT
@@ -18,11 +20,16 @@ public:
 
     // The start-up instances, in creation order (null where not built).
     QList<QWidget*> Windows() const { return windows_; }
+    TfrmPassword* frmPassword() const { return frmPassword_; }
     TfrmClienti* frmClienti() const { return frmClienti_; }
+    TfrmCambiaPassword* frmCambiaPassword() const { return frmCambiaPassword_; }
 
 private:
     void wireCard();
+    void wireAccess(); // WireAccess.cpp
 
     QList<QWidget*> windows_;
+    TfrmPassword* frmPassword_ = nullptr;
     TfrmClienti* frmClienti_ = nullptr;
+    TfrmCambiaPassword* frmCambiaPassword_ = nullptr;
 };
