@@ -34,4 +34,6 @@ void WindowSet::Start() {
     frmPassword_->show();
 }
 
-void WindowSet::wireCard() {}
+void WindowSet::wireCard() {
+    wireOutput();
+}

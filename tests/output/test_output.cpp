@@ -1,3 +1,5 @@
+#include "app/WindowSet.h"
+#include "attach/Misc.h"
 #include "card/TfrmClienti.h"
 #include "output/RepScheda.h"
 #include "platform/FormatSettings.h"
@@ -10,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QTest>
 
 #include <qpdf/QPDF.hh>
@@ -305,6 +308,30 @@ private slots:
         QCOMPARE(print.previews, 1);
         QCOMPARE(print.printDialogs, 0);
         QCOMPARE(readPdf(print.previewFile).pages, 1);
+    }
+
+    void cardWindowButtonsAreWired() {
+        ScratchFolder folder;
+        folder.write("open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + folder.file("opened").toUtf8() + "'\n");
+        QFile::setPermissions(folder.file("open"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TMisc::SetCommandForTests(folder.file("open"));
+        WindowSet windows;
+        TfrmClienti* card = windows.frmClienti();
+        auto click = [card](const char* name) {
+            QTest::mouseClick(card->findChild<QToolButton*>(QLatin1String(name)), Qt::LeftButton);
+        };
+        Messages::MessageHook messages; // Yes: open it
+        PrintDialogs::PrintHook print;
+        click("cmdAnteprima");
+        QCOMPARE(print.previews, 1);
+        click("cmdStampa");
+        QCOMPARE(print.printDialogs, 1);
+        click("cmdPDF");
+        TMisc::SetCommandForTests(QString());
+        QCOMPARE(messages.texts(), QStringList{Opened});
+        QVERIFY(folder.exists("Cliente.pdf"));
+        QCOMPARE(QString::fromUtf8(folder.read("opened")), folder.file("Cliente.pdf"));
     }
 };
 
