@@ -1,4 +1,5 @@
 #include "platform/FormatSettings.h"
+#include "platform/Messages.h"
 #include "platform/PrintDialogs.h"
 #include "search/ListReport.h"
 
@@ -87,16 +88,19 @@ private slots:
         const Report::Item* footer = last.find("txtPagina");
         if (footerSheet == int(perSheet.size())) {
             const Report::Item* body = last.find("txtRiepilogo");
-            QVERIFY(qAbs(footer->rect.top() - (body->rect.bottom() + (10 + 7.55906) * MmPerUnit)) < 1e-6);
+            QVERIFY(qAbs(footer->rect.top() - (body->rect.bottom() + (10 + 7.55906) * MmPerUnit)) <
+                    1e-6);
         }
     }
 
     void emptyListGivesTitleEmptyBandAndFooter() {
-        const auto report = ClientListReport(QStringLiteral("Riepilogo Clienti da ricontattare"), {});
+        const auto report =
+            ClientListReport(QStringLiteral("Riepilogo Clienti da ricontattare"), {});
         const auto& sheets = report->PreparedPages();
         QCOMPARE(sheets.size(), 1);
         const Report::PreparedPage& sheet = sheets.first();
-        QCOMPARE(sheet.find("txtTitolo")->text(), QStringLiteral("Riepilogo Clienti da ricontattare"));
+        QCOMPARE(sheet.find("txtTitolo")->text(),
+                 QStringLiteral("Riepilogo Clienti da ricontattare"));
         QCOMPARE(sheet.find("txtTitolo")->rect.top(), 10 + 3.77953 * MmPerUnit);
         QVERIFY(sheet.find("txtRiepilogo")->lines.isEmpty());
         const Report::Item* footer = sheet.find("txtPagina");
@@ -126,6 +130,17 @@ private slots:
         QCOMPARE(print.printDialogs, 2);
         QCOMPARE(print.lastPageCount, 3);
         QCOMPARE(pdfPages(print.printFile), 3);
+    }
+
+    void printerThatCannotTakeThePagesIsReported() {
+        PrintDialogs::PrintHook print;
+        print.answers = {true};
+        print.printFile = QStringLiteral("/nonexistent-folder/printed.pdf");
+        Messages::MessageHook messages;
+        PrintClientList(nullptr, QStringLiteral("Riepilogo Clienti"), listLines(3));
+        QCOMPARE(messages.shown.size(), 1);
+        QCOMPARE(messages.lastKind(), Messages::Kind::Error);
+        QVERIFY(messages.last().contains(print.printFile));
     }
 };
 
