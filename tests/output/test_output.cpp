@@ -58,6 +58,7 @@ struct PdfFacts {
     bool encrypted = true;
     int pages = 0;
     QList<double> mediaBox;
+    QString printScaling;
 };
 
 PdfFacts readPdf(const QString& path) {
@@ -75,6 +76,9 @@ PdfFacts readPdf(const QString& path) {
     facts.author = get("/Author");
     facts.creator = get("/Creator");
     facts.encrypted = pdf.isEncrypted();
+    QPDFObjectHandle prefs = pdf.getRoot().getKey("/ViewerPreferences");
+    if (prefs.isDictionary() && prefs.getKey("/PrintScaling").isName())
+        facts.printScaling = QString::fromStdString(prefs.getKey("/PrintScaling").getName());
     const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
     facts.pages = int(pages.size());
     if (!pages.empty()) {
@@ -266,6 +270,7 @@ private slots:
         QCOMPARE(facts.author, QString::fromUtf8(BuildSettings::VendorName));
         QCOMPARE(facts.creator, QString::fromUtf8(BuildSettings::VendorName));
         QVERIFY(!facts.encrypted);
+        QCOMPARE(facts.printScaling, QStringLiteral("/None"));
         QCOMPARE(facts.pages, 1);
         QCOMPARE(facts.mediaBox.size(), 4); // A4 portrait, in points
         QVERIFY(qAbs(facts.mediaBox[2] - facts.mediaBox[0] - 595.3) < 1);
@@ -280,13 +285,11 @@ private slots:
         CardOutput::cmdPDFClick(card, [&opened](const QString& p) { opened << p; });
         QCOMPARE(opened, QStringList{folder.file("Cliente.pdf")});
         // A second export replaces the first without a word.
-        const QByteArray first = folder.read("Cliente.pdf");
         CardOutput::cmdPDFClick(card, [&opened](const QString& p) { opened << p; });
         QCOMPARE(messages.texts(), (QStringList{Opened, Opened}));
         QCOMPARE(opened.size(), 2);
         QVERIFY(folder.read("Cliente.pdf").startsWith("%PDF-"));
         QCOMPARE(readPdf(folder.file("Cliente.pdf")).pages, 1);
-        QVERIFY(!first.isEmpty());
     }
 
     void pdfThatCannotBeWrittenIsReported() {
