@@ -89,4 +89,6 @@ void WindowSet::wireCard() {
     WireChecks(frmClienti_);
 
     WireSearch(frmClienti_);
+
+    wireOutput();
 }

@@ -44,6 +44,7 @@ public:
 private:
     void wireCard();
     void wireAccess(); // WireAccess.cpp
+    void wireOutput(); // WireOutput.cpp
 
     QList<QWidget*> windows_;
     TfrmPassword* frmPassword_ = nullptr;
