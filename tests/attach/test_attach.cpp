@@ -212,8 +212,11 @@ void TestAttach::emailButtonOpensMailTarget_data() {
                                  << "mailto:";
     QTest::newRow("empty") << ""
                            << "mailto:";
-    QTest::newRow("not encoded") << "a b&c?d@x.it"
-                                 << "mailto:a b&c?d@x.it";
+    QTest::newRow("not encoded") << "anna rossi&figli@x.it"
+                                 << "mailto:anna rossi&figli@x.it";
+    // A stored address cannot add an attachment or a hidden copy to the message.
+    QTest::newRow("header fields") << "x@y.it?attach=/etc/passwd&bcc=z@w.it#a%b"
+                                   << "mailto:x@y.it%3Fattach=/etc/passwd&bcc=z@w.it%23a%25b";
 }
 
 void TestAttach::emailButtonOpensMailTarget() {
