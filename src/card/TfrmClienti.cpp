@@ -144,6 +144,23 @@ protected:
     }
 };
 
+// A round picture with a white glyph, for the section boxes.
+QPixmap glyphPicture(const QString& glyph, const QColor& colour, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(size * 3 / 5);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
+    return pixmap;
+}
+
 QFrame* box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QLatin1String(name));
@@ -208,10 +225,11 @@ void TfrmClienti::buildLayout() {
 
     const QFont fieldFont = Window::Font(QStringLiteral("Verdana"), 12, true);
     const QFont labelFont = Window::Font(QStringLiteral("Verdana"), 11);
-    const QStyle::StandardPixmap pictures[5] = {QStyle::SP_DirHomeIcon, QStyle::SP_DriveNetIcon,
-                                                QStyle::SP_DialogApplyButton,
-                                                QStyle::SP_FileDialogDetailedView,
-                                                QStyle::SP_BrowserReload};
+    // The section pictures: a glyph on a coloured disc, one per section.
+    const char16_t* pictures[5] = {u"\u263A", u"\u260E", u"\u20AC", u"\u270E", u"\u2691"};
+    const QColor pictureColours[5] = {QColor(0x2E, 0x6D, 0xB4), QColor(0x3B, 0x8E, 0x5A),
+                                      QColor(0xC0, 0x8A, 0x1E), QColor(0x7A, 0x4E, 0xA8),
+                                      QColor(0xC0, 0x39, 0x2B)};
 
     QFrame* sections[5];
     for (int s = 0; s < 5; ++s) {
@@ -225,8 +243,8 @@ void TfrmClienti::buildLayout() {
         bkg->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: 3px; }").arg(QLatin1String(bkgName)));
         auto* picture = new QLabel(bkg);
         picture->setObjectName(QStringLiteral("imgSezione0%1").arg(s + 1));
-        picture->setPixmap(style()->standardIcon(pictures[s]).pixmap(32, 32));
-        picture->setGeometry(12, 10, 32, 32);
+        picture->setPixmap(glyphPicture(QString::fromUtf16(pictures[s]), pictureColours[s], 40));
+        picture->setGeometry(8, 8, 40, 40);
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         clearing_ << sections[s] << bkg;
     }
@@ -256,6 +274,7 @@ void TfrmClienti::buildLayout() {
             in.combo = new QComboBox(section);
             in.combo->setEditable(true);
             in.combo->setInsertPolicy(QComboBox::NoInsert);
+            in.combo->setCompleter(nullptr); // two letters are typed as they are
             in.combo->addItems(ProvinceCodes());
             in.combo->setCurrentIndex(-1);
             in.combo->setMaxVisibleItems(16);
@@ -365,7 +384,7 @@ void TfrmClienti::buildCommands() {
     imgDecoro->setObjectName(QStringLiteral("imgDecoro"));
     imgDecoro->setGeometry(4, y + 2, 89, 636 - y);
     imgDecoro->setAlignment(Qt::AlignCenter);
-    imgDecoro->setPixmap(style()->standardIcon(QStyle::SP_DirHomeIcon).pixmap(40, 40));
+    imgDecoro->setPixmap(glyphPicture(QStringLiteral("R"), QColor(0x4A, 0x5F, 0x80), 28));
     imgDecoro->setMouseTracking(true);
     imgDecoro->installEventFilter(this);
     clearing_ << imgDecoro;
@@ -446,8 +465,7 @@ void TfrmClienti::buildBottomBar() {
     for (QObject* o : clearing_) {
         if (auto* w = qobject_cast<QWidget*>(o)) {
             w->setMouseTracking(true);
-            if (w != this)
-                w->installEventFilter(this);
+            w->installEventFilter(this);
         }
     }
 }
@@ -632,64 +650,45 @@ void TfrmClienti::readCard(int number) {
     ShowScheda(scheda_, position);
 }
 
-void TfrmClienti::cmdPrimoClick() {
+bool TfrmClienti::navigate(const std::function<int(int count)>& choose, bool emptyOnNoCard) {
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
         const int count = archivio.Count();
         archivio.Close();
         if (count == 0) {
+            if (emptyOnNoCard)
+                lblPosizione_->clear();
             Messages::Information(EmptyArchive, this);
-            return;
+            return true;
         }
-        readCard(1);
+        if (const int card = choose(count); card > 0)
+            readCard(card);
+        return true;
     } catch (const EArchivio&) {
         Messages::Error(AccessFailureText, this);
+        return false;
     }
+}
+
+void TfrmClienti::cmdPrimoClick() {
+    navigate([](int) { return 1; });
 }
 
 void TfrmClienti::cmdUltimoClick() {
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        const int count = archivio.Count();
-        archivio.Close();
-        if (count == 0) {
-            Messages::Information(EmptyArchive, this);
-            return;
-        }
-        readCard(count);
-    } catch (const EArchivio&) {
-        Messages::Error(AccessFailureText, this);
-    }
+    navigate([](int count) { return count; });
 }
 
 void TfrmClienti::cmdAvantiClick() {
-    const QString before = lblPosizione_->text();
-    QString p = TextRules::Trim(before);
-    if (p.isEmpty()) {
-        p = QStringLiteral("0");
-        lblPosizione_->setText(p);
-    }
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        const int count = archivio.Count();
-        archivio.Close();
-        if (count == 0) {
-            lblPosizione_->clear();
-            Messages::Information(EmptyArchive, this);
-            return;
-        }
-        const int n = p.toInt();
-        if (n < count)
-            readCard(n + 1);
-    } catch (const EArchivio&) {
-        // A "0" standing in for a new card must not outlive the action: it
+    const bool wasNew = TextRules::Trim(lblPosizione_->text()).isEmpty();
+    if (wasNew)
+        lblPosizione_->setText(QStringLiteral("0"));
+    const int p = TextRules::Trim(lblPosizione_->text()).toInt();
+    // On the last card nothing happens.
+    if (!navigate([p](int count) { return p < count ? p + 1 : 0; }, true) && wasNew) {
+        // A "0" standing in for a new card must not outlive a failed action: it
         // would make the next Save write over a card that does not exist.
-        if (TextRules::Trim(before).isEmpty())
-            lblPosizione_->clear();
-        Messages::Error(AccessFailureText, this);
+        lblPosizione_->clear();
     }
 }
 
@@ -697,19 +696,7 @@ void TfrmClienti::cmdIndietroClick() {
     const QString p = TextRules::Trim(lblPosizione_->text());
     if (p == QStringLiteral("1"))
         return;
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        const int count = archivio.Count();
-        archivio.Close();
-        if (count == 0) {
-            Messages::Information(EmptyArchive, this);
-            return;
-        }
-        readCard(p.isEmpty() ? 1 : p.toInt() - 1);
-    } catch (const EArchivio&) {
-        Messages::Error(AccessFailureText, this);
-    }
+    navigate([&p](int) { return p.isEmpty() ? 1 : p.toInt() - 1; });
 }
 
 // ---- Field behaviour and status hints --------------------------------------

@@ -439,13 +439,17 @@ void TestAttach::guideWindowShowsTopic() {
     QCOMPARE(shown.split(QRegularExpression("\\s*\n\\s*\n\\s*")),
              TfrmGuida::Paragraphs(TfrmGuida::Topic::CardWindow));
 
-    // The export window's guide button opens the export topic over its window.
-    QWidget exportWindow;
-    whenModal([&](QWidget* m) {
-        title = text(m, "lblTitolo");
-        QCOMPARE(m->parentWidget(), &exportWindow);
+    // The export window's guide button opens the export topic over that window.
+    title.clear();
+    whenModal([&](QWidget* exportWindow) {
+        QCOMPARE(exportWindow->objectName(), QStringLiteral("frmExpClienti"));
+        whenModal([&](QWidget* m) {
+            title = text(m, "lblTitolo");
+            QCOMPARE(m->parentWidget(), exportWindow);
+        });
+        click(exportWindow, "cmdGuida");
     });
-    ExportGuideOpener()(&exportWindow);
+    click(w.card, QStringLiteral("cmdEsporta"));
     QCOMPARE(title, TfrmGuida::Title(TfrmGuida::Topic::Export));
 }
 

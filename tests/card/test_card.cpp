@@ -1,11 +1,510 @@
+#include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
+#include "platform/FormatSettings.h"
+#include "platform/Messages.h"
+#include "support/TestSupport.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString SavedNew = QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.");
+const QString SavedChanges =
+    QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
+const QString NeedName = QStringLiteral(
+    "Attenzione: per salvare la scheda \u00e8 necessario indicare il nome del Cliente.");
+const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
+const QString DuplicateFirst =
+    QStringLiteral("Attenzione: la duplicazione di una scheda pu\u00f2 avvenire soltanto dopo "
+                   "che questa \u00e8 stata inserita in archivio.");
+const QString DuplicateDone =
+    QStringLiteral("E' ora possibile apportare le proprie modifiche alla scheda corrente.\n\r\n\r"
+                   "Al termine premere Salva per inserire la scheda in archivio.");
+const QString AccessFailure =
+    QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
+                   "Accertarsi di possedere i privilegi di scrittura nella cartella di "
+                   "installazione del programma.");
+
+// An archive of cards built by hand: name at offset 0, flag at 1863, file 1 at 1866.
+QByteArray handArchive(const QStringList& names) {
+    QByteArray file;
+    for (const QString& name : names)
+        file += HandRecord().slot(0, name.toLatin1()).slot(1863, "No").bytes;
+    return file;
+}
+
+QByteArray nameAt(const QByteArray& file, int card) {
+    const QByteArray record = file.mid((card - 1) * 3372, 3372);
+    return record.mid(1, static_cast<unsigned char>(record[0]));
+}
+
+} // namespace
 
 class TestCard : public QObject {
     Q_OBJECT
+
+    TfrmClienti* w = nullptr;
+
+    QLineEdit* edit(const char* name) {
+        if (auto* e = w->findChild<QLineEdit*>(QLatin1String(name)))
+            return e;
+        auto* combo = w->findChild<QComboBox*>(QLatin1String(name));
+        return combo ? combo->lineEdit() : nullptr;
+    }
+    QWidget* field(const char* name) { return w->findChild<QWidget*>(QLatin1String(name)); }
+    QString pos() { return w->findChild<QLabel*>(QStringLiteral("lblPosizione"))->text(); }
+    void click(const char* name) {
+        QTest::mouseClick(w->findChild<QToolButton*>(QLatin1String(name)), Qt::LeftButton);
+    }
+    QString status() { return w->findChild<QLabel*>(QStringLiteral("panInfo"))->text(); }
+    // Types text key by key, also characters QTest has no key for.
+    static void type(QWidget* target, const QString& text) {
+        for (QChar c : text) {
+            const int key = c.unicode() < 128 ? QChar(c).toUpper().unicode() : int(Qt::Key_unknown);
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &press);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(target, &release);
+        }
+    }
+    void moveOver(QWidget* target, QPoint at = QPoint(2, 2)) {
+        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    }
+
 private slots:
-    void builds() { TfrmClienti w; }
+    void init() {
+        w = new TfrmClienti;
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+    void cleanup() {
+        delete w;
+        w = nullptr;
+    }
+
+    void creationSetsFormatsAndFieldLimits() {
+        QCOMPARE(FormatSettings::ShortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(FormatSettings::DecimalSeparator(), QChar(u','));
+        const std::pair<const char*, int> limits[] = {
+            {"txtCliente", 50},     {"txtDataNasc", 30},     {"txtComuneNasc", 50},
+            {"txtProvNasc", 2},     {"txtSesso", 1},         {"txtRecapito", 50},
+            {"txtIndirizzoRes", 50}, {"txtProvRes", 2},      {"txtComuneRes", 50},
+            {"txtCapRes", 5},       {"txtEstremi", 250},     {"txtTelCasa", 30},
+            {"txtTelUff", 30},      {"txtTelCel", 30},       {"txtFax", 30},
+            {"txtEmail", 50},       {"txtCodFisc", 16},      {"txtCarta", 30},
+            {"txtScadeCarta", 30},  {"txtPartitaIva", 11},   {"txtIban", 27},
+            {"txtDocumento", 120},  {"txtOccupazione", 50},  {"txtCivile", 50},
+            {"txtTitoli", 120},     {"txtProdotti", 120},    {"txtZona", 50},
+            {"txtQuestioni", 250},  {"txtNote", 250}};
+        for (const auto& [name, limit] : limits) {
+            QVERIFY2(edit(name), name);
+            QCOMPARE(edit(name)->maxLength(), limit);
+            QVERIFY2(w->findChild<QWidget*>(QStringLiteral("eff") + QLatin1String(name + 3)), name);
+        }
+        edit("txtCapRes")->setFocus();
+        QTest::keyClicks(edit("txtCapRes"), QStringLiteral("001849"));
+        QCOMPARE(edit("txtCapRes")->text(), QStringLiteral("00184"));
+        const QStringList provinces = [&] {
+            QStringList l;
+            auto* combo = w->findChild<QComboBox*>(QStringLiteral("txtProvRes"));
+            for (int i = 0; i < combo->count(); ++i)
+                l << combo->itemText(i);
+            return l;
+        }();
+        QCOMPARE(provinces.size(), 112);
+        QCOMPARE(provinces.first(), QStringLiteral("AG"));
+        QCOMPARE(provinces.last(), QStringLiteral("VV"));
+        QVERIFY(provinces.contains(QStringLiteral("RM")));
+    }
+
+    void saveAppendsThenOverwrites() {
+        ScratchFolder folder;
+        folder.write(QStringLiteral("Clienti.rbc"), handArchive({"A", "B", "C", "D", "E", "F", "G"}));
+        Messages::MessageHook hook;
+        edit("txtCliente")->setText(QStringLiteral("  Verdi Anna  "));
+        w->findChild<QCheckBox*>(QStringLiteral("chkRicontatta"))->setChecked(true);
+        w->SetAttachmentLabel(Campo::File01, QStringLiteral("/home/anna/contratto.pdf"));
+        click("cmdSalva");
+        QCOMPARE(hook.texts(), QStringList{SavedNew});
+        QCOMPARE(hook.lastKind(), Messages::Kind::Information);
+        QCOMPARE(pos(), QStringLiteral("8"));
+        QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
+        QCOMPARE(file.size(), 8 * 3372);
+        QCOMPARE(nameAt(file, 8), QByteArray("Verdi Anna"));
+        QCOMPARE(file.mid(7 * 3372 + 1863, 3), QByteArray("\x02\x53\xec"));
+        QCOMPARE(file.mid(7 * 3372 + 1866, 25), QByteArray("\x18/home/anna/contratto.pdf"));
+
+        edit("txtCliente")->setText(QStringLiteral("Verdi Anna Maria"));
+        click("cmdSalva");
+        QCOMPARE(hook.last(), SavedChanges);
+        QCOMPARE(pos(), QStringLiteral("8"));
+        file = folder.read(QStringLiteral("Clienti.rbc"));
+        QCOMPARE(file.size(), 8 * 3372);
+        QCOMPARE(nameAt(file, 8), QByteArray("Verdi Anna Maria"));
+        QCOMPARE(nameAt(file, 7), QByteArray("G"));
+    }
+
+    void saveRefusesABlankName() {
+        ScratchFolder folder;
+        Messages::MessageHook hook;
+        edit("txtCliente")->setText(QStringLiteral("   "));
+        edit("txtNote")->setText(QStringLiteral("note"));
+        edit("txtNote")->setFocus();
+        click("cmdSalva");
+        QCOMPARE(hook.texts(), QStringList{NeedName});
+        QCOMPARE(hook.lastKind(), Messages::Kind::Warning);
+        QCOMPARE(QApplication::focusWidget(), field("txtCliente"));
+        QVERIFY(!folder.exists(QStringLiteral("Clienti.rbc")));
+        QCOMPARE(pos(), QString());
+    }
+
+    void navigationOnAnEmptyOrMissingArchive() {
+        for (const char* button : {"cmdPrimo", "cmdUltimo", "cmdAvanti", "cmdIndietro"}) {
+            ScratchFolder folder;
+            Messages::MessageHook hook;
+            click(button);
+            QCOMPARE(hook.texts(), QStringList{EmptyArchive});
+            QCOMPARE(hook.lastKind(), Messages::Kind::Information);
+            QVERIFY(folder.exists(QStringLiteral("Clienti.rbc")));
+            QCOMPARE(folder.read(QStringLiteral("Clienti.rbc")).size(), 0);
+            QCOMPARE(pos(), QString());
+        }
+    }
+
+    void navigationMovesOneCardAtATime() {
+        ScratchFolder folder;
+        folder.write(QStringLiteral("Clienti.rbc"), handArchive({"Uno", "Due", "Tre"}));
+        Messages::MessageHook hook;
+        struct Step {
+            const char* button;
+            const char* shows; // name shown afterwards
+            const char* position;
+        };
+        const Step steps[] = {
+            {"cmdAvanti", "Uno", "1"},   // from a new card, Next shows card 1
+            {"cmdAvanti", "Due", "2"},   {"cmdAvanti", "Tre", "3"},
+            {"cmdAvanti", "Tre", "3"},   // Next on the last card does nothing
+            {"cmdIndietro", "Due", "2"}, {"cmdPrimo", "Uno", "1"},
+            {"cmdIndietro", "Uno", "1"}, // Previous on card 1 does nothing
+            {"cmdUltimo", "Tre", "3"},
+        };
+        for (const Step& step : steps) {
+            click(step.button);
+            QCOMPARE(edit("txtCliente")->text(), QLatin1String(step.shows));
+            QCOMPARE(pos(), QLatin1String(step.position));
+        }
+        // From a new card, Previous also shows card 1.
+        click("cmdNuovo");
+        QCOMPARE(pos(), QString());
+        QCOMPARE(edit("txtCliente")->text(), QString());
+        click("cmdIndietro");
+        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Uno"));
+        QVERIFY(hook.shown.isEmpty());
+    }
+
+    void showSchedaShowsTheCardAsStored() {
+        HandRecord hand;
+        hand.slot(0, "de rossi anna").slot(133, "rm").slot(726, "rssmra80a01h501u");
+        hand.slot(1866, "/tmp/a b.pdf").slot(2619, "Contratto");
+        TScheda s;
+        std::memcpy(s.bytes.data(), hand.bytes.constData(), 3372);
+        auto* chk = w->findChild<QCheckBox*>(QStringLiteral("chkRicontatta"));
+        chk->setChecked(true);
+        w->ShowScheda(s, 42); // flag slot empty: the check box stays as it was
+        QVERIFY(chk->isChecked());
+        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("de rossi anna"));
+        QCOMPARE(edit("txtProvNasc")->text(), QStringLiteral("rm"));
+        QCOMPARE(edit("txtCodFisc")->text(), QStringLiteral("rssmra80a01h501u"));
+        QCOMPARE(w->AttachmentLabel(Campo::File01), QStringLiteral("/tmp/a b.pdf"));
+        QCOMPARE(w->AttachmentLabel(Campo::Desc01), QStringLiteral("Contratto"));
+        QCOMPARE(pos(), QStringLiteral("42"));
+        hand.slot(1863, "No");
+        std::memcpy(s.bytes.data(), hand.bytes.constData(), 3372);
+        w->ShowScheda(s, 1);
+        QVERIFY(!chk->isChecked());
+    }
+
+    void duplicateKeepsFieldsAndDropsAttachments() {
+        ScratchFolder folder;
+        QByteArray file = handArchive({"Uno", "Due"});
+        file += HandRecord().slot(0, "Tre").slot(1863, "S\xec").slot(1866, "/x/y.pdf").slot(2619, "d").bytes;
+        folder.write(QStringLiteral("Clienti.rbc"), file);
+        Messages::MessageHook hook;
+
+        click("cmdDuplica"); // a new card cannot be duplicated
+        QCOMPARE(hook.texts(), QStringList{DuplicateFirst});
+        QCOMPARE(hook.lastKind(), Messages::Kind::Warning);
+
+        click("cmdUltimo");
+        QCOMPARE(w->AttachmentLabel(Campo::File01), QStringLiteral("/x/y.pdf"));
+        hook.clear();
+        click("cmdDuplica");
+        QCOMPARE(hook.texts(), QStringList{DuplicateDone});
+        QCOMPARE(hook.lastKind(), Messages::Kind::Information);
+        QCOMPARE(pos(), QString());
+        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Tre"));
+        QVERIFY(w->findChild<QCheckBox*>(QStringLiteral("chkRicontatta"))->isChecked());
+        QCOMPARE(w->AttachmentLabel(Campo::File01), QString());
+        QCOMPARE(w->AttachmentLabel(Campo::Desc01), QString());
+        QCOMPARE(QApplication::focusWidget(), field("txtCliente"));
+
+        click("cmdSalva");
+        QCOMPARE(hook.last(), SavedNew);
+        QCOMPARE(pos(), QStringLiteral("4"));
+        const QByteArray after = folder.read(QStringLiteral("Clienti.rbc"));
+        QCOMPARE(after.size(), 4 * 3372);
+        QCOMPARE(nameAt(after, 4), QByteArray("Tre"));
+        QCOMPARE(after.mid(3 * 3372 + 1863, 3), QByteArray("\x02\x53\xec"));
+        QCOMPARE(after.at(3 * 3372 + 1866), '\0'); // no attachment on the copy
+        QCOMPARE(after.at(3 * 3372 + 2619), '\0');
+    }
+
+    void aReadOnlyArchiveFailsEveryActionAndStaysUnchanged() {
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        const QByteArray file = handArchive({"Uno", "Due"});
+        folder.write(QStringLiteral("Clienti.rbc"), file);
+        QFile::setPermissions(folder.file(QStringLiteral("Clienti.rbc")), QFile::ReadOwner);
+        Messages::MessageHook hook;
+
+        edit("txtCliente")->setText(QStringLiteral("Nuovo"));
+        for (const char* button : {"cmdSalva", "cmdPrimo", "cmdIndietro", "cmdAvanti", "cmdUltimo"}) {
+            hook.clear();
+            click(button);
+            QCOMPARE(hook.texts(), QStringList{AccessFailure});
+            QCOMPARE(hook.lastKind(), Messages::Kind::Error);
+            QCOMPARE(pos(), QString()); // the new card stays a new card
+            QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Nuovo"));
+        }
+        // Duplicate of a stored card: the clearing stays, the failure is shown.
+        w->ShowScheda(TScheda{}, 2);
+        w->SetAttachmentLabel(Campo::File02, QStringLiteral("/a"));
+        hook.clear();
+        click("cmdDuplica");
+        QCOMPARE(hook.texts(), QStringList{AccessFailure});
+        QCOMPARE(pos(), QString());
+        QCOMPARE(w->AttachmentLabel(Campo::File02), QString());
+        QCOMPARE(folder.read(QStringLiteral("Clienti.rbc")), file);
+    }
+
+    void overwriteOfAStoredCardKeepsItsPositionWhenItFails() {
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        folder.write(QStringLiteral("Clienti.rbc"), handArchive({"Uno", "Due"}));
+        Messages::MessageHook hook;
+        click("cmdUltimo");
+        QFile::setPermissions(folder.file(QStringLiteral("Clienti.rbc")), QFile::ReadOwner);
+        edit("txtCliente")->setText(QStringLiteral("Due bis"));
+        click("cmdSalva");
+        QCOMPARE(hook.last(), AccessFailure);
+        QCOMPARE(pos(), QStringLiteral("2"));
+    }
+
+    void enterFollowsTheChainAndTabVisitsTheCheckBox() {
+        const char* chain[] = {
+            "txtCliente",   "txtDataNasc",  "txtComuneNasc",  "txtProvNasc",     "txtSesso",
+            "txtRecapito",  "txtIndirizzoRes", "txtProvRes", "txtComuneRes",    "txtCapRes",
+            "txtEstremi",   "txtTelCasa",   "txtTelUff",      "txtTelCel",       "txtFax",
+            "txtEmail",     "txtCodFisc",   "txtCarta",       "txtScadeCarta",   "txtPartitaIva",
+            "txtIban",      "txtDocumento", "txtOccupazione", "txtCivile",       "txtTitoli",
+            "txtProdotti",  "txtZona",      "txtQuestioni",   "txtNote",         "txtCliente"};
+        field("txtCliente")->setFocus();
+        for (int i = 1; i < int(std::size(chain)); ++i) {
+            QWidget* from = QApplication::focusWidget();
+            QVERIFY(field(chain[i - 1])->isAncestorOf(from) || from == field(chain[i - 1]));
+            QVERIFY2(w->findChild<QWidget*>(QStringLiteral("eff") + QLatin1String(chain[i - 1] + 3))->isVisible(),
+                     chain[i - 1]);
+            QTest::keyClick(from, Qt::Key_Return);
+            QCOMPARE(QApplication::focusWidget(), field(chain[i]));
+        }
+        // Only the focused field's frame shows.
+        int visible = 0;
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->objectName().startsWith(QStringLiteral("eff")) && c->isVisible())
+                ++visible;
+        QCOMPARE(visible, 1);
+
+        field("txtQuestioni")->setFocus();
+        QTest::keyClick(field("txtQuestioni"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field("chkRicontatta"));
+        QTest::keyClick(field("chkRicontatta"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field("txtNote"));
+    }
+
+    void typedTextIsNormalisedOnKeyRelease_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("sex upper") << "txtSesso" << "m" << "M";
+        QTest::newRow("province upper") << "txtProvNasc" << "rm" << "RM";
+        QTest::newRow("province blank") << "txtProvRes" << " m" << "M";
+        QTest::newRow("cap upper") << "txtCapRes" << "ab1" << "AB1";
+        QTest::newRow("tax code trimmed and upper") << "txtCodFisc" << " rss mra " << "RSSMRA";
+        QTest::newRow("tax code accent stays") << "txtCodFisc" << QStringLiteral("ab\u00e8") << QStringLiteral("AB\u00e8");
+        QTest::newRow("iban") << "txtIban" << "it60 x" << "IT60X";
+        QTest::newRow("email trimmed, case kept") << "txtEmail" << " Anna@Mail.it " << "Anna@Mail.it";
+        QTest::newRow("name untouched") << "txtCliente" << " rossi " << " rossi ";
+    }
+    void typedTextIsNormalisedOnKeyRelease() {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QWidget* target = this->field(field.toLatin1().constData());
+        target->setFocus();
+        type(target, typed);
+        QCOMPARE(edit(field.toLatin1().constData())->text(), shown);
+    }
+
+    void leavingAFieldNormalisesIt() {
+        // Text put in by the program is normalised only when the user leaves the field.
+        edit("txtEmail")->setText(QStringLiteral("  a@b.it  "));
+        edit("txtProvNasc")->setText(QStringLiteral(" m"));
+        edit("txtCodFisc")->setText(QStringLiteral(" abc "));
+        field("txtEmail")->setFocus();
+        field("txtProvNasc")->setFocus();
+        field("txtCodFisc")->setFocus();
+        field("txtCliente")->setFocus();
+        QCOMPARE(edit("txtEmail")->text(), QStringLiteral("a@b.it"));
+        QCOMPARE(edit("txtProvNasc")->text(), QStringLiteral("M"));
+        QCOMPARE(edit("txtCodFisc")->text(), QStringLiteral(" abc ")); // normalises on key release only
+    }
+
+    void digitFieldsTakeDigitsAndEditingKeysOnly() {
+        for (const char* name : {"txtCarta", "txtPartitaIva"}) {
+            QLineEdit* e = edit(name);
+            e->setFocus();
+            QTest::keyClicks(e, QStringLiteral("12a b-3.4/"));
+            QCOMPARE(e->text(), QStringLiteral("1234"));
+            QTest::keyClick(e, Qt::Key_Left);
+            QTest::keyClick(e, Qt::Key_Backspace);
+            QCOMPARE(e->text(), QStringLiteral("124"));
+            QTest::keyClick(e, Qt::Key_Left);
+            QTest::keyClick(e, Qt::Key_Delete);
+            QCOMPARE(e->text(), QStringLiteral("14"));
+            QTest::keyClick(e, Qt::Key_Right);
+            QTest::keyClick(e, Qt::Key_9);
+            QCOMPARE(e->text(), QStringLiteral("149"));
+            QTest::keyClick(e, Qt::Key_Home);
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(e, Qt::Key_5);
+            QCOMPARE(e->text(), QStringLiteral("1495")); // Home and Ctrl+A were ignored
+        }
+        field("txtCarta")->setFocus();
+        QTest::keyClick(field("txtCarta"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), field("txtScadeCarta"));
+        field("txtPartitaIva")->setFocus();
+        QTest::keyClick(field("txtPartitaIva"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field("txtIban"));
+    }
+
+    void statusLineShowsTheLastHint() {
+        QCOMPARE(status(), QStringLiteral("Pronto per archiviare una nuova scheda..."));
+        const std::pair<const char*, const char*> hints[] = {
+            {"cmdNuovo", "Prepara la schermata per la registrazione di una nuova scheda."},
+            {"cmdDuplica", "Prepara la schermata per la registrazione di una nuova scheda "
+                           "duplicando i dati correnti."},
+            {"cmdFile", "Allega file alla scheda corrente."},
+            {"cmdSalva", "Salva la scheda corrente in archivio."},
+            {"cmdTrova", "Trova una scheda in archivio."},
+            {"cmdAnteprima", "Visualizza l'anteprima di stampa."},
+            {"cmdStampa", "Stampa la scheda corrente."},
+            {"cmdPDF", "Esporta la scheda in formato PDF."},
+            {"cmdRicontatta", "Visualizza l'elenco dei Clienti da ricontattare."},
+            {"cmdEsporta", "Esporta le schede in archivio in un file di Microsoft Excel."},
+            {"cmdGuida", "Visualizza la guida in linea."},
+            {"cmdEsci", "Esci dal programma."},
+            {"cmdPrimo", "Visualizza la prima scheda in archivio."},
+            {"cmdIndietro", "Visualizza la scheda precedente in archivio."},
+            {"cmdAvanti", "Visualizza la scheda successiva in archivio."},
+            {"cmdUltimo", "Visualizza l'ultima scheda in archivio."},
+            {"cmdInfo", "Visualizza informazioni sul programma."},
+            {"btnEmail", "Invia una e-mail all'indirizzo indicato."},
+            {"btnCodFisc", "Controlla il codice fiscale."},
+            {"btnPartitaIva", "Controlla il numero di partita IVA."},
+            {"btnCarta", "Controlla il numero di carta di credito."},
+            {"btnIban", "Controlla l'IBAN."},
+            {"chkRicontatta", "Annota che il Cliente \u00e8 da ricontattare per questioni in sospeso."},
+        };
+        for (const auto& [name, hint] : hints) {
+            QWidget* control = field(name);
+            QVERIFY2(control, name);
+            moveOver(control);
+            QCOMPARE(status(), QString::fromUtf8(hint));
+            if (auto* b = qobject_cast<QToolButton*>(control))
+                QCOMPARE(b->accessibleName(), QString::fromUtf8(hint));
+        }
+        moveOver(field("cmdSalva"));
+        moveOver(field("txtCliente")); // fields leave the line alone
+        QCOMPARE(status(), QStringLiteral("Salva la scheda corrente in archivio."));
+        for (const char* name : {"shpContainer", "shpSezione01", "bkgSezione05", "panControlli",
+                                 "shpFrecce", "shpInformazioni", "shpInfo", "lblPosizione",
+                                 "imgDecoro"}) {
+            moveOver(field("cmdSalva"));
+            QWidget* background = field(name);
+            QVERIFY2(background, name);
+            // a point of the control not covered by a child
+            QPoint free(1, 1);
+            for (int x = 0; x < background->width() && background->childAt(free); x += 3)
+                free = QPoint(x, 1);
+            moveOver(background, free);
+            QVERIFY2(status().isEmpty(), name);
+        }
+        moveOver(field("cmdSalva"));
+        moveOver(w, QPoint(1, 1)); // the window's own background
+        QCOMPARE(status(), QString());
+    }
+
+    void newDropsTheCardWithoutAsking() {
+        Messages::MessageHook hook;
+        edit("txtCliente")->setText(QStringLiteral("Rossi"));
+        auto* combo = w->findChild<QComboBox*>(QStringLiteral("txtProvRes"));
+        combo->setCurrentIndex(3);
+        w->ShowScheda(TScheda{}, 5);
+        edit("txtCliente")->setText(QStringLiteral("Rossi"));
+        field("txtNote")->setFocus();
+        click("cmdNuovo");
+        QCOMPARE(edit("txtCliente")->text(), QString());
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(combo->currentText(), QString());
+        QCOMPARE(pos(), QString());
+        QCOMPARE(QApplication::focusWidget(), field("txtCliente"));
+        QVERIFY(hook.shown.isEmpty());
+    }
+
+    void savedCardReadsBackTheSame() {
+        // What Save writes, navigation shows again exactly.
+        ScratchFolder folder;
+        Messages::MessageHook hook;
+        const std::pair<const char*, QString> values[] = {
+            {"txtCliente", QStringLiteral("Citt\u00e0 & Figli \u20ac")},
+            {"txtProvNasc", QStringLiteral("RM")},
+            {"txtNote", QString(250, u'n')},
+            {"txtIban", QStringLiteral("IT60X0542811101000000123456")},
+            {"txtCodFisc", QStringLiteral("\u03b1BC")}, // not in the code page: stored as "?"
+        };
+        for (const auto& [name, value] : values)
+            edit(name)->setText(value);
+        click("cmdSalva");
+        click("cmdNuovo");
+        click("cmdPrimo");
+        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Citt\u00e0 & Figli \u20ac"));
+        QCOMPARE(edit("txtProvNasc")->text(), QStringLiteral("RM"));
+        QCOMPARE(edit("txtNote")->text(), QString(250, u'n'));
+        QCOMPARE(edit("txtIban")->text(), QStringLiteral("IT60X0542811101000000123456"));
+        QCOMPARE(edit("txtCodFisc")->text(), QStringLiteral("?BC"));
+        QVERIFY(!w->Ricontatta());
+        QCOMPARE(hook.texts(), QStringList{SavedNew});
+    }
 };
 
 QTEST_MAIN(TestCard)
