@@ -650,64 +650,45 @@ void TfrmClienti::readCard(int number) {
     ShowScheda(scheda_, position);
 }
 
-void TfrmClienti::cmdPrimoClick() {
+bool TfrmClienti::navigate(const std::function<int(int count)>& choose, bool emptyOnNoCard) {
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
         const int count = archivio.Count();
         archivio.Close();
         if (count == 0) {
+            if (emptyOnNoCard)
+                lblPosizione_->clear();
             Messages::Information(EmptyArchive, this);
-            return;
+            return true;
         }
-        readCard(1);
+        if (const int card = choose(count); card > 0)
+            readCard(card);
+        return true;
     } catch (const EArchivio&) {
         Messages::Error(AccessFailureText, this);
+        return false;
     }
+}
+
+void TfrmClienti::cmdPrimoClick() {
+    navigate([](int) { return 1; });
 }
 
 void TfrmClienti::cmdUltimoClick() {
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        const int count = archivio.Count();
-        archivio.Close();
-        if (count == 0) {
-            Messages::Information(EmptyArchive, this);
-            return;
-        }
-        readCard(count);
-    } catch (const EArchivio&) {
-        Messages::Error(AccessFailureText, this);
-    }
+    navigate([](int count) { return count; });
 }
 
 void TfrmClienti::cmdAvantiClick() {
-    const QString before = lblPosizione_->text();
-    QString p = TextRules::Trim(before);
-    if (p.isEmpty()) {
-        p = QStringLiteral("0");
-        lblPosizione_->setText(p);
-    }
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        const int count = archivio.Count();
-        archivio.Close();
-        if (count == 0) {
-            lblPosizione_->clear();
-            Messages::Information(EmptyArchive, this);
-            return;
-        }
-        const int n = p.toInt();
-        if (n < count)
-            readCard(n + 1);
-    } catch (const EArchivio&) {
-        // A "0" standing in for a new card must not outlive the action: it
+    const bool wasNew = TextRules::Trim(lblPosizione_->text()).isEmpty();
+    if (wasNew)
+        lblPosizione_->setText(QStringLiteral("0"));
+    const int p = TextRules::Trim(lblPosizione_->text()).toInt();
+    // On the last card nothing happens.
+    if (!navigate([p](int count) { return p < count ? p + 1 : 0; }, true) && wasNew) {
+        // A "0" standing in for a new card must not outlive a failed action: it
         // would make the next Save write over a card that does not exist.
-        if (TextRules::Trim(before).isEmpty())
-            lblPosizione_->clear();
-        Messages::Error(AccessFailureText, this);
+        lblPosizione_->clear();
     }
 }
 
@@ -715,19 +696,7 @@ void TfrmClienti::cmdIndietroClick() {
     const QString p = TextRules::Trim(lblPosizione_->text());
     if (p == QStringLiteral("1"))
         return;
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        const int count = archivio.Count();
-        archivio.Close();
-        if (count == 0) {
-            Messages::Information(EmptyArchive, this);
-            return;
-        }
-        readCard(p.isEmpty() ? 1 : p.toInt() - 1);
-    } catch (const EArchivio&) {
-        Messages::Error(AccessFailureText, this);
-    }
+    navigate([&p](int) { return p.isEmpty() ? 1 : p.toInt() - 1; });
 }
 
 // ---- Field behaviour and status hints --------------------------------------

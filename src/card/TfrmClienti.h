@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -90,6 +91,9 @@ private:
     QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint,
                             const QIcon& icon, const QString& caption = QString());
     void readCard(int number); // navigation: show card `number` (1-based)
+    // Counts the cards, says so when there is none, else shows the card `choose`
+    // picks (none for 0). False when the archive failed, which it has reported.
+    bool navigate(const std::function<int(int count)>& choose, bool emptyOnNoCard = false);
 
     int inputIndexOf(QObject* watched) const;
     bool inputKeyPress(int index, QKeyEvent* event);
