@@ -7,6 +7,7 @@
 #include "platform/TextRules.h"
 #include "platform/Window.h"
 #include "search/ListLine.h"
+#include "search/ListReport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -304,10 +305,7 @@ void ClientListWindow::btnTrovaClick() {
     lastFind_ = text;
 }
 
-void ClientListWindow::btnStampaClick() {
-    // The list report is printed by the report engine once it is part of the
-    // program; until then Stampa prints nothing.
-}
+void ClientListWindow::btnStampaClick() { PrintClientList(this, reportTitle_, Lines()); }
 
 void ClientListWindow::lstRecordsDblClick() {
     WaitCursor wait;

@@ -2,6 +2,7 @@
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
 #include "platform/Messages.h"
+#include "platform/PrintDialogs.h"
 #include "search/ListLine.h"
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -508,6 +510,35 @@ private slots:
         QCOMPARE(namesOf(w->Lines()), expected);
         if (listed)
             QVERIFY(w->Lines().last().endsWith(QStringLiteral("  Preventivo da rifare")));
+    }
+
+    // Stampa prints the list's lines under the window's title, after the
+    // print dialog; an empty list prints too.
+    void stampaPrintsTheList_data() {
+        QTest::addColumn<bool>("ricontatta");
+        QTest::addColumn<bool>("print");
+        QTest::newRow("search, printed") << false << true;
+        QTest::newRow("search, cancelled") << false << false;
+        QTest::newRow("re-contact, printed") << true << true;
+    }
+    void stampaPrintsTheList() {
+        QFETCH(bool, ricontatta);
+        QFETCH(bool, print);
+        writeArchive({card("Verdi Anna", "No")});
+        PrintDialogs::PrintHook hook;
+        hook.answers = {print};
+        std::unique_ptr<QWidget> w;
+        if (ricontatta) {
+            w = open<TfrmRicontatta>();
+        } else {
+            w = open<TfrmTrovaClienti>();
+            search(w.get());
+        }
+        QCOMPARE(static_cast<ClientListWindow*>(w.get())->LineCount(), ricontatta ? 0 : 1);
+        QTest::mouseClick(control<QPushButton>(w.get(), QStringLiteral("btnStampa")), Qt::LeftButton);
+        QCOMPARE(hook.printDialogs, 1);
+        QCOMPARE(QFileInfo(hook.printFile).size() > 0, print);
+        QVERIFY(w->isVisible());
     }
 
     void recontactOnAMissingArchive() {
