@@ -33,57 +33,100 @@
 namespace {
 
 const char* const Surnames[] = {
-    "Bianchi", "Romano", "Colombo", "Ricci", "Marino", "Greco", "Bruno", "Gallo", "Conti",
-    "De Luca", "Mancini", "Costa", "Giordano", "Rizzo", "Lombardi", "Moretti", "Barbieri",
-    "Fontana", "Santoro", "Mariani", "Rinaldi", "Caruso", "Ferrara", "Galli", "Martini",
-    "Leone", "Longo", "Gentile", "Martinelli", "Vitale", "Lombardo", "Serra", "Coppola",
-    "De Santis", "D'Angelo", "Marchetti", "Parisi", "Villa", "Conte", "Ferraro", "Ferri",
-    "Fabbri", "Bianco", "Marini", "Grasso", "Valentini", "Messina", "Sala", "De Angelis",
-    "Gatti", "Pellegrini", "Palumbo", "Sanna", "Farina", "Rizzi", "Monti", "Cattaneo",
-    "Morelli", "Amato", "Silvestri", "Mazza", "Testa", "Grassi", "Pellegrino", "Carbone",
-    "Giuliani", "Benedetti", "Barone", "Rossetti", "Caputo", "Montanari", "Guerra", "Palmieri",
-    "Bernardi", "Martino", "Fiore", "De Rosa", "Ferretti", "Bellini", "Basile", "Riva",
-    "Donati", "Piras", "Vitali", "Battaglia", "Sartori", "Neri", "Costantini", "Milani",
-    "Pagano", "Ruggiero", "Sorrentino", "D'Amico", "Orlando", "Damico", "Negri", "Nicol\u00f2",
+    "Bianchi",    "Romano",     "Colombo",  "Ricci",      "Marino",  "Greco",       "Bruno",
+    "Gallo",      "Conti",      "De Luca",  "Mancini",    "Costa",   "Giordano",    "Rizzo",
+    "Lombardi",   "Moretti",    "Barbieri", "Fontana",    "Santoro", "Mariani",     "Rinaldi",
+    "Caruso",     "Ferrara",    "Galli",    "Martini",    "Leone",   "Longo",       "Gentile",
+    "Martinelli", "Vitale",     "Lombardo", "Serra",      "Coppola", "De Santis",   "D'Angelo",
+    "Marchetti",  "Parisi",     "Villa",    "Conte",      "Ferraro", "Ferri",       "Fabbri",
+    "Bianco",     "Marini",     "Grasso",   "Valentini",  "Messina", "Sala",        "De Angelis",
+    "Gatti",      "Pellegrini", "Palumbo",  "Sanna",      "Farina",  "Rizzi",       "Monti",
+    "Cattaneo",   "Morelli",    "Amato",    "Silvestri",  "Mazza",   "Testa",       "Grassi",
+    "Pellegrino", "Carbone",    "Giuliani", "Benedetti",  "Barone",  "Rossetti",    "Caputo",
+    "Montanari",  "Guerra",     "Palmieri", "Bernardi",   "Martino", "Fiore",       "De Rosa",
+    "Ferretti",   "Bellini",    "Basile",   "Riva",       "Donati",  "Piras",       "Vitali",
+    "Battaglia",  "Sartori",    "Neri",     "Costantini", "Milani",  "Pagano",      "Ruggiero",
+    "Sorrentino", "D'Amico",    "Orlando",  "Damico",     "Negri",   "Nicol\u00f2",
 };
 const char* const Names[] = {
-    "Marco", "Giulia", "Luca", "Francesca", "Andrea", "Chiara", "Matteo", "Sara", "Alessandro",
-    "Valentina", "Davide", "Elena", "Simone", "Federica", "Francesco", "Martina", "Lorenzo",
-    "Alessia", "Stefano", "Silvia", "Paolo", "Laura", "Giuseppe", "Anna", "Antonio", "Elisa",
-    "Roberto", "Paola", "Giovanni", "Roberta", "Nicola", "Ilaria", "Fabio", "Monica", "Daniele",
-    "Barbara", "Riccardo", "Cristina", "Emanuele", "Serena", "Niccol\u00f2", "Mattia", "Beatrice",
+    "Marco",     "Giulia",     "Luca",      "Francesca", "Andrea",  "Chiara",       "Matteo",
+    "Sara",      "Alessandro", "Valentina", "Davide",    "Elena",   "Simone",       "Federica",
+    "Francesco", "Martina",    "Lorenzo",   "Alessia",   "Stefano", "Silvia",       "Paolo",
+    "Laura",     "Giuseppe",   "Anna",      "Antonio",   "Elisa",   "Roberto",      "Paola",
+    "Giovanni",  "Roberta",    "Nicola",    "Ilaria",    "Fabio",   "Monica",       "Daniele",
+    "Barbara",   "Riccardo",   "Cristina",  "Emanuele",  "Serena",  "Niccol\u00f2", "Mattia",
+    "Beatrice",
 };
 const char* const Comuni[] = {
-    "Milano", "Torino", "Napoli", "Palermo", "Genova", "Bologna", "Firenze", "Bari", "Catania",
-    "Venezia", "Verona", "Messina", "Padova", "Trieste", "Brescia", "Parma", "Prato", "Taranto",
-    "Modena", "Reggio Calabria", "Reggio Emilia", "Perugia", "Ravenna", "Livorno", "Cagliari",
-    "Foggia", "Rimini", "Salerno", "Ferrara", "Sassari", "Latina", "Giugliano in Campania",
-    "Monza", "Siracusa", "Pescara", "Bergamo", "Forl\u00ec", "Trento", "Vicenza", "Terni",
+    "Milano",        "Torino",   "Napoli",  "Palermo",
+    "Genova",        "Bologna",  "Firenze", "Bari",
+    "Catania",       "Venezia",  "Verona",  "Messina",
+    "Padova",        "Trieste",  "Brescia", "Parma",
+    "Prato",         "Taranto",  "Modena",  "Reggio Calabria",
+    "Reggio Emilia", "Perugia",  "Ravenna", "Livorno",
+    "Cagliari",      "Foggia",   "Rimini",  "Salerno",
+    "Ferrara",       "Sassari",  "Latina",  "Giugliano in Campania",
+    "Monza",         "Siracusa", "Pescara", "Bergamo",
+    "Forl\u00ec",    "Trento",   "Vicenza", "Terni",
 };
 const char* const Occupazioni[] = {
-    "Commerciante", "Impiegato", "Impiegata", "Insegnante", "Avvocato", "Medico", "Ingegnere",
-    "Architetto", "Geometra", "Artigiano", "Pensionato", "Pensionata", "Studente", "Farmacista",
-    "Ristoratore", "Agricoltore", "Libero professionista", "Operaio", "Infermiera", "Notaio",
-    "Commercialista", "Idraulico", "Elettricista", "Parrucchiera", "Autotrasportatore",
+    "Commerciante",
+    "Impiegato",
+    "Impiegata",
+    "Insegnante",
+    "Avvocato",
+    "Medico",
+    "Ingegnere",
+    "Architetto",
+    "Geometra",
+    "Artigiano",
+    "Pensionato",
+    "Pensionata",
+    "Studente",
+    "Farmacista",
+    "Ristoratore",
+    "Agricoltore",
+    "Libero professionista",
+    "Operaio",
+    "Infermiera",
+    "Notaio",
+    "Commercialista",
+    "Idraulico",
+    "Elettricista",
+    "Parrucchiera",
+    "Autotrasportatore",
 };
 const char* const Prodotti[] = {
-    "Polizza vita", "Assicurazione casa", "RC auto", "Fondo pensione integrativo",
-    "Mutuo prima casa", "Conto deposito", "Consulenza fiscale", "Polizza infortuni",
-    "Piano di accumulo", "Tutela legale", "Assicurazione sanitaria", "Prestito personale",
-    "Leasing strumentale", "Polizza viaggi", "Carta di credito oro",
+    "Polizza vita",
+    "Assicurazione casa",
+    "RC auto",
+    "Fondo pensione integrativo",
+    "Mutuo prima casa",
+    "Conto deposito",
+    "Consulenza fiscale",
+    "Polizza infortuni",
+    "Piano di accumulo",
+    "Tutela legale",
+    "Assicurazione sanitaria",
+    "Prestito personale",
+    "Leasing strumentale",
+    "Polizza viaggi",
+    "Carta di credito oro",
 };
-const char* const Recapiti[] = {"Casa", "Ufficio", "Cellulare", "E-mail", "Fax", "Studio",
-                                "Negozio", "Sera dopo le 19"};
-const char* const Zone[] = {"Centro", "Nord", "Sud", "Est", "Ovest", "Periferia", "Provincia",
-                            "Collina", "Mare", "Zona industriale"};
+const char* const Recapiti[] = {"Casa", "Ufficio", "Cellulare", "E-mail",
+                                "Fax",  "Studio",  "Negozio",   "Sera dopo le 19"};
+const char* const Zone[] = {"Centro",    "Nord",      "Sud",     "Est",  "Ovest",
+                            "Periferia", "Provincia", "Collina", "Mare", "Zona industriale"};
 const char* const Parole[] = {
-    "cliente", "storico", "preferisce", "essere", "chiamato", "al", "mattino", "pomeriggio",
-    "ha", "chiesto", "un", "preventivo", "per", "la", "polizza", "casa", "auto", "rinnovo",
-    "scadenza", "marzo", "aprile", "giugno", "settembre", "dicembre", "sconto", "famiglia",
-    "figli", "moglie", "marito", "negozio", "ufficio", "in", "centro", "segnalato", "da",
-    "amico", "pagamento", "bonifico", "contanti", "assegno", "rate", "mensili", "annuali",
-    "richiamare", "dopo", "le", "ferie", "documenti", "mancanti", "firma", "contratto", "\u00e8",
-    "perch\u00e9", "citt\u00e0", "gi\u00e0", "pi\u00f9", "trasferito", "nuovo", "indirizzo",
+    "cliente",    "storico",    "preferisce", "essere",      "chiamato",   "al",        "mattino",
+    "pomeriggio", "ha",         "chiesto",    "un",          "preventivo", "per",       "la",
+    "polizza",    "casa",       "auto",       "rinnovo",     "scadenza",   "marzo",     "aprile",
+    "giugno",     "settembre",  "dicembre",   "sconto",      "famiglia",   "figli",     "moglie",
+    "marito",     "negozio",    "ufficio",    "in",          "centro",     "segnalato", "da",
+    "amico",      "pagamento",  "bonifico",   "contanti",    "assegno",    "rate",      "mensili",
+    "annuali",    "richiamare", "dopo",       "le",          "ferie",      "documenti", "mancanti",
+    "firma",      "contratto",  "\u00e8",     "perch\u00e9", "citt\u00e0", "gi\u00e0",  "pi\u00f9",
+    "trasferito", "nuovo",      "indirizzo",
 };
 
 // The one-filter search lists a few hundred cards: that many live in a town
@@ -98,37 +141,46 @@ public:
     TScheda card(int index, int count) {
         TScheda s{};
         const bool last = index == count - 1;
-        put(s, Campo::Cliente, last ? QStringLiteral("Zuccherini Ultimo")
-                                    : pick(Surnames) + u' ' + pick(Names));
-        put(s, Campo::DataNasc, QStringLiteral("%1/%2/%3").arg(between(1, 28), 2, 10, QChar(u'0'))
-                                    .arg(between(1, 12), 2, 10, QChar(u'0')).arg(between(1930, 2005)));
+        put(s, Campo::Cliente,
+            last ? QStringLiteral("Zuccherini Ultimo") : pick(Surnames) + u' ' + pick(Names));
+        put(s, Campo::DataNasc,
+            QStringLiteral("%1/%2/%3")
+                .arg(between(1, 28), 2, 10, QChar(u'0'))
+                .arg(between(1, 12), 2, 10, QChar(u'0'))
+                .arg(between(1930, 2005)));
         put(s, Campo::ComuneNasc, pick(Comuni));
         put(s, Campo::ProvNasc, QStringLiteral("MI"));
         put(s, Campo::Sesso, chance(0.5) ? QStringLiteral("M") : QStringLiteral("F"));
         put(s, Campo::Recapito, pick(Recapiti));
-        put(s, Campo::IndirizzoRes, QStringLiteral("Via %1 %2").arg(pick(Surnames)).arg(between(1, 200)));
+        put(s, Campo::IndirizzoRes,
+            QStringLiteral("Via %1 %2").arg(pick(Surnames)).arg(between(1, 200)));
         put(s, Campo::ProvRes, QStringLiteral("RM"));
         put(s, Campo::ComuneRes, chance(RareTown) ? QStringLiteral("Campobasso") : pick(Comuni));
         put(s, Campo::CapRes, QString::number(between(10000, 98999)));
         put(s, Campo::Estremi, chance(0.5) ? QStringLiteral("Bonifico bancario") : words(3, 12));
         put(s, Campo::TelCasa, QStringLiteral("06 %1").arg(between(1000000, 9999999)));
-        put(s, Campo::TelCel, QStringLiteral("3%1 %2").arg(between(20, 99)).arg(between(1000000, 9999999)));
+        put(s, Campo::TelCel,
+            QStringLiteral("3%1 %2").arg(between(20, 99)).arg(between(1000000, 9999999)));
         put(s, Campo::Email, QStringLiteral("cliente%1@esempio.it").arg(index));
         put(s, Campo::CodFisc, code(16));
         put(s, Campo::Carta, QStringLiteral("4%1").arg(between(100000000, 999999999)));
-        put(s, Campo::PartitaIva, QString::number(between(10000000, 99999999)) + QStringLiteral("001"));
-        put(s, Campo::Iban, QStringLiteral("IT60X0542811101000000") + QString::number(between(100000, 999999)));
+        put(s, Campo::PartitaIva,
+            QString::number(between(10000000, 99999999)) + QStringLiteral("001"));
+        put(s, Campo::Iban,
+            QStringLiteral("IT60X0542811101000000") + QString::number(between(100000, 999999)));
         put(s, Campo::Documento, QStringLiteral("C.I. %1").arg(code(9)));
         put(s, Campo::Occupazione, pick(Occupazioni));
         put(s, Campo::Civile, chance(0.5) ? QStringLiteral("Coniugato") : QStringLiteral("Celibe"));
         put(s, Campo::Titoli, chance(0.3) ? QStringLiteral("Laurea") : QString());
-        put(s, Campo::Prodotti, pick(Prodotti) + (chance(0.3) ? QStringLiteral(", ") + pick(Prodotti) : QString()));
+        put(s, Campo::Prodotti,
+            pick(Prodotti) + (chance(0.3) ? QStringLiteral(", ") + pick(Prodotti) : QString()));
         put(s, Campo::Zona, pick(Zone));
         put(s, Campo::Questioni, chance(0.4) ? words(3, 30) : QString());
         put(s, Campo::Note, chance(0.7) ? words(2, 40) : QString());
         PutFlag(s, chance(Flagged));
         if (chance(0.1))
-            put(s, Campo::File01, QStringLiteral("/home/negozio/documenti/contratto-%1.pdf").arg(index));
+            put(s, Campo::File01,
+                QStringLiteral("/home/negozio/documenti/contratto-%1.pdf").arg(index));
         return s;
     }
 
@@ -274,45 +326,54 @@ void run(int count) {
         trova->findChild<QLineEdit*>(QLatin1String(name))->setText(text);
     };
 
-    Figure f = measure(runs, openTrova, [&] { clickCerca(trova.get()); }, closeTrova);
+    Figure f = measure(
+        runs, openTrova, [&] { clickCerca(trova.get()); }, closeTrova);
     report("Cerca, no filter", lines, f, base.ms, large ? 8 : 0);
 
-    f = measure(runs, [&] { openTrova(); setFilter("txtComuneRes", QStringLiteral("campobasso")); },
-                [&] { clickCerca(trova.get()); }, closeTrova);
+    f = measure(
+        runs,
+        [&] {
+            openTrova();
+            setFilter("txtComuneRes", QStringLiteral("campobasso"));
+        },
+        [&] { clickCerca(trova.get()); }, closeTrova);
     report("Cerca, one filter", lines, f, base.ms, large ? 3 : 0);
 
-    f = measure(runs,
-                [&] {
-                    openTrova();
-                    setFilter("txtZona", QStringLiteral("nord"));
-                    setFilter("txtOccupazione", QStringLiteral("impiegat"));
-                },
-                [&] { clickCerca(trova.get()); }, closeTrova);
+    f = measure(
+        runs,
+        [&] {
+            openTrova();
+            setFilter("txtZona", QStringLiteral("nord"));
+            setFilter("txtOccupazione", QStringLiteral("impiegat"));
+        },
+        [&] { clickCerca(trova.get()); }, closeTrova);
     report("Cerca, two filters", lines, f, base.ms, large ? 3 : 0);
 
     std::unique_ptr<TfrmRicontatta> ricontatta;
-    f = measure(runs, [&] { ricontatta = std::make_unique<TfrmRicontatta>(&card); },
-                [&] { ricontatta->show(); },
-                [&] {
-                    lines = listed(ricontatta.get());
-                    ricontatta.reset();
-                });
+    f = measure(
+        runs, [&] { ricontatta = std::make_unique<TfrmRicontatta>(&card); },
+        [&] { ricontatta->show(); },
+        [&] {
+            lines = listed(ricontatta.get());
+            ricontatta.reset();
+        });
     report("Re-contact list, fill on show", lines, f, base.ms, large ? 3 : 0);
 
     // The last card of the archive, found by its name, loaded by a double-click.
-    f = measure(runs,
-                [&] {
-                    openTrova();
-                    setFilter("txtCliente", QStringLiteral("zuccherini ultimo"));
-                    clickCerca(trova.get());
-                },
-                [&] {
-                    QListView* list = trova->findChild<QListView*>(QStringLiteral("lstRecords"));
-                    const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
-                    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-                    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-                },
-                closeTrova);
+    f = measure(
+        runs,
+        [&] {
+            openTrova();
+            setFilter("txtCliente", QStringLiteral("zuccherini ultimo"));
+            clickCerca(trova.get());
+        },
+        [&] {
+            QListView* list = trova->findChild<QListView*>(QStringLiteral("lstRecords"));
+            const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        },
+        closeTrova);
     if (card.Posizione() != QString::number(count))
         qFatal("the last card was not loaded (position %s)", qPrintable(card.Posizione()));
     report("Double-click load of the last card", 1, f, base.ms, 0);

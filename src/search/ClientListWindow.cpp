@@ -147,8 +147,8 @@ QFrame* ClientListWindow::makePanel(const char* name, const QString& banner) {
     return panel;
 }
 
-QPushButton* ClientListWindow::makeButton(QWidget* parent, const char* name,
-                                          const QString& caption, const QRect& geometry) {
+QPushButton* ClientListWindow::makeButton(QWidget* parent, const char* name, const QString& caption,
+                                          const QRect& geometry) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(geometry);
@@ -214,7 +214,9 @@ void ClientListWindow::buildResultPanel(QFrame* panel) {
     connect(btnChiudi_, &QPushButton::clicked, this, &ClientListWindow::btnChiudiClick);
 }
 
-void ClientListWindow::clearList() { model_->setLines({}, QSize()); }
+void ClientListWindow::clearList() {
+    model_->setLines({}, QSize());
+}
 
 QStringList ClientListWindow::Lines() const {
     QStringList out;
@@ -287,7 +289,9 @@ void ClientListWindow::btnTrovaClick() {
     const QString text = TextRules::LowerAZ(txtTrova_->text());
     QByteArray needle;
     const bool possible = ListLine::Needle(text, needle);
-    auto matches = [&](int row) { return possible && ListLine::ContainsLowered(lines.at(row), needle); };
+    auto matches = [&](int row) {
+        return possible && ListLine::ContainsLowered(lines.at(row), needle);
+    };
     const int count = int(lines.size());
 
     // A new text searches from the top, the first line included; the same
@@ -305,7 +309,9 @@ void ClientListWindow::btnTrovaClick() {
     lastFind_ = text;
 }
 
-void ClientListWindow::btnStampaClick() { PrintClientList(this, reportTitle_, Lines()); }
+void ClientListWindow::btnStampaClick() {
+    PrintClientList(this, reportTitle_, Lines());
+}
 
 void ClientListWindow::lstRecordsDblClick() {
     WaitCursor wait;
@@ -331,9 +337,13 @@ void ClientListWindow::lstRecordsDblClick() {
     close();
 }
 
-void ClientListWindow::btnChiudiClick() { close(); }
+void ClientListWindow::btnChiudiClick() {
+    close();
+}
 
-void ClientListWindow::FormClose() { clearList(); }
+void ClientListWindow::FormClose() {
+    clearList();
+}
 
 void ClientListWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -26,7 +26,9 @@ std::array<char16_t, 256> sortKeys() {
     return keys;
 }
 
-inline unsigned char lowerAZ(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; }
+inline unsigned char lowerAZ(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+}
 
 } // namespace
 
@@ -53,7 +55,9 @@ void Build(const TScheda& scheda, Campo last, QByteArray& out) {
     out.append(Trimmed(FieldBytes(scheda, last)));
 }
 
-QString Decode(QByteArrayView line) { return CodePage::FromWin1252(line); }
+QString Decode(QByteArrayView line) {
+    return CodePage::FromWin1252(line);
+}
 
 QString Text(const TScheda& scheda, Campo last) {
     QByteArray bytes;

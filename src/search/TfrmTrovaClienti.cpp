@@ -62,7 +62,8 @@ TfrmTrovaClienti::TfrmTrovaClienti(TfrmClienti* frmClienti, QWidget* parent)
 
     panContainer_ = makePanel("panContainer", QStringLiteral("Clienti trovati in archivio"));
     buildResultPanel(panContainer_);
-    lblTrovate_ = new QLabel(QStringLiteral("Il presente elenco contiene 0 schede."), panContainer_);
+    lblTrovate_ =
+        new QLabel(QStringLiteral("Il presente elenco contiene 0 schede."), panContainer_);
     lblTrovate_->setObjectName(QStringLiteral("lblTrovate"));
     lblTrovate_->setGeometry(150, 482, 530, 32);
     lblTrovate_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
@@ -139,8 +140,10 @@ void TfrmTrovaClienti::buildFilterPanel() {
     }
     imgLente->setPixmap(lente);
 
-    btnAnnulla_ = makeButton(panAvvio_, "btnAnnulla", QStringLiteral("Chiudi"), QRect(16, 482, 120, 32));
-    btnCerca_ = makeButton(panAvvio_, "btnCerca", QStringLiteral("Cerca"), QRect(697, 482, 120, 32));
+    btnAnnulla_ =
+        makeButton(panAvvio_, "btnAnnulla", QStringLiteral("Chiudi"), QRect(16, 482, 120, 32));
+    btnCerca_ =
+        makeButton(panAvvio_, "btnCerca", QStringLiteral("Cerca"), QRect(697, 482, 120, 32));
     setTabOrder(previous, btnAnnulla_);
     setTabOrder(btnAnnulla_, btnCerca_);
 
@@ -216,7 +219,8 @@ void TfrmTrovaClienti::btnCercaClick() {
         if (!possible)
             return false;
         for (const UsedFilter& f : used)
-            if (!ListLine::ContainsLowered(ListLine::Trimmed(FieldBytes(scheda, f.campo)), f.needle))
+            if (!ListLine::ContainsLowered(ListLine::Trimmed(FieldBytes(scheda, f.campo)),
+                                           f.needle))
                 return false;
         return true;
     });
@@ -231,7 +235,9 @@ void TfrmTrovaClienti::btnCercaClick() {
     txtTrova_->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmTrovaClienti::btnAnnullaClick() { close(); }
+void TfrmTrovaClienti::btnAnnullaClick() {
+    close();
+}
 
 void TfrmTrovaClienti::FormClose() {
     ClientListWindow::FormClose();
