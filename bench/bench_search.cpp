@@ -289,7 +289,7 @@ int listed(QWidget* w) {
 
 void report(const char* what, int lines, const Figure& f, double base, double target) {
     const double ratio = f.ms / base;
-    std::printf("  %-34s %7d lines %9.1f ms %6.2f x base  peak %+7.1f MB", what, lines, f.ms, ratio,
+    std::printf("  %-34s %7d lines %9.1f ms %6.2f x base  peak %+8.2f MB", what, lines, f.ms, ratio,
                 f.peakMb);
     if (target > 0)
         std::printf("  (target %.0f x: %s)", target, ratio <= target ? "met" : "MISSED");

@@ -180,15 +180,18 @@ private slots:
     }
 
     void listIsSortedWithLettersFolded() {
-        writeArchive({card("zeta"), card("_sotto"), card("Alfa"), card("ALFA BETA"),
-                      card("\u00c8lia"), card("alfa"), card("Zeta uno"), card("beta")});
+        writeArchive({card("zeta"), card("\u20ac Euro"), card("_sotto"), card("Alfa"),
+                      card("ALFA BETA"), card("\u00c8lia"), card("alfa"), card("Zeta uno"),
+                      card("beta")});
         auto w = open<TfrmTrovaClienti>();
         search(w.get());
         // A-Z folded before comparing: "_" (0x5F) sorts after the letters,
-        // "È" after everything ASCII, a prefix before what it begins;
-        // "Alfa" and "alfa" keep the order of the archive.
-        QCOMPARE(namesOf(w->Lines()), (QStringList{"Alfa", "alfa", "ALFA BETA", "beta", "zeta",
-                                                   "Zeta uno", "_sotto", "\u00c8lia"}));
+        // "È" after everything ASCII and "€" (stored as 0x80, U+20AC) after
+        // "È", a prefix before what it begins; "Alfa" and "alfa" keep the
+        // order of the archive.
+        QCOMPARE(namesOf(w->Lines()),
+                 (QStringList{"Alfa", "alfa", "ALFA BETA", "beta", "zeta", "Zeta uno", "_sotto",
+                              "\u00c8lia", "\u20ac Euro"}));
     }
 
     // Filters are "field=text" pairs.
