@@ -43,7 +43,10 @@ QByteArrayView Trimmed(QByteArrayView bytes) {
 }
 
 void Build(const TScheda& scheda, Campo last, QByteArray& out) {
-    out.clear();
+    // Emptied but not released: a scan builds one line per card in the same
+    // buffer, and the longest line fits every card.
+    out.resize(0);
+    out.reserve(FixedWidth + 255);
     appendColumn(out, FieldBytes(scheda, Campo::Cliente), 26);
     out.append("  Tel. ");
     appendColumn(out, FieldBytes(scheda, Campo::Recapito), 15);
