@@ -83,9 +83,10 @@ bool Less(QByteArrayView a, QByteArrayView b) {
 bool Needle(QStringView typed, QByteArray& out) {
     out.clear();
     for (qsizetype i = 0; i < typed.size(); ++i) {
-        // A character beyond the first plane is outside the code page anyway.
+        // Unit by unit: a surrogate (half of a character beyond the first
+        // plane) is outside the code page like the character it belongs to.
         const int b = CodePage::Win1252Byte(typed[i].unicode());
-        if (b < 0 || typed[i].isSurrogate())
+        if (b < 0)
             return false;
         out.append(char(lowerAZ(static_cast<unsigned char>(b))));
     }

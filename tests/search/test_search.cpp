@@ -222,6 +222,8 @@ private slots:
         QTest::newRow("euro sign")
             << QStringList{"txtNote=100 \u20ac"} << QStringList{"PER\u00d9 SRL"};
         QTest::newRow("outside the code page") << QStringList{"txtNote=\u03b1"} << QStringList{};
+        QTest::newRow("beyond the first plane")
+            << QStringList{"txtNote=\U0001F600"} << QStringList{};
     }
     void filtersMatchAsTyped() {
         QFETCH(QStringList, filters);
