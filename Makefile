@@ -8,13 +8,16 @@ PROGDIR    := $(BUILD)/Rubricora
 # The second tree: the same program and tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer.
 SANITIZE_BUILD ?= build-sanitize
+# The fuzz tree (clang, libFuzzer) and how long each target runs.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 45
 
 # System packages the build, the tests and the program need.
 PACKAGES := $(shell grep -v '^\s*\#' packages.txt | tr '\n' ' ')
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test test-sanitize bench clean
+.PHONY: all deps configure build run test test-sanitize fuzz bench clean
 
 all: build
 
@@ -51,9 +54,17 @@ test-sanitize: deps
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	cd $(SANITIZE_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Every fuzz target for FUZZ_SECONDS each; fails when one finds a crash.
+fuzz: deps
+	@if [ ! -f $(FUZZ_BUILD)/CMakeCache.txt ]; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DRUBRICORA_FUZZ=ON; \
+	fi
+	cmake --build $(FUZZ_BUILD) --target fuzzers -j $(JOBS)
+	$(FUZZ_BUILD)/fuzz/run-fuzzers $(FUZZ_SECONDS)
+
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./bench/run-benchmarks
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -2,23 +2,57 @@
 
 #include "access/TfrmCambiaPassword.h"
 #include "access/TfrmPassword.h"
+
+#include "attach/TfrmAllegaCartella.h"
+#include "attach/TfrmGuida.h"
+#include "attach/TfrmInfo.h"
+
 #include "card/TfrmClienti.h"
+
+#include "output/TfrmExpClienti.h"
 
 #include <QWidget>
 
 WindowSet::WindowSet() {
-    // Creation order fixes the order in which the creation handlers run.
-    //  1 frmPassword         2 frmAllegaCartella   3 frmClienti
-    //  4 frmCambiaPassword   5 frmCarta            6 frmCodFisc
-    //  7 frmExpClienti       8 frmGuida            9 frmIban
-    // 10 frmPartitaIva      11 frmRicontatta      12 frmTrovaClienti
-    // 13 frmInfo
+    // Creation order fixes the order in which the creation handlers run, and
+    // the first window created is the application's main window.
+
+    //  1 frmPassword
     frmPassword_ = new TfrmPassword;
     windows_ << frmPassword_;
+
+    //  2 frmAllegaCartella
+    windows_ << new TfrmAllegaCartella;
+
+    //  3 frmClienti
     frmClienti_ = new TfrmClienti;
     windows_ << frmClienti_;
+
+    //  4 frmCambiaPassword
     frmCambiaPassword_ = new TfrmCambiaPassword(frmPassword_);
     windows_ << frmCambiaPassword_;
+
+    //  5 frmCarta
+
+    //  6 frmCodFisc
+
+    //  7 frmExpClienti
+    windows_ << new TfrmExpClienti;
+
+    //  8 frmGuida
+    windows_ << new TfrmGuida;
+
+    //  9 frmIban
+
+    // 10 frmPartitaIva
+
+    // 11 frmRicontatta
+
+    // 12 frmTrovaClienti
+
+    // 13 frmInfo
+    windows_ << new TfrmInfo;
+
     wireAccess();
     wireCard();
 }
@@ -35,5 +69,9 @@ void WindowSet::Start() {
 }
 
 void WindowSet::wireCard() {
-    wireOutput();
+    WireAttach(frmClienti_);
+
+    WireExport(frmClienti_);
+
+    WireOutput(frmClienti_);
 }

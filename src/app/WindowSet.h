@@ -5,9 +5,22 @@
 
 #include <QObject>
 
+#include <functional>
+
 class TfrmCambiaPassword;
 class TfrmClienti;
 class TfrmPassword;
+
+// Wiring of the card window's buttons, one function per subsystem (Wire*.cpp).
+
+void WireAttach(TfrmClienti* card);
+// Opens the guide on the export topic, owned by the given window (for the
+// export window's guide button).
+std::function<void(QWidget*)> ExportGuideOpener();
+
+void WireExport(TfrmClienti* frmClienti); // cmdEsporta: the export window
+
+void WireOutput(TfrmClienti* card); // cmdAnteprima, cmdStampa, cmdPDF: the printed card
 
 class WindowSet : public QObject {
     Q_OBJECT
@@ -18,7 +31,7 @@ public:
     // Shows the first window of the program.
     void Start();
 
-    // The start-up instances, in creation order (null where not built).
+    // The start-up instances, in creation order.
     QList<QWidget*> Windows() const { return windows_; }
     TfrmPassword* frmPassword() const { return frmPassword_; }
     TfrmClienti* frmClienti() const { return frmClienti_; }
@@ -27,7 +40,6 @@ public:
 private:
     void wireCard();
     void wireAccess(); // WireAccess.cpp
-    void wireOutput(); // WireOutput.cpp
 
     QList<QWidget*> windows_;
     TfrmPassword* frmPassword_ = nullptr;

@@ -1,5 +1,7 @@
 #include "attach/Misc.h"
 
+#include "platform/TextRules.h"
+
 #include "BuildSettings.h"
 
 #include <QProcess>
@@ -36,4 +38,8 @@ void TMisc::Open(const QString& target) {
 
 void TMisc::SetCommandForTests(const QString& command) {
     commandOverride() = command;
+}
+
+QString MailTarget(const QString& address) {
+    return QStringLiteral("mailto:") + TextRules::Trim(address);
 }

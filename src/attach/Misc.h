@@ -24,3 +24,7 @@ public:
     // the command cannot take it for an option.
     static QString Argument(const QString& target);
 };
+
+// The target of the card window's e-mail button: a new message to the card's
+// address, trimmed and otherwise as typed ("mailto:" alone for an empty field).
+QString MailTarget(const QString& address);

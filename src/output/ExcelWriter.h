@@ -1,0 +1,28 @@
+#pragma once
+// The spreadsheet file: an HTML page holding one table, with the namespaces
+// and the XML island by which spreadsheet programs open it as a worksheet.
+// The page is one run of pieces with no separator anywhere, in Windows-1252,
+// the charset it declares.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+class ExpClientiModel;
+
+namespace ExcelWriter {
+
+// Appends a cell's text as the page holds it: "&", "<" and ">" as character
+// references, so that the table stays intact whatever a card says, and a
+// character Windows-1252 lacks as a numeric character reference.
+void AppendText(QByteArray& out, QByteArrayView win1252);
+void AppendText(QByteArray& out, QStringView text);
+
+// Writes the page for every row of the grid (its cells trimmed, the position
+// column left out) to `path`. The page is written beside `path` and renamed
+// over it only once complete, so a failure leaves the earlier file, if any,
+// as it was. False when the page could not be written.
+bool Export(const QString& path, const ExpClientiModel& grid);
+
+} // namespace ExcelWriter

@@ -1,0 +1,212 @@
+#include "output/ExpClientiModel.h"
+
+#include "archive/CodePage.h"
+
+#include <cstring>
+
+namespace ExpClienti {
+namespace {
+constexpr int F(Campo c) { return static_cast<int>(c); }
+} // namespace
+
+const std::array<Column, ColumnCount> Columns = {{
+    {"colNum", "N.", 60, false, NoCampo, NoCampo, "", 0},
+    {"colCliente", "Cognome e nome Cliente", 250, false, F(Campo::Cliente), NoCampo,
+     "Cognome e nome Cliente", 250},
+    {"colDataNasc", "Data di nascita", 120, false, F(Campo::DataNasc), NoCampo,
+     "Data di nascita", 200},
+    {"colComuneNasc", "Comune / Stato estero di nascita", 250, false, F(Campo::ComuneNasc),
+     F(Campo::ProvNasc), "Comune di nascita", 250},
+    {"colRecapito", "Recapito preferenziale", 200, false, F(Campo::Recapito), NoCampo,
+     "Recapito preferenziale", 250},
+    {"colIndirizzoRes", "Indirizzo di residenza", 250, false, F(Campo::IndirizzoRes), NoCampo,
+     "Indirizzo di residenza", 300},
+    {"colComuneRes", "Comune di residenza", 250, true, F(Campo::ComuneRes), F(Campo::ProvRes),
+     "Comune di residenza", 250},
+    {"colEstremi", "Modalit\u00e0 di pagamento", 250, false, F(Campo::Estremi), NoCampo,
+     "Modalit\u00e0 di pagamento", 250},
+    {"colTelCasa", "Tel. casa", 200, false, F(Campo::TelCasa), NoCampo, "Tel. casa", 250},
+    {"colTelUff", "Tel. ufficio", 200, false, F(Campo::TelUff), NoCampo, "Tel. ufficio", 250},
+    {"colTelCel", "Tel. cellulare", 200, false, F(Campo::TelCel), NoCampo, "Tel. cellulare",
+     250},
+    {"colFax", "Fax", 200, false, F(Campo::Fax), NoCampo, "Fax", 250},
+    {"colEmail", "E-mail", 250, false, F(Campo::Email), NoCampo, "E-mail", 250},
+    {"colCodFisc", "Codice fiscale", 150, false, F(Campo::CodFisc), NoCampo, "Codice fiscale",
+     250},
+    {"colPartitaIva", "Partita IVA", 150, true, F(Campo::PartitaIva), NoCampo, "Partita IVA",
+     250},
+    {"colCarta", "Carta di credito n.", 250, false, F(Campo::Carta), NoCampo,
+     "Carta di credito n.", 300},
+    {"colScadeCarta", "Scadenza", 160, true, F(Campo::ScadeCarta), NoCampo, "Scadenza", 150},
+    {"colIban", "IBAN", 250, true, F(Campo::Iban), NoCampo, "IBAN", 300},
+    {"colDocumento", "Estremi documento", 280, true, F(Campo::Documento), NoCampo,
+     "Estremi documento", 280},
+    {"colOccupazione", "Occupazione", 250, true, F(Campo::Occupazione), NoCampo, "Occupazione",
+     250},
+    {"colCivile", "Stato civile", 250, false, F(Campo::Civile), NoCampo, "Stato civile", 250},
+    {"colTitoli", "Titoli e qualifiche", 280, true, F(Campo::Titoli), NoCampo,
+     "Titoli e qualifiche", 280},
+    {"colProdotti", "Prodotti e servizi di interesse", 300, false, F(Campo::Prodotti), NoCampo,
+     "Prodotti e servizi di interesse", 300},
+    {"colZona", "Zona di appartenenza", 250, false, F(Campo::Zona), NoCampo,
+     "Zona di appartenenza", 250},
+    {"colQuestioni", "Questioni in sospeso", 300, true, F(Campo::Questioni), NoCampo,
+     "Questioni in sospeso", 300},
+    {"colNote", "Note", 350, true, F(Campo::Note), NoCampo, "Note", 300},
+}};
+
+} // namespace ExpClienti
+
+using ExpClienti::Columns;
+
+namespace {
+
+// Texts are stored in blocks that never move, so a large archive grows the
+// store without copying what is already there.
+constexpr std::size_t BlockSize = std::size_t(1) << 20;
+
+// A slot's bytes without leading and trailing bytes of code 32 or below. In
+// Windows-1252 these are exactly the characters of code 32 or below, so this
+// is the trimmed text of the field.
+QByteArrayView trimmedBytes(const TScheda& scheda, int campo) {
+    QByteArrayView bytes = FieldBytes(scheda, static_cast<Campo>(campo));
+    qsizetype begin = 0, end = bytes.size();
+    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
+        --end;
+    return bytes.sliced(begin, end - begin);
+}
+
+} // namespace
+
+ExpClientiModel::ExpClientiModel(QObject* parent) : QAbstractTableModel(parent) {
+    rows_.resize(ExpClienti::DesignedRows);
+}
+
+ExpClientiModel::~ExpClientiModel() = default;
+
+int ExpClientiModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(rows_.size());
+}
+
+int ExpClientiModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ExpClienti::ColumnCount;
+}
+
+QString ExpClientiModel::Text(int row, int column) const {
+    if (column == 0)
+        return row < numbered_ ? QString::number(row + 1) : QString();
+    const Cell cell = CellAt(row, column);
+    return cell.edited ? *cell.edited : CodePage::FromWin1252(cell.win1252);
+}
+
+QVariant ExpClientiModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return {};
+    return Text(index.row(), index.column());
+}
+
+QVariant ExpClientiModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal && section >= 0 && section < ExpClienti::ColumnCount)
+        return QString::fromUtf8(Columns[section].header);
+    if (orientation == Qt::Vertical)
+        return section + 1;
+    return {};
+}
+
+Qt::ItemFlags ExpClientiModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (Columns[index.column()].editable)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ExpClientiModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid() || role != Qt::EditRole || !Columns[index.column()].editable)
+        return false;
+    edits_.insert(key(index.row(), index.column()), value.toString());
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+    return true;
+}
+
+void ExpClientiModel::BeginLoad(int count) {
+    beginResetModel();
+    edits_.clear();
+    blocks_.clear();
+    blockUsed_ = BlockSize;
+    numbered_ = 0;
+    rows_.assign(std::size_t(count), Row{});
+}
+
+void ExpClientiModel::EndLoad() { endResetModel(); }
+
+char* ExpClientiModel::reserveText(std::size_t bytes) {
+    if (blockUsed_ + bytes > BlockSize) {
+        blocks_.push_back(std::make_unique<char[]>(BlockSize));
+        blockUsed_ = 0;
+    }
+    char* at = blocks_.back().get() + blockUsed_;
+    blockUsed_ += bytes;
+    return at;
+}
+
+void ExpClientiModel::SetRow(int row, const TScheda& scheda) {
+    std::array<QByteArrayView, TextColumns> first, after;
+    std::size_t total = 0;
+    for (int c = 0; c < TextColumns; ++c) {
+        const ExpClienti::Column& col = Columns[c + 1];
+        first[c] = trimmedBytes(scheda, col.campo);
+        after[c] = col.campoAfter == ExpClienti::NoCampo ? QByteArrayView()
+                                                         : trimmedBytes(scheda, col.campoAfter);
+        total += std::size_t(first[c].size()) +
+                 (col.campoAfter == ExpClienti::NoCampo ? 0 : 1 + std::size_t(after[c].size()));
+    }
+    Row& r = rows_[std::size_t(row)];
+    char* out = reserveText(total);
+    r.text = out;
+    for (int c = 0; c < TextColumns; ++c) {
+        char* start = out;
+        std::memcpy(out, first[c].data(), std::size_t(first[c].size()));
+        out += first[c].size();
+        if (Columns[c + 1].campoAfter != ExpClienti::NoCampo) {
+            *out++ = ' ';
+            std::memcpy(out, after[c].data(), std::size_t(after[c].size()));
+            out += after[c].size();
+        }
+        r.length[c] = std::uint8_t(out - start);
+    }
+    numbered_ = row + 1;
+}
+
+ExpClientiModel::Cell ExpClientiModel::CellAt(int row, int column) const {
+    Cell cell;
+    if (column <= 0 || column >= ExpClienti::ColumnCount || row < 0 || row >= rowCount())
+        return cell;
+    if (!edits_.isEmpty()) {
+        auto it = edits_.constFind(key(row, column));
+        if (it != edits_.constEnd()) {
+            cell.edited = &it.value();
+            return cell;
+        }
+    }
+    const Row& r = rows_[std::size_t(row)];
+    if (!r.text)
+        return cell;
+    const char* at = r.text;
+    for (int c = 0; c < column - 1; ++c)
+        at += r.length[c];
+    cell.win1252 = QByteArrayView(at, r.length[column - 1]);
+    return cell;
+}
+
+std::size_t ExpClientiModel::MemoryUsed() const {
+    std::size_t edits = 0;
+    for (auto it = edits_.cbegin(); it != edits_.cend(); ++it)
+        edits += sizeof(qint64) + sizeof(QString) + std::size_t(it.value().size()) * 2;
+    return rows_.capacity() * sizeof(Row) + blocks_.size() * BlockSize + edits;
+}

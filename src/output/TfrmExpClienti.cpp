@@ -1,0 +1,401 @@
+#include "output/TfrmExpClienti.h"
+
+#include "archive/Archivio.h"
+#include "output/ExcelWriter.h"
+#include "output/ExpClientiModel.h"
+#include "platform/Messages.h"
+#include "platform/ProgramFolder.h"
+#include "platform/Window.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+const QString Caption = QStringLiteral(" Esporta archivio Clienti in Microsoft Excel");
+const QString StatusStart = QStringLiteral("Esportazione archivio in Microsoft Excel.");
+const QString HintEsporta = QStringLiteral("Esporta l'archivio in formato Microsoft Excel.");
+const QString HintGuida =
+    QStringLiteral("Visualizza la pagina della guida sensibile al contesto.");
+const QString HintEsci = QStringLiteral("Esci da questo ambiente di lavoro.");
+
+const QString AskExport = QStringLiteral(
+    "L'esportazione dei dati in Excel pu\u00f2 richiedere diversi minuti a seconda del numero "
+    "di schede presenti in archivio.\r\n\r\nSi vuole esportare i dati adesso?");
+const QString AskOpen =
+    QStringLiteral("Le schede in archivio sono state esportate con successo.\r\n\r\n"
+                   "Si vuole aprire il file di Excel?");
+const QString ExportFailed =
+    QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\r"
+                   "Accertarsi che il file di Excel non sia gi\u00e0 aperto.");
+
+constexpr int WindowW = 862, WindowH = 560;
+constexpr int PanelW = 841, PanelH = 537;
+constexpr int Margin = 10;
+constexpr int HeaderH = 66;
+constexpr int GridTop = 84, GridW = 821, GridH = 409;
+constexpr int StatusTop = 501, StatusH = 26;
+constexpr int RowH = 21;
+
+const QColor LightGrey(0xE4, 0xE4, 0xE4);
+const QColor PanelGrey(0xF0, 0xF0, 0xF0);
+const QColor SlateBlue(0x4A, 0x5F, 0x80);
+const QColor ExcelGreen(0x1E, 0x71, 0x45);
+
+// Shows the wait cursor while it lives.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// The grid. Exporting takes what the cells hold, so a cell still being
+// typed into is committed first.
+class RecordsGrid : public QTableView {
+public:
+    using QTableView::QTableView;
+    void FinishEditing() {
+        if (QWidget* editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+};
+
+QFrame* box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry,
+            const QString& style = QString()) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setGeometry(geometry);
+    frame->setAutoFillBackground(true);
+    QPalette pal = frame->palette();
+    pal.setColor(QPalette::Window, fill);
+    frame->setPalette(pal);
+    if (!style.isEmpty())
+        frame->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(QLatin1String(name), style));
+    return frame;
+}
+
+QPixmap canvas(int w, int h) {
+    QPixmap pixmap(w, h);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+// The words of the banner in white capitals on green.
+QPixmap bannerPicture() {
+    QPixmap pixmap = canvas(330, 48);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, 48);
+    fill.setColorAt(0, QColor(0x2F, 0x9A, 0x5E));
+    fill.setColorAt(1, ExcelGreen);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 329, 47), 6, 6);
+    QFont font = Window::Font(QStringLiteral("DejaVu Sans"), 20, true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 330, 48), Qt::AlignCenter, QStringLiteral("ESPORTAZIONE IN EXCEL"));
+    return pixmap;
+}
+
+QPixmap glyphPicture(const QString& glyph, const QColor& colour, int size) {
+    QPixmap pixmap = canvas(size, size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setFont(Window::Font(QStringLiteral("DejaVu Sans"), size * 4 / 5));
+    p.setPen(colour);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
+    return pixmap;
+}
+
+// A sheet with its grid and the green badge of the spreadsheet.
+QPixmap sheetPicture(int size) {
+    QPixmap pixmap = canvas(size, size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF sheet(size * 0.30, size * 0.10, size * 0.62, size * 0.80);
+    p.setPen(QPen(QColor(0x9A, 0xA5, 0x9F), 1));
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(sheet, 2, 2);
+    p.setPen(QPen(QColor(0x7F, 0xB8, 0x96), 1));
+    for (int i = 1; i < 5; ++i) {
+        const qreal y = sheet.top() + sheet.height() * i / 5;
+        p.drawLine(QPointF(sheet.left() + 2, y), QPointF(sheet.right() - 2, y));
+    }
+    const qreal x = sheet.left() + sheet.width() / 2;
+    p.drawLine(QPointF(x, sheet.top() + 2), QPointF(x, sheet.bottom() - 2));
+    const QRectF badge(size * 0.06, size * 0.26, size * 0.48, size * 0.48);
+    p.setPen(Qt::NoPen);
+    p.setBrush(ExcelGreen);
+    p.drawRoundedRect(badge, 3, 3);
+    p.setFont(Window::Font(QStringLiteral("DejaVu Sans"), int(size * 0.36), true));
+    p.setPen(Qt::white);
+    p.drawText(badge, Qt::AlignCenter, QStringLiteral("X"));
+    return pixmap;
+}
+
+// A white question mark on a blue disc.
+QPixmap helpPicture(int size) {
+    QPixmap pixmap = canvas(size, size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QRadialGradient fill(size * 0.4, size * 0.35, size * 0.6);
+    fill.setColorAt(0, QColor(0x5B, 0x9B, 0xE6));
+    fill.setColorAt(1, QColor(0x1F, 0x5C, 0xB0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(size * 0.1, size * 0.1, size * 0.8, size * 0.8));
+    p.setFont(Window::Font(QStringLiteral("DejaVu Sans"), int(size * 0.55), true));
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("?"));
+    return pixmap;
+}
+
+// An open door in its frame.
+QPixmap doorPicture(int size) {
+    QPixmap pixmap = canvas(size, size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame(size * 0.22, size * 0.08, size * 0.56, size * 0.84);
+    p.setPen(QPen(QColor(0x5A, 0x3A, 0x1E), 2));
+    p.setBrush(QColor(0xFF, 0xF3, 0xC4));
+    p.drawRect(frame);
+    QPainterPath leaf;
+    leaf.moveTo(frame.left(), frame.top());
+    leaf.lineTo(frame.left() + frame.width() * 0.62, frame.top() + size * 0.08);
+    leaf.lineTo(frame.left() + frame.width() * 0.62, frame.bottom() + size * 0.04);
+    leaf.lineTo(frame.left(), frame.bottom());
+    leaf.closeSubpath();
+    QLinearGradient wood(frame.topLeft(), frame.topRight());
+    wood.setColorAt(0, QColor(0xA0, 0x62, 0x2D));
+    wood.setColorAt(1, QColor(0x7A, 0x45, 0x1A));
+    p.setBrush(wood);
+    p.drawPath(leaf);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xF2, 0xC1, 0x4E));
+    p.drawEllipse(QPointF(frame.left() + frame.width() * 0.5, frame.center().y() + size * 0.04),
+                  size * 0.04, size * 0.04);
+    return pixmap;
+}
+
+} // namespace
+
+TfrmExpClienti::TfrmExpClienti(QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("frmExpClienti"));
+    Window::SetupFixed(this, Caption, WindowW, WindowH);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, LightGrey);
+    setPalette(pal);
+    watchForClearing(this);
+
+    QFrame* panel =
+        box(this, "panContainer", PanelGrey,
+            QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH),
+            QStringLiteral("background: #F0F0F0; border: 1px solid #B4B4B4; border-radius: 4px;"));
+    watchForClearing(panel);
+
+    buildHeader(panel);
+    buildGrid(panel);
+    buildStatus(panel);
+}
+
+QString TfrmExpClienti::ExportPath() { return ProgramFolder() + QStringLiteral("Clienti.xls"); }
+
+void TfrmExpClienti::buildHeader(QWidget* panel) {
+    QFrame* strip = box(panel, "shpIntestazione", Qt::white,
+                        QRect(Margin, Margin, PanelW - 2 * Margin, HeaderH),
+                        QStringLiteral("background: white; border: 1px solid #C8C8C8; "
+                                       "border-radius: 4px;"));
+    watchForClearing(strip);
+
+    auto* banner = new QLabel(strip);
+    banner->setObjectName(QStringLiteral("imgBanner"));
+    banner->setPixmap(bannerPicture());
+    banner->setGeometry(10, 9, 330, 48);
+    banner->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    auto* hand = new QLabel(strip);
+    hand->setObjectName(QStringLiteral("imgMano"));
+    hand->setPixmap(glyphPicture(QStringLiteral("\u261E"), QColor(0x55, 0x55, 0x55), 44));
+    hand->setGeometry(560, 11, 44, 44);
+    hand->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    struct ButtonSpec {
+        const char* name;
+        const QString& hint;
+        QPixmap picture;
+        void (TfrmExpClienti::*slot)();
+    };
+    const ButtonSpec buttons[] = {
+        {"cmdEsporta", HintEsporta, sheetPicture(48), &TfrmExpClienti::cmdEsportaClick},
+        {"cmdGuida", HintGuida, helpPicture(48), &TfrmExpClienti::cmdGuidaClick},
+        {"cmdEsci", HintEsci, doorPicture(48), &TfrmExpClienti::cmdEsciClick},
+    };
+    int x = 620;
+    for (const ButtonSpec& b : buttons) {
+        QToolButton* button = makeButton(strip, b.name, b.hint, b.picture);
+        button->setGeometry(x, 5, 56, 56);
+        connect(button, &QToolButton::clicked, this, b.slot);
+        x += 66;
+    }
+}
+
+void TfrmExpClienti::buildGrid(QWidget* panel) {
+    model_ = new ExpClientiModel(this);
+    auto* grid = new RecordsGrid(panel);
+    grdRecords_ = grid;
+    grid->setObjectName(QStringLiteral("grdRecords"));
+    grid->setGeometry(Margin, GridTop, GridW, GridH);
+    grid->setModel(model_);
+    grid->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
+    grid->setAlternatingRowColors(true);
+    grid->setWordWrap(false);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
+                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    grid->setStyleSheet(QStringLiteral(
+        "QTableView { background: white; alternate-background-color: #EEF3F9; "
+        "gridline-color: #D5DCE4; border: 1px solid #A9B6C6; }"
+        "QHeaderView::section { background: #E3E9F0; border: none; "
+        "border-right: 1px solid #C3CCD7; border-bottom: 1px solid #C3CCD7; padding: 2px 4px; }"));
+
+    QHeaderView* rows = grid->verticalHeader();
+    rows->setVisible(false);
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(RowH);
+
+    QHeaderView* header = grid->horizontalHeader();
+    header->setFont(Window::Font(QStringLiteral("Tahoma"), 12, true));
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setHighlightSections(false);
+    for (int c = 0; c < ExpClienti::ColumnCount; ++c)
+        grid->setColumnWidth(c, ExpClienti::Columns[c].width);
+
+    watchForClearing(grid);
+    watchForClearing(grid->viewport());
+    watchForClearing(header);
+    watchForClearing(header->viewport());
+}
+
+void TfrmExpClienti::buildStatus(QWidget* panel) {
+    QFrame* strip = box(panel, "shpInfo", SlateBlue, QRect(Margin, StatusTop, GridW, StatusH),
+                        QStringLiteral("background: #4A5F80; border-radius: 3px;"));
+    watchForClearing(strip);
+    panInfo_ = new QLabel(StatusStart, strip);
+    panInfo_->setObjectName(QStringLiteral("panInfo"));
+    panInfo_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
+    panInfo_->setStyleSheet(QStringLiteral("color: white;"));
+    panInfo_->setGeometry(8, 0, GridW - 16, StatusH);
+    panInfo_->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+QToolButton* TfrmExpClienti::makeButton(QWidget* parent, const char* name, const QString& hint,
+                                        const QPixmap& picture) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(QIcon(picture));
+    b->setIconSize(picture.size());
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::TabFocus);
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    b->setMouseTracking(true);
+    b->installEventFilter(this);
+    hints_.insert(b, hint);
+    return b;
+}
+
+void TfrmExpClienti::watchForClearing(QWidget* w) {
+    w->setMouseTracking(true);
+    w->installEventFilter(this);
+    clearing_ << w;
+}
+
+bool TfrmExpClienti::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove) {
+        auto it = hints_.constFind(watched);
+        if (it != hints_.constEnd()) {
+            panInfo_->setText(*it);
+        } else if (clearing_.contains(watched)) {
+            // A move the button under the pointer passed on to its parent
+            // must not undo the button's hint.
+            auto* w = static_cast<QWidget*>(watched);
+            const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
+            QWidget* child = w->childAt(pos);
+            if (!child || !hints_.contains(child))
+                panInfo_->clear();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmExpClienti::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!loaded_) {
+        loaded_ = true;
+        FormShow();
+    }
+}
+
+void TfrmExpClienti::FormShow() {
+    WaitCursor wait;
+    TArchivio archivio;
+    TScheda scheda;
+    bool loading = false;
+    try {
+        archivio.Open(ArchivePath());
+        const int count = archivio.Count();
+        if (count > 0) {
+            model_->BeginLoad(count);
+            loading = true;
+            for (int row = 0; row < count && !archivio.AtEnd(); ++row) {
+                archivio.Read(scheda);
+                model_->SetRow(row, scheda);
+            }
+        }
+        archivio.Close();
+    } catch (const EArchivio&) {
+        // Loading ends silently: the grid keeps the rows filled so far.
+    }
+    if (loading)
+        model_->EndLoad();
+}
+
+void TfrmExpClienti::cmdEsportaClick() {
+    static_cast<RecordsGrid*>(grdRecords_)->FinishEditing();
+    if (!Messages::Confirm(AskExport, this))
+        return;
+    bool written;
+    {
+        WaitCursor wait;
+        written = ExcelWriter::Export(ExportPath(), *model_);
+    }
+    if (!written) {
+        Messages::Plain(ExportFailed, this);
+        return;
+    }
+    if (Messages::Confirm(AskOpen, this) && open_)
+        open_(ExportPath());
+}
+
+void TfrmExpClienti::cmdGuidaClick() {
+    if (guide_)
+        guide_(this);
+}
+
+void TfrmExpClienti::cmdEsciClick() { close(); }

@@ -1,0 +1,61 @@
+#pragma once
+// The export window: every card of the archive in a grid, one row per card,
+// and the button that writes the grid to "Clienti.xls" in the program folder.
+// Some cells may be edited before exporting; the edits reach the file only,
+// never the archive.
+//
+// The window does not know the guide window nor the desktop's open command:
+// its opener hands them in as callbacks.
+
+#include <QDialog>
+#include <QHash>
+
+#include <functional>
+
+class ExpClientiModel;
+class QLabel;
+class QTableView;
+class QToolButton;
+
+class TfrmExpClienti : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmExpClienti(QWidget* parent = nullptr);
+
+    // Opens the guide on the export topic, with this window as its owner.
+    void SetGuide(std::function<void(QWidget* owner)> guide) { guide_ = std::move(guide); }
+    // Hands a file to the desktop to open.
+    void SetOpenFile(std::function<void(const QString& path)> open) { open_ = std::move(open); }
+
+    // "Clienti.xls" in the program folder.
+    static QString ExportPath();
+
+    const ExpClientiModel& Grid() const { return *model_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    void FormShow();
+    void cmdEsportaClick();
+    void cmdGuidaClick();
+    void cmdEsciClick();
+
+private:
+    void buildHeader(QWidget* panel);
+    void buildGrid(QWidget* panel);
+    void buildStatus(QWidget* panel);
+    QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint,
+                            const QPixmap& picture);
+    void watchForClearing(QWidget* w);
+
+    ExpClientiModel* model_ = nullptr;
+    QTableView* grdRecords_ = nullptr;
+    QLabel* panInfo_ = nullptr;
+    QHash<QObject*, QString> hints_;
+    QList<QObject*> clearing_;
+    bool loaded_ = false;
+    std::function<void(QWidget*)> guide_;
+    std::function<void(const QString&)> open_;
+};

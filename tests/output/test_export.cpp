@@ -1,0 +1,532 @@
+#include "archive/Archivio.h"
+#include "output/ExpClientiModel.h"
+#include "output/TfrmExpClienti.h"
+#include "platform/Messages.h"
+#include "support/TestSupport.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QString AskExport = QStringLiteral(
+    "L'esportazione dei dati in Excel pu\u00f2 richiedere diversi minuti a seconda del numero "
+    "di schede presenti in archivio.\r\n\r\nSi vuole esportare i dati adesso?");
+const QString AskOpen = QStringLiteral(
+    "Le schede in archivio sono state esportate con successo.\r\n\r\nSi vuole aprire il file "
+    "di Excel?");
+const QString ExportFailed =
+    QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\r"
+                   "Accertarsi che il file di Excel non sia gi\u00e0 aperto.");
+
+// Slot offsets of the record, by field.
+enum Off {
+    Cliente = 0, DataNasc = 51, ComuneNasc = 82, ProvNasc = 133, Sesso = 136, Recapito = 138,
+    IndirizzoRes = 189, ProvRes = 240, ComuneRes = 243, CapRes = 294, Estremi = 300,
+    TelCasa = 551, TelUff = 582, TelCel = 613, Fax = 644, Email = 675, CodFisc = 726,
+    Carta = 743, ScadeCarta = 774, PartitaIva = 805, Iban = 817, Documento = 845,
+    Occupazione = 966, Civile = 1017, Titoli = 1068, Prodotti = 1189, Zona = 1310,
+    Questioni = 1361, Note = 1612, Ricontatta = 1863, File01 = 1866, Desc01 = 2619,
+};
+
+// The spreadsheet's columns: the card field (or the two joined by a blank)
+// each one holds, in the order of the file.
+struct SheetColumn {
+    int field;
+    int after; // -1 when none
+};
+const SheetColumn SheetColumns[25] = {
+    {Cliente, -1},  {DataNasc, -1},   {ComuneNasc, ProvNasc}, {Recapito, -1},
+    {IndirizzoRes, -1}, {ComuneRes, ProvRes}, {Estremi, -1}, {TelCasa, -1},
+    {TelUff, -1},   {TelCel, -1},     {Fax, -1},      {Email, -1},
+    {CodFisc, -1},  {PartitaIva, -1}, {Carta, -1},    {ScadeCarta, -1},
+    {Iban, -1},     {Documento, -1},  {Occupazione, -1}, {Civile, -1},
+    {Titoli, -1},   {Prodotti, -1},   {Zona, -1},     {Questioni, -1},
+    {Note, -1},
+};
+
+// The file before its data rows, as the page format describes it.
+QByteArray expectedHead() {
+    QByteArray s;
+    s += "<html xmlns:o=\"urn:schemas-microsoft-com:office:office\" "
+         "xmlns:x=\"urn:schemas-microsoft-com:office:excel\" "
+         "xmlns=\"http://www.w3.org/TR/REC-html40\">";
+    s += "<head>";
+    s += "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">";
+    s += "<!--[if gte mso 9]><xml>";
+    s += "<x:ExcelWorkbook><x:ExcelWorksheets><x:ExcelWorksheet>";
+    s += "<x:Name>Riepilogo Clienti</x:Name>";
+    s += "<x:WorksheetOptions><x:Selected/><x:Panes><x:Pane>";
+    s += "<x:Number>1</x:Number><x:ActiveRow>3</x:ActiveRow>";
+    s += "</x:Pane></x:Panes>";
+    s += "<x:ProtectContents>False</x:ProtectContents>";
+    s += "<x:ProtectObjects>False</x:ProtectObjects>";
+    s += "<x:ProtectScenarios>False</x:ProtectScenarios>";
+    s += "</x:WorksheetOptions></x:ExcelWorksheet></x:ExcelWorksheets></x:ExcelWorkbook>";
+    s += "</xml><![endif]-->";
+    s += "</head><body><table x:str>";
+    const std::pair<int, const char*> headers[25] = {
+        {250, "Cognome e nome Cliente"}, {200, "Data di nascita"},
+        {250, "Comune di nascita"}, {250, "Recapito preferenziale"},
+        {300, "Indirizzo di residenza"}, {250, "Comune di residenza"},
+        {250, "Modalit\xe0 di pagamento"}, {250, "Tel. casa"}, {250, "Tel. ufficio"},
+        {250, "Tel. cellulare"}, {250, "Fax"}, {250, "E-mail"}, {250, "Codice fiscale"},
+        {250, "Partita IVA"}, {300, "Carta di credito n."}, {150, "Scadenza"}, {300, "IBAN"},
+        {280, "Estremi documento"}, {250, "Occupazione"}, {250, "Stato civile"},
+        {280, "Titoli e qualifiche"}, {300, "Prodotti e servizi di interesse"},
+        {250, "Zona di appartenenza"}, {300, "Questioni in sospeso"}, {300, "Note"},
+    };
+    s += "<tr>";
+    for (const auto& [width, text] : headers)
+        s += "<td style=\"text-align: left; font-weight: bold;\" width=" +
+             QByteArray::number(width) + ">" + text + "</td>";
+    s += "</tr>";
+    return s;
+}
+
+QByteArray expectedRow(const QList<QByteArray>& cells) {
+    QByteArray s = "<tr>";
+    for (const QByteArray& c : cells)
+        s += "<td style=\"text-align: left;\">" + c + "</td>";
+    return s + "</tr>";
+}
+
+const QByteArray ExpectedTail = "</table></body></html>";
+
+// The cells a hand-built record gives in the file: each field as stored,
+// joined fields trimmed.
+QList<QByteArray> sheetCells(const QByteArray& record) {
+    auto field = [&](int offset) { return record.mid(offset + 1, quint8(record[offset])); };
+    QList<QByteArray> cells;
+    for (const SheetColumn& c : SheetColumns) {
+        QByteArray text = field(c.field);
+        if (c.after >= 0)
+            text = (text + ' ' + field(c.after)).trimmed();
+        cells << text;
+    }
+    return cells;
+}
+
+QString textOf(QWidget* w, const char* name) {
+    return w->findChild<QLabel*>(QLatin1String(name))->text();
+}
+
+} // namespace
+
+class TestExport : public QObject {
+    Q_OBJECT
+
+    void click(QWidget* w, const char* name) {
+        QTest::mouseClick(control<QToolButton>(w, QLatin1String(name)), Qt::LeftButton);
+    }
+    static void moveOver(QWidget* target, QPoint at = QPoint(3, 3)) {
+        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+    }
+    static QTableView* grid(QWidget* w) { return control<QTableView>(w, "grdRecords"); }
+    static QString cell(QWidget* w, int row, int column) {
+        QAbstractItemModel* m = grid(w)->model();
+        return m->data(m->index(row, column)).toString();
+    }
+    // Exports with the given answers to the two questions.
+    void exportWith(TfrmExpClienti& w, QList<bool> answers, Messages::MessageHook& hook) {
+        hook.answers = answers;
+        click(&w, "cmdEsporta");
+    }
+    static QStringList folderEntries(const ScratchFolder& folder) {
+        return QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                                             QDir::Name);
+    }
+
+private slots:
+    void fileByteForByte() {
+        ScratchFolder folder;
+        // Card 1: every field a different value, so that a field in the wrong
+        // column shows; the fields that are never exported hold values too.
+        HandRecord first;
+        const int fields[] = {Cliente, DataNasc, ComuneNasc, ProvNasc, Sesso, Recapito,
+                              IndirizzoRes, ProvRes, ComuneRes, CapRes, Estremi, TelCasa,
+                              TelUff, TelCel, Fax, Email, CodFisc, Carta, ScadeCarta,
+                              PartitaIva, Iban, Documento, Occupazione, Civile, Titoli,
+                              Prodotti, Zona, Questioni, Note, File01, Desc01};
+        for (int offset : fields)
+            first.slot(offset, offset == ProvNasc || offset == ProvRes
+                                   ? QByteArray::number(offset % 97)
+                                   : "v" + QByteArray::number(offset));
+        first.slot(Ricontatta, "S\xec");
+        // Card 2: a name with accents, and a few fields only.
+        HandRecord second;
+        second.slot(Cliente, "Nicol\xf2 Perr\xe8").slot(ComuneRes, "Forl\xec").slot(ProvRes, "FC");
+        second.slot(Note, "Cliente dal 2019 \x80 100");
+        folder.write("Clienti.rbc", first.bytes + second.bytes);
+
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        exportWith(w, {true, false}, hook);
+
+        const QByteArray expected = expectedHead() + expectedRow(sheetCells(first.bytes)) +
+                                    expectedRow(sheetCells(second.bytes)) + ExpectedTail;
+        const QByteArray file = folder.read("Clienti.xls");
+        QCOMPARE(file, expected);
+        QVERIFY(!file.contains('\n') && !file.contains('\r'));
+        QVERIFY(file.contains("<td style=\"text-align: left;\">v82 36</td>")); // place and province
+        QCOMPARE(hook.texts(), QStringList({AskExport, AskOpen}));
+        QCOMPARE(hook.shown[0].kind, Messages::Kind::Confirmation);
+        QCOMPARE(hook.shown[1].kind, Messages::Kind::Confirmation);
+        QCOMPARE(folderEntries(folder), QStringList({"Clienti.rbc", "Clienti.xls"}));
+    }
+
+    void gridShowsTheCards() {
+        ScratchFolder folder;
+        folder.write("Clienti.rbc", HandRecord()
+                                        .slot(Cliente, "Rossi Mario")
+                                        .slot(DataNasc, "01/02/1960")
+                                        .slot(ComuneRes, "Milano")
+                                        .slot(ProvRes, "MI")
+                                        .slot(PartitaIva, "01234567890")
+                                        .bytes +
+                                        HandRecord().slot(Cliente, "Bianchi").bytes);
+        TfrmExpClienti w;
+        w.show();
+        QTableView* g = grid(&w);
+        QAbstractItemModel* m = g->model();
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->columnCount(), 26);
+        QCOMPARE(cell(&w, 0, 0), QStringLiteral("1"));
+        QCOMPARE(cell(&w, 1, 0), QStringLiteral("2"));
+        QCOMPARE(cell(&w, 0, 1), QStringLiteral("Rossi Mario"));
+        QCOMPARE(cell(&w, 0, 2), QStringLiteral("01/02/1960"));
+        QCOMPARE(cell(&w, 0, 6), QStringLiteral("Milano MI"));
+        QCOMPARE(cell(&w, 0, 14), QStringLiteral("01234567890"));
+        QCOMPARE(cell(&w, 1, 1), QStringLiteral("Bianchi"));
+        QCOMPARE(cell(&w, 1, 6), QStringLiteral(" ")); // neither place nor province
+
+        // Headers, widths and the nine columns that take typing.
+        const struct {
+            const char* header;
+            int width;
+            bool editable;
+        } columns[26] = {
+            {"N.", 60, false}, {"Cognome e nome Cliente", 250, false},
+            {"Data di nascita", 120, false}, {"Comune / Stato estero di nascita", 250, false},
+            {"Recapito preferenziale", 200, false}, {"Indirizzo di residenza", 250, false},
+            {"Comune di residenza", 250, true}, {"Modalit\u00e0 di pagamento", 250, false},
+            {"Tel. casa", 200, false}, {"Tel. ufficio", 200, false},
+            {"Tel. cellulare", 200, false}, {"Fax", 200, false}, {"E-mail", 250, false},
+            {"Codice fiscale", 150, false}, {"Partita IVA", 150, true},
+            {"Carta di credito n.", 250, false}, {"Scadenza", 160, true}, {"IBAN", 250, true},
+            {"Estremi documento", 280, true}, {"Occupazione", 250, true},
+            {"Stato civile", 250, false}, {"Titoli e qualifiche", 280, true},
+            {"Prodotti e servizi di interesse", 300, false},
+            {"Zona di appartenenza", 250, false}, {"Questioni in sospeso", 300, true},
+            {"Note", 350, true},
+        };
+        for (int c = 0; c < 26; ++c) {
+            QCOMPARE(m->headerData(c, Qt::Horizontal).toString(),
+                     QString::fromUtf8(columns[c].header));
+            QCOMPARE(g->columnWidth(c), columns[c].width);
+            QCOMPARE(bool(m->flags(m->index(0, c)) & Qt::ItemIsEditable), columns[c].editable);
+        }
+        QCOMPARE(g->verticalHeader()->sectionSize(0), 21);
+        QCOMPARE(g->size(), QSize(821, 409));
+    }
+
+    void birthPlace_data() {
+        QTest::addColumn<QByteArray>("place");
+        QTest::addColumn<QByteArray>("province");
+        QTest::addColumn<QString>("inGrid");
+        QTest::addColumn<QByteArray>("inFile");
+        QTest::newRow("place and province") << QByteArray("Pavia") << QByteArray("PV")
+                                            << QStringLiteral("Pavia PV") << QByteArray("Pavia PV");
+        QTest::newRow("place only") << QByteArray("Germania") << QByteArray()
+                                    << QStringLiteral("Germania ") << QByteArray("Germania");
+        QTest::newRow("province only") << QByteArray() << QByteArray("TO")
+                                       << QStringLiteral(" TO") << QByteArray("TO");
+        QTest::newRow("neither") << QByteArray() << QByteArray() << QStringLiteral(" ")
+                                 << QByteArray();
+    }
+    void birthPlace() {
+        QFETCH(QByteArray, place);
+        QFETCH(QByteArray, province);
+        QFETCH(QString, inGrid);
+        QFETCH(QByteArray, inFile);
+        ScratchFolder folder;
+        folder.write("Clienti.rbc",
+                     HandRecord().slot(Cliente, "X").slot(ComuneNasc, place).slot(ProvNasc, province).bytes);
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        QCOMPARE(cell(&w, 0, 3), inGrid);
+        exportWith(w, {true, false}, hook);
+        QVERIFY(folder.read("Clienti.xls")
+                    .contains("<td style=\"text-align: left;\">X</td><td style=\"text-align: left;\">"
+                              "</td><td style=\"text-align: left;\">" + inFile + "</td>"));
+    }
+
+    void emptyArchiveGivesTenEmptyRows() {
+        ScratchFolder folder; // no archive at all
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        QVERIFY(folder.exists("Clienti.rbc"));
+        QCOMPARE(folder.read("Clienti.rbc").size(), 0);
+        QCOMPARE(grid(&w)->model()->rowCount(), 10);
+        for (int r = 0; r < 10; ++r)
+            for (int c = 0; c < 26; ++c)
+                QVERIFY(cell(&w, r, c).isEmpty());
+        exportWith(w, {true, false}, hook);
+        QByteArray expected = expectedHead();
+        for (int r = 0; r < 10; ++r)
+            expected += expectedRow(QList<QByteArray>(25));
+        QCOMPARE(folder.read("Clienti.xls"), expected + ExpectedTail);
+    }
+
+    void unreadableArchiveStopsSilently() {
+        ScratchFolder folder;
+        folder.write("Clienti.rbc", HandRecord().slot(Cliente, "Rossi").bytes);
+        QFile::setPermissions(folder.file("Clienti.rbc"), QFileDevice::Permissions());
+        Messages::MessageHook hook;
+        {
+            PermissionsHold permissions;
+            TfrmExpClienti w;
+            w.show();
+            QCOMPARE(grid(&w)->model()->rowCount(), 10);
+            QVERIFY(cell(&w, 0, 1).isEmpty());
+        }
+        QVERIFY(hook.shown.isEmpty());
+    }
+
+    void markupAndForeignCharacters() {
+        ScratchFolder folder;
+        folder.write("Clienti.rbc", HandRecord()
+                                        .slot(Cliente, "Rossi & Figli <Srl>")
+                                        .slot(Note, "a>b && c<d")
+                                        .bytes);
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        QCOMPARE(cell(&w, 0, 1), QStringLiteral("Rossi & Figli <Srl>"));
+        // Typed into the grid: a Greek letter, a euro sign, an accented
+        // letter and a character beyond the basic plane.
+        QAbstractItemModel* m = grid(&w)->model();
+        QVERIFY(m->setData(m->index(0, 19), QStringLiteral("\u03a9 \u20ac \u00e8 \U0001F600 &")));
+        exportWith(w, {true, false}, hook);
+        const QByteArray file = folder.read("Clienti.xls");
+        QVERIFY(file.contains(">Rossi &amp; Figli &lt;Srl&gt;</td>"));
+        QVERIFY(file.contains(">a&gt;b &amp;&amp; c&lt;d</td>"));
+        QVERIFY(file.contains(">&#937; \x80 \xe8 &#128512; &amp;</td>"));
+        QVERIFY(!file.contains('?'));
+    }
+
+    void editedCellReachesTheFileOnly() {
+        ScratchFolder folder;
+        const QByteArray archive =
+            HandRecord().slot(Cliente, "Verdi").slot(Occupazione, "Fabbro").bytes;
+        folder.write("Clienti.rbc", archive);
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        QTableView* g = grid(&w);
+        // A read-only column opens no editor.
+        QTest::ignoreMessage(QtWarningMsg, "edit: editing failed");
+        g->edit(g->model()->index(0, 1));
+        QVERIFY(!g->indexWidget(g->model()->index(0, 1)));
+        // The occupation is typed over and left open when exporting.
+        const QModelIndex occupation = g->model()->index(0, 19);
+        g->setCurrentIndex(occupation);
+        g->edit(occupation);
+        auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(occupation));
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("  Orafo  "));
+        exportWith(w, {true, false}, hook);
+        QCOMPARE(cell(&w, 0, 19), QStringLiteral("  Orafo  "));
+        const QByteArray file = folder.read("Clienti.xls");
+        QVERIFY(file.contains(">Orafo</td>"));
+        QVERIFY(!file.contains("Fabbro"));
+        QCOMPARE(folder.read("Clienti.rbc"), archive);
+    }
+
+    void noToTheFirstQuestionWritesNothing() {
+        ScratchFolder folder;
+        folder.write("Clienti.rbc", HandRecord().slot(Cliente, "Neri").bytes);
+        folder.write("Clienti.xls", "earlier export");
+        Messages::MessageHook hook;
+        QStringList opened;
+        TfrmExpClienti w;
+        w.SetOpenFile([&](const QString& path) { opened << path; });
+        w.show();
+        exportWith(w, {false}, hook);
+        QCOMPARE(hook.texts(), QStringList({AskExport}));
+        QCOMPARE(folder.read("Clienti.xls"), QByteArray("earlier export"));
+        QCOMPARE(folderEntries(folder), QStringList({"Clienti.rbc", "Clienti.xls"}));
+        QVERIFY(opened.isEmpty());
+    }
+
+    void secondQuestionOpensTheFile_data() {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("yes") << true;
+        QTest::newRow("no") << false;
+    }
+    void secondQuestionOpensTheFile() {
+        QFETCH(bool, yes);
+        ScratchFolder folder;
+        Messages::MessageHook hook;
+        QStringList opened;
+        TfrmExpClienti w;
+        w.SetOpenFile([&](const QString& path) { opened << path; });
+        w.show();
+        exportWith(w, {true, yes}, hook);
+        QCOMPARE(opened, yes ? QStringList({folder.file("Clienti.xls")}) : QStringList());
+    }
+
+    void unwritableTarget_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("read-only folder") << 0;
+        QTest::newRow("read-only file") << 1;
+        QTest::newRow("a folder in its place") << 2;
+    }
+    void unwritableTarget() {
+        QFETCH(int, kind);
+        ScratchFolder folder;
+        folder.write("Clienti.rbc", HandRecord().slot(Cliente, "Gialli").bytes);
+        if (kind == 2)
+            QDir(folder.path()).mkdir(QStringLiteral("Clienti.xls"));
+        else
+            folder.write("Clienti.xls", "earlier export");
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        {
+            PermissionsHold permissions;
+            if (kind == 0)
+                ::chmod(QFile::encodeName(folder.path()).constData(), 0555);
+            if (kind == 1)
+                ::chmod(QFile::encodeName(folder.file("Clienti.xls")).constData(), 0444);
+            exportWith(w, {true, true}, hook);
+            ::chmod(QFile::encodeName(folder.path()).constData(), 0700);
+        }
+        QCOMPARE(hook.texts(), QStringList({AskExport, ExportFailed}));
+        QCOMPARE(hook.lastKind(), Messages::Kind::Plain);
+        QVERIFY(w.isVisible());
+        if (kind != 2)
+            QCOMPARE(folder.read("Clienti.xls"), QByteArray("earlier export"));
+        QCOMPARE(folderEntries(folder), QStringList({"Clienti.rbc", "Clienti.xls"}));
+    }
+
+    void failedWriteKeepsTheEarlierFile() {
+        ScratchFolder folder;
+        QByteArray archive;
+        for (int i = 0; i < 400; ++i)
+            archive += HandRecord()
+                           .slot(Cliente, "Cliente " + QByteArray::number(i))
+                           .slot(Note, QByteArray(200, 'n'))
+                           .bytes;
+        folder.write("Clienti.rbc", archive);
+        folder.write("Clienti.xls", "earlier export");
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        // Files may grow to 100 KB only, so the page breaks off part-way.
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 100 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        exportWith(w, {true, true}, hook);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(hook.texts(), QStringList({AskExport, ExportFailed}));
+        QCOMPARE(folder.read("Clienti.xls"), QByteArray("earlier export"));
+        QCOMPARE(folderEntries(folder), QStringList({"Clienti.rbc", "Clienti.xls"}));
+    }
+
+    void statusTexts() {
+        ScratchFolder folder;
+        TfrmExpClienti w;
+        w.show();
+        QCOMPARE(textOf(&w, "panInfo"), QStringLiteral("Esportazione archivio in Microsoft Excel."));
+        const struct {
+            const char* name;
+            const char* text;
+        } buttons[] = {
+            {"cmdEsporta", "Esporta l'archivio in formato Microsoft Excel."},
+            {"cmdGuida", "Visualizza la pagina della guida sensibile al contesto."},
+            {"cmdEsci", "Esci da questo ambiente di lavoro."},
+        };
+        QList<QWidget*> background = {&w, w.findChild<QWidget*>(QStringLiteral("panContainer")),
+                                      grid(&w)->viewport(), grid(&w)->horizontalHeader()->viewport(),
+                                      w.findChild<QWidget*>(QStringLiteral("shpIntestazione")),
+                                      w.findChild<QWidget*>(QStringLiteral("shpInfo"))};
+        for (QWidget* place : background) {
+            for (const auto& b : buttons) {
+                moveOver(control<QToolButton>(&w, QLatin1String(b.name)));
+                QCOMPARE(textOf(&w, "panInfo"), QString::fromUtf8(b.text));
+                moveOver(place);
+                QVERIFY2(textOf(&w, "panInfo").isEmpty(), qPrintable(place->objectName()));
+            }
+        }
+    }
+
+    void guideAndExit() {
+        ScratchFolder folder;
+        QList<QWidget*> owners;
+        TfrmExpClienti w;
+        w.SetGuide([&](QWidget* owner) { owners << owner; });
+        w.show();
+        click(&w, "cmdGuida");
+        QCOMPARE(owners, QList<QWidget*>({&w}));
+        QCOMPARE(w.objectName(), QStringLiteral("frmExpClienti"));
+        QCOMPARE(w.windowTitle(), QStringLiteral(" Esporta archivio Clienti in Microsoft Excel"));
+        QCOMPARE(w.size(), QSize(862, 560));
+        click(&w, "cmdEsci");
+        QVERIFY(!w.isVisible());
+    }
+
+    // With RUBRICORA_SHOTS set to a folder, saves a picture of the window.
+    void picture() {
+        const QString shots = qEnvironmentVariable("RUBRICORA_SHOTS");
+        if (shots.isEmpty())
+            QSKIP("RUBRICORA_SHOTS not set");
+        ScratchFolder folder;
+        const char* names[][4] = {
+            {"Rossi Mario", "12/03/1961", "Pavia", "PV"},
+            {"Bianchi & Figli S.r.l.", "", "", ""},
+            {"Esposito Anna", "30/11/1975", "Napoli", "NA"},
+            {"M\xfcller Hans", "05/07/1980", "Germania", ""},
+        };
+        QByteArray archive;
+        for (const auto& n : names)
+            archive += HandRecord()
+                           .slot(Cliente, n[0])
+                           .slot(DataNasc, n[1])
+                           .slot(ComuneNasc, n[2])
+                           .slot(ProvNasc, n[3])
+                           .slot(Recapito, "Ufficio")
+                           .slot(IndirizzoRes, "Via Roma 12")
+                           .bytes;
+        folder.write("Clienti.rbc", archive);
+        TfrmExpClienti w;
+        w.show();
+        moveOver(control<QToolButton>(&w, QStringLiteral("cmdEsporta")));
+        QVERIFY(w.grab().save(shots + QStringLiteral("/frmExpClienti.png")));
+    }
+};
+
+QTEST_MAIN(TestExport)
+#include "test_export.moc"
