@@ -67,6 +67,8 @@ public:
         const QString* edited = nullptr;
     };
     Cell CellAt(int row, int column) const;
+    // The cells of columns 1 to 25 of a row, in one pass.
+    void RowCells(int row, std::array<Cell, ExpClienti::ColumnCount - 1>& cells) const;
     QString Text(int row, int column) const;
 
     // The bytes the rows take (texts, row table, edits), for the benchmark.
@@ -81,6 +83,7 @@ private:
     };
 
     char* reserveText(std::size_t bytes);
+    const QString* editedAt(int row, int column) const;
     static qint64 key(int row, int column) { return qint64(row) * ExpClienti::ColumnCount + column; }
 
     std::vector<Row> rows_;

@@ -363,7 +363,10 @@ void TfrmExpClienti::FormShow() {
         if (count > 0) {
             model_->BeginLoad(count);
             loading = true;
-            for (int row = 0; row < count && !archivio.AtEnd(); ++row) {
+            // The scan reads the cards counted at its start; a card added
+            // meanwhile waits for the next opening, and a card gone since
+            // fails the read, which ends the loading.
+            for (int row = 0; row < count; ++row) {
                 archivio.Read(scheda);
                 model_->SetRow(row, scheda);
             }
