@@ -5,10 +5,26 @@
 
 #include <QObject>
 
-class TfrmClienti;
+#include <functional>
 
-// Card-window buttons wired to the windows they open, one file each.
+class TfrmCambiaPassword;
+class TfrmClienti;
+class TfrmPassword;
+
+// Wiring of the card window's buttons, one function per subsystem (Wire*.cpp).
+
+void WireAttach(TfrmClienti* card);
+// Opens the guide on the export topic, owned by the given window (for the
+// export window's guide button).
+std::function<void(QWidget*)> ExportGuideOpener();
+
 void WireExport(TfrmClienti* frmClienti); // cmdEsporta: the export window
+
+// The card window's check buttons, each to the check window it opens.
+void WireChecks(TfrmClienti* card);
+
+// Card-window buttons that open the search and re-contact windows (WireSearch.cpp).
+void WireSearch(TfrmClienti* card);
 
 class WindowSet : public QObject {
     Q_OBJECT
@@ -19,13 +35,19 @@ public:
     // Shows the first window of the program.
     void Start();
 
-    // The start-up instances, in creation order (null where not built).
+    // The start-up instances, in creation order.
     QList<QWidget*> Windows() const { return windows_; }
+    TfrmPassword* frmPassword() const { return frmPassword_; }
     TfrmClienti* frmClienti() const { return frmClienti_; }
+    TfrmCambiaPassword* frmCambiaPassword() const { return frmCambiaPassword_; }
 
 private:
     void wireCard();
+    void wireAccess(); // WireAccess.cpp
+    void wireOutput(); // WireOutput.cpp
 
     QList<QWidget*> windows_;
+    TfrmPassword* frmPassword_ = nullptr;
     TfrmClienti* frmClienti_ = nullptr;
+    TfrmCambiaPassword* frmCambiaPassword_ = nullptr;
 };

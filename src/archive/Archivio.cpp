@@ -15,18 +15,20 @@ constexpr int ReadAheadRecords = 64;
 
 [[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
 
-// flock on the whole file for the length of one write.
-class ExclusiveLock {
+// flock on the whole file: exclusive for the length of one write, shared for
+// the length of one read, so that a copy of the program reading while another
+// one writes sees each record either wholly before or wholly after the write.
+class FileLock {
 public:
-    explicit ExclusiveLock(int fd) : fd_(fd) {
-        while (::flock(fd_, LOCK_EX) != 0) {
+    FileLock(int fd, int operation) : fd_(fd) {
+        while (::flock(fd_, operation) != 0) {
             if (errno != EINTR)
                 fail("lock");
         }
     }
-    ~ExclusiveLock() { ::flock(fd_, LOCK_UN); }
-    ExclusiveLock(const ExclusiveLock&) = delete;
-    ExclusiveLock& operator=(const ExclusiveLock&) = delete;
+    ~FileLock() { ::flock(fd_, LOCK_UN); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
 
 private:
     int fd_;
@@ -113,6 +115,7 @@ void TArchivio::Read(TScheda& scheda) {
         bufferFirst_ = index;
         bufferRecords_ = 0;
         std::size_t got = 0;
+        FileLock lock(fd_, LOCK_SH);
         const off_t base = off_t(index) * SchedaSize;
         while (got < buffer_.size()) {
             const ssize_t n = ::pread(fd_, buffer_.data() + got, buffer_.size() - got,
@@ -151,24 +154,36 @@ void TArchivio::writeAt(long long index, const TScheda& scheda) {
             fail("short write", ENOSPC);
         done += std::size_t(n);
     }
+}
+
+void TArchivio::sync() {
     if (::fdatasync(fd_) != 0)
         fail("sync");
 }
 
+// The lock covers the bytes going into the file, not the wait for the disk,
+// so that readers in other copies are held up as briefly as possible.
 void TArchivio::Write(const TScheda& scheda) {
     requireOpen();
-    ExclusiveLock lock(fd_);
-    writeAt(position_, scheda);
+    {
+        FileLock lock(fd_, LOCK_EX);
+        writeAt(position_, scheda);
+    }
+    sync();
     ++position_;
 }
 
 int TArchivio::Append(const TScheda& scheda) {
     requireOpen();
-    ExclusiveLock lock(fd_);
-    const long long index = fileSize() / SchedaSize;
-    if (index >= INT_MAX)
-        fail("too many records", EOVERFLOW);
-    writeAt(index, scheda);
+    long long index = 0;
+    {
+        FileLock lock(fd_, LOCK_EX);
+        index = fileSize() / SchedaSize;
+        if (index >= INT_MAX)
+            fail("too many records", EOVERFLOW);
+        writeAt(index, scheda);
+    }
+    sync();
     position_ = int(index) + 1;
     return position_;
 }

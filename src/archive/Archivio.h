@@ -47,6 +47,8 @@ public:
     bool AtEnd() const { return position_ >= Count(); }
 
     // Reads the record at the current index and advances. Fails past the end.
+    // A record that another copy of the program is writing at that moment is
+    // read whole, as it was before or as it is after the write.
     void Read(TScheda& scheda);
 
     // Writes the record at the current index and advances; at index Count it
@@ -65,6 +67,7 @@ public:
 private:
     void requireOpen() const;
     void writeAt(long long index, const TScheda& scheda);
+    void sync();
     long long fileSize() const;
 
     int fd_ = -1;

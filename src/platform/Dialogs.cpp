@@ -8,6 +8,18 @@ OpenFileHook*& currentHook() {
     static OpenFileHook* hook = nullptr;
     return hook;
 }
+
+// Outside Windows the pattern "*.*" admits only names that contain a dot, so
+// an "all files" entry would hide files without an extension; there "*" is
+// what the entry means.
+QString portableFilter(const QString& filter) {
+#ifdef Q_OS_WIN
+    return filter;
+#else
+    QString result = filter;
+    return result.replace(QStringLiteral("(*.*)"), QStringLiteral("(*)"));
+#endif
+}
 } // namespace
 
 QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter) {
@@ -17,7 +29,7 @@ QString GetOpenFileName(QWidget* parent, const QString& title, const QString& fi
         hook->lastFilter = filter;
         return hook->answers.isEmpty() ? QString() : hook->answers.takeFirst();
     }
-    return QFileDialog::getOpenFileName(parent, title, QString(), filter);
+    return QFileDialog::getOpenFileName(parent, title, QString(), portableFilter(filter));
 }
 
 OpenFileHook::OpenFileHook() : previous_(currentHook()) { currentHook() = this; }

@@ -280,6 +280,45 @@ private slots:
         QVERIFY(!a.IsOpen());
     }
 
+    // Another copy changing a card while this one reads it: every read gives
+    // one whole version of the card, never the start of one and the end of
+    // the other.
+    void aCardBeingOverwrittenReadsWhole() {
+        ScratchFolder folder;
+        const TScheda first = numberedCard(QStringLiteral("prima")),
+                      second = numberedCard(QStringLiteral("seconda"));
+        folder.write(QStringLiteral("Clienti.rbc"), toBytes(first));
+        const pid_t writer = ::fork();
+        QVERIFY(writer >= 0);
+        if (writer == 0) {
+            int status = 0;
+            try {
+                TArchivio a;
+                a.Open(ArchivePath());
+                for (int i = 0; i < 3000; ++i) {
+                    a.Seek(0);
+                    a.Write(i % 2 ? first : second);
+                }
+            } catch (const EArchivio&) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        int reads = 0, torn = 0, status = 0;
+        while (::waitpid(writer, &status, WNOHANG) == 0) {
+            TArchivio a;
+            a.Open(ArchivePath());
+            TScheda s;
+            a.Read(s);
+            ++reads;
+            if (s.bytes != first.bytes && s.bytes != second.bytes)
+                ++torn;
+        }
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(reads > 0);
+        QCOMPARE(torn, 0);
+    }
+
     void concurrentAppendsLoseNothing() {
         ScratchFolder folder;
         constexpr int Writers = 6, Cards = 60;

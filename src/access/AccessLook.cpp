@@ -1,0 +1,116 @@
+#include "access/AccessLook.h"
+
+#include "access/AccessPictures.h"
+#include "platform/Window.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace AccessLook {
+
+QFont Verdana(int pixelSize, bool bold) {
+    return Window::Font(QStringLiteral("Verdana"), pixelSize, bold);
+}
+
+QFrame* Sfondo(QWidget* parent, const QRect& geometry) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("shpSfondo"));
+    frame->setGeometry(geometry);
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#shpSfondo { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                       "stop:0 #BE9C9C, stop:1 #FFFFFF); }"));
+    return frame;
+}
+
+QFrame* WhiteBox(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setGeometry(geometry);
+    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid "
+                                        "#A98484; border-radius: 5px; }")
+                             .arg(QLatin1String(name)));
+    return frame;
+}
+
+QFrame* Titolo(QWidget* parent, const QRect& geometry, const QString& line1, const QString& line2) {
+    QFrame* box = WhiteBox(parent, "shpTitolo", geometry);
+    const int h = geometry.height();
+    const int logo = h - 24;
+    Picture(box, "imgLogo", AccessPictures::Logo(logo), QRect(12, 12, logo, logo));
+    const int x = logo + 26, w = geometry.width() - x - 8;
+    Picture(box, "imgTitolo", AccessPictures::Title(w, 36), QRect(x, 8, w, 36));
+    Label(box, "lblRigo01", line1, Verdana(12), QRect(x, h - 46, w, 18));
+    Label(box, "lblRigo02", line2, Verdana(12), QRect(x, h - 27, w, 18));
+    return box;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text, const QFont& font,
+              const QRect& geometry, const QColor& color) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(font);
+    label->setGeometry(geometry);
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap, const QRect& geometry) {
+    auto* picture = new QLabel(parent);
+    picture->setObjectName(QLatin1String(name));
+    picture->setPixmap(pixmap);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setGeometry(geometry);
+    picture->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return picture;
+}
+
+QLineEdit* PasswordField(QWidget* parent, const char* name, const QRect& geometry) {
+    // The frame first, so that the field lies on top of it.
+    auto* highlight = new QFrame(parent);
+    const QString highlightName = QStringLiteral("eff") + QLatin1String(name + 3);
+    highlight->setObjectName(highlightName);
+    highlight->setGeometry(geometry.adjusted(-4, -4, 4, 4));
+    highlight->setStyleSheet(QStringLiteral("QFrame#%1 { background: #FFF176; border: 2px solid "
+                                            "#F2C200; border-radius: 5px; }")
+                                 .arg(highlightName));
+    highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
+    highlight->hide();
+
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(QLatin1String(name));
+    field->setGeometry(geometry);
+    field->setFont(Verdana(14, true));
+    field->setEchoMode(QLineEdit::Password);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #A98484; "
+                                        "border-radius: 3px; padding: 0 4px; }"));
+    return field;
+}
+
+QFrame* HighlightOf(QLineEdit* field) {
+    return field->parentWidget()->findChild<QFrame*>(
+        QStringLiteral("eff") + field->objectName().mid(3), Qt::FindDirectChildrenOnly);
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
+                    const QRect& geometry) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    button->setFont(Verdana(12, true));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+QLabel* Memory(QWidget* parent) {
+    auto* memory = new QLabel(parent);
+    memory->setObjectName(QStringLiteral("lblMemory"));
+    memory->hide();
+    return memory;
+}
+
+} // namespace AccessLook

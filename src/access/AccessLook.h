@@ -1,0 +1,53 @@
+#pragma once
+// What the login and change-password windows have in common: the rose
+// background, the white title box, the masked fields with their highlight
+// frames, the hand-cursor buttons and the never-visible memory label.
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPixmap;
+class QPushButton;
+class QWidget;
+
+namespace AccessLook {
+
+inline const QColor Crimson(0xDC, 0x14, 0x3C);
+
+QFont Verdana(int pixelSize, bool bold = false);
+
+// shpSfondo: the vertical gradient from #BE9C9C to white.
+QFrame* Sfondo(QWidget* parent, const QRect& geometry);
+
+// A white rounded box.
+QFrame* WhiteBox(QWidget* parent, const char* name, const QRect& geometry);
+
+// shpTitolo: the program picture, the title picture and two lines of text
+// (lblRigo01, lblRigo02).
+QFrame* Titolo(QWidget* parent, const QRect& geometry, const QString& line1, const QString& line2);
+
+QLabel* Label(QWidget* parent, const char* name, const QString& text, const QFont& font,
+              const QRect& geometry, const QColor& color = Qt::black);
+
+QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap, const QRect& geometry);
+
+// A masked password field (Verdana 14 bold) and, behind it, its hidden yellow
+// highlight frame, named "eff" + the field's name without "txt".
+QLineEdit* PasswordField(QWidget* parent, const char* name, const QRect& geometry);
+
+// The highlight frame that PasswordField made for `field`.
+QFrame* HighlightOf(QLineEdit* field);
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
+                    const QRect& geometry);
+
+// lblMemory: kept empty and never shown. The password and what is derived
+// from it live in locals of the handler that needs them, wiped after use.
+QLabel* Memory(QWidget* parent);
+
+} // namespace AccessLook

@@ -1,0 +1,25 @@
+#pragma once
+// The PDF export of a prepared report: no dialog, no progress window, an
+// existing file replaced without asking, no passwords, and the document
+// information (title, subject, author, creator) filled in.
+
+#include <QString>
+
+namespace Report {
+
+class TReport;
+
+struct PdfExport {
+    QString FileName;
+    QString Title;
+    QString Subject;
+    QString Author;
+    QString Creator;
+
+    // Writes the report's prepared sheets to FileName. On failure returns
+    // false and sets `reason` to the system's explanation; an earlier file
+    // may then be left as it was.
+    bool Export(const TReport& report, QString* reason) const;
+};
+
+} // namespace Report

@@ -1,0 +1,72 @@
+#include "platform/PrintDialogs.h"
+
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace PrintDialogs {
+namespace {
+PrintHook*& currentHook() {
+    static PrintHook* hook = nullptr;
+    return hook;
+}
+} // namespace
+
+struct PrintHook::Folder {
+    QTemporaryDir dir;
+};
+
+bool ExecPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) {
+    printer.setFromTo(1, qMax(1, pageCount));
+    if (PrintHook* hook = currentHook()) {
+        ++hook->printDialogs;
+        hook->lastPageCount = pageCount;
+        const bool print = !hook->answers.isEmpty() && hook->answers.takeFirst();
+        if (print) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(hook->printFile);
+        }
+        return print;
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Stampa"));
+    dialog.setMinMax(1, qMax(1, pageCount));
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void ExecPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint) {
+    if (PrintHook* hook = currentHook()) {
+        ++hook->previews;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(hook->previewFile);
+        paint(&printer);
+        return;
+    }
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Anteprima di stampa"));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paint](QPrinter* p) { paint(p); });
+    if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) {
+        widget->setZoomMode(QPrintPreviewWidget::CustomZoom);
+        widget->setZoomFactor(1.0);
+    }
+    dialog.setWindowState(Qt::WindowMaximized);
+    dialog.exec();
+}
+
+PrintHook::PrintHook() : previous_(currentHook()), folder_(new Folder) {
+    printFile = folder_->dir.filePath(QStringLiteral("printed.pdf"));
+    previewFile = folder_->dir.filePath(QStringLiteral("preview.pdf"));
+    currentHook() = this;
+}
+
+PrintHook::~PrintHook() {
+    currentHook() = previous_;
+    delete folder_;
+}
+
+} // namespace PrintDialogs

@@ -1,0 +1,629 @@
+// Faults from outside the program, on the real windows: archives that cannot
+// be used, damaged or odd-sized files, writes that fail half-way, and several
+// copies of the program working on one archive at once. In every case nothing
+// already stored may be lost, and every failure is reported the way the
+// window reports it.
+
+#include "archive/Archivio.h"
+#include "card/TfrmClienti.h"
+#include "platform/Messages.h"
+#include "platform/ProgramFolder.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMap>
+#include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <QTextStream>
+#include <QToolButton>
+
+#include <csignal>
+#include <numeric>
+#include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Archive = QStringLiteral("Clienti.rbc");
+const QString SavedNew = QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.");
+const QString SavedChanges =
+    QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate in archivio.");
+const QString AccessFailure =
+    QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
+                   "Accertarsi di possedere i privilegi di scrittura nella cartella di "
+                   "installazione del programma.");
+
+// ---- Tagged cards ----------------------------------------------------------
+// Every field of a tagged card is derived from its tag, so that a card made
+// of two writers' halves, or shifted off its record boundary, is seen at once.
+
+const Campo Attachments[] = {Campo::File01, Campo::File02, Campo::File03,
+                             Campo::Desc01, Campo::Desc02, Campo::Desc03};
+
+// FNV-1a: the same in every process (qHash is seeded per process).
+quint32 stableHash(const QString& text, quint32 salt) {
+    quint32 h = 2166136261u ^ salt;
+    for (QChar c : text)
+        h = (h ^ c.unicode()) * 16777619u;
+    return h;
+}
+
+QString fieldValue(const QString& tag, int field) {
+    const int width = CampiScheda[field].width;
+    if (width >= 11)
+        return (tag + QLatin1Char('/') + QString::number(field)).left(width);
+    // Narrow slots get letters or digits drawn from the tag; upper case, so
+    // that the card window's own normalising leaves them as they are.
+    const quint32 h = stableHash(tag, quint32(field));
+    QString out;
+    for (int i = 0; i < width; ++i) {
+        const quint32 part = h >> (5 * i);
+        out += field == int(Campo::CapRes) ? QChar(u'0' + int(part % 10))
+                                           : QChar(u'A' + int(part % 26));
+    }
+    return out;
+}
+
+bool flagValue(const QString& tag) { return stableHash(tag, 99u) % 2 == 0; }
+
+TScheda taggedCard(const QString& tag) {
+    TScheda s;
+    for (int i = 0; i < CampiCount; ++i)
+        if (Campo(i) != Campo::Ricontatta)
+            PutField(s, Campo(i), fieldValue(tag, i));
+    PutFlag(s, flagValue(tag));
+    return s;
+}
+
+// The tag of a whole tagged card, or an empty text when the card is not one.
+QString wholeTag(const TScheda& s) {
+    const QString tag = GetField(s, Campo::Cliente).section(u'/', 0, 0);
+    const TScheda expected = taggedCard(tag);
+    return std::memcmp(expected.bytes.data(), s.bytes.data(), SchedaSize) == 0 ? tag : QString();
+}
+
+QByteArray bytesOf(const TScheda& s) {
+    return QByteArray(reinterpret_cast<const char*>(s.bytes.data()), SchedaSize);
+}
+
+TScheda recordAt(const QByteArray& file, int card) {
+    TScheda s;
+    std::memcpy(s.bytes.data(), file.constData() + qsizetype(card - 1) * SchedaSize, SchedaSize);
+    return s;
+}
+
+QByteArray taggedArchive(const QStringList& tags) {
+    QByteArray file;
+    for (const QString& tag : tags)
+        file += bytesOf(taggedCard(tag));
+    return file;
+}
+
+// ---- Driving the card window ----------------------------------------------
+
+class CardDriver {
+public:
+    explicit CardDriver(TfrmClienti* w) : w_(w) {}
+
+    QLineEdit* edit(int field) const {
+        const QString name = QStringLiteral("txt") + QLatin1String(CampiScheda[field].name);
+        if (auto* e = w_->findChild<QLineEdit*>(name))
+            return e;
+        auto* combo = w_->findChild<QComboBox*>(name);
+        return combo ? combo->lineEdit() : nullptr;
+    }
+    void click(const char* name) const {
+        QTest::mouseClick(w_->findChild<QToolButton*>(QLatin1String(name)), Qt::LeftButton);
+    }
+    QString pos() const { return w_->findChild<QLabel*>(QStringLiteral("lblPosizione"))->text(); }
+
+    // Puts a tagged card into the controls, as a user would have typed it.
+    void fill(const QString& tag) const {
+        for (int i = 0; i < TfrmClienti::InputCount; ++i)
+            edit(i)->setText(fieldValue(tag, i));
+        w_->findChild<QCheckBox*>(QStringLiteral("chkRicontatta"))->setChecked(flagValue(tag));
+        for (Campo c : Attachments)
+            w_->SetAttachmentLabel(c, fieldValue(tag, int(c)));
+    }
+
+    // The tag of the card the window shows when it is one whole tagged card.
+    QString shownTag() const {
+        TScheda s;
+        w_->GatherScheda(s);
+        return wholeTag(s);
+    }
+    // What the window shows that does not belong to the tag of its name field.
+    QString mismatch() const {
+        TScheda s;
+        w_->GatherScheda(s);
+        const QString tag = GetField(s, Campo::Cliente).section(u'/', 0, 0);
+        const TScheda expected = taggedCard(tag);
+        for (int i = 0; i < CampiCount; ++i)
+            if (GetField(s, Campo(i)) != GetField(expected, Campo(i)))
+                return QStringLiteral("%1: %2 of %3").arg(QLatin1String(CampiScheda[i].name),
+                                                         GetField(s, Campo(i)), tag);
+        return QString();
+    }
+
+    // Every input field, the flag and the attachments, to see that a failed
+    // action left the window as it was.
+    QStringList snapshot() const {
+        QStringList out;
+        for (int i = 0; i < TfrmClienti::InputCount; ++i)
+            out << edit(i)->text();
+        out << QString::number(w_->Ricontatta());
+        for (Campo c : Attachments)
+            out << w_->AttachmentLabel(c);
+        out << pos();
+        return out;
+    }
+
+private:
+    TfrmClienti* w_;
+};
+
+// ---- The worker processes of the concurrency test -------------------------
+// The test starts copies of its own executable with "--worker"; each one runs
+// the real card window on the shared archive for a bounded time and writes
+// what it did, one line per action, on its standard output.
+
+int runWorker(int argc, char** argv) {
+    if (argc < 6)
+        return 2;
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    const QString id = QString::fromLocal8Bit(argv[3]);
+    SetProgramFolderOverride(QString::fromLocal8Bit(argv[4]));
+    const int millis = QString::fromLocal8Bit(argv[5]).toInt();
+
+    QApplication app(argc, argv);
+    TfrmClienti w;
+    w.show();
+    CardDriver card(&w);
+    Messages::MessageHook hook;
+    QTextStream out(stdout);
+    QElapsedTimer clock;
+    clock.start();
+    int round = 0;
+    while (clock.elapsed() < millis) {
+        ++round;
+        hook.clear();
+        if (mode == QLatin1String("append")) {
+            const QString tag = QStringLiteral("a%1-%2").arg(id).arg(round);
+            card.click("cmdNuovo");
+            card.fill(tag);
+            card.click("cmdSalva");
+            if (hook.texts() != QStringList{SavedNew})
+                out << "ERR append " << tag << ' ' << hook.texts().join(u'|') << '\n';
+            else
+                out << "A " << tag << ' ' << card.pos() << '\n';
+        } else if (mode == QLatin1String("overwrite")) {
+            // Walk from card 1 to the card of this round, then change it.
+            const int seeded = QString::fromLocal8Bit(argv[6]).toInt();
+            const int target = 1 + (round + id.toInt()) % seeded;
+            card.click("cmdPrimo");
+            for (int i = 1; i < target; ++i)
+                card.click("cmdAvanti");
+            if (card.pos() != QString::number(target) || card.shownTag().isEmpty()) {
+                out << "BAD " << card.pos() << " torn card shown before overwrite ("
+                    << card.mismatch() << ")\n";
+                continue;
+            }
+            const QString tag = QStringLiteral("o%1-%2").arg(id).arg(round);
+            card.fill(tag);
+            card.click("cmdSalva");
+            if (hook.texts() != QStringList{SavedChanges} || card.pos() != QString::number(target))
+                out << "ERR overwrite " << tag << ' ' << hook.texts().join(u'|') << '\n';
+            else
+                out << "O " << tag << ' ' << target << '\n';
+        } else {
+            // Scan: First, then Next until the position stops moving.
+            card.click("cmdPrimo");
+            int seen = 0;
+            QString last;
+            while (card.pos() != last && clock.elapsed() < millis) {
+                last = card.pos();
+                ++seen;
+                if (card.shownTag().isEmpty())
+                    out << "BAD " << last << " torn card shown by a scan (" << card.mismatch()
+                        << ")\n";
+                card.click("cmdAvanti");
+            }
+            if (!hook.texts().isEmpty())
+                out << "ERR scan " << hook.texts().join(u'|') << '\n';
+            out << "S " << seen << '\n';
+        }
+        out.flush();
+    }
+    return 0;
+}
+
+// ---- Holding a file-size limit --------------------------------------------
+
+// While one lives, files of this process cannot grow past `bytes`, and a write
+// past it fails with EFBIG instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+    bool ok_ = false;
+};
+
+} // namespace
+
+class TestFaults : public QObject {
+    Q_OBJECT
+
+    TfrmClienti* w = nullptr;
+    CardDriver card{nullptr};
+
+private slots:
+    void init() {
+        w = new TfrmClienti;
+        w->show();
+        card = CardDriver(w);
+    }
+    void cleanup() {
+        delete w;
+        w = nullptr;
+    }
+
+    // Each way of making the archive unusable, tried on every card-window
+    // action that opens it: the error box, the window as it was (Duplicate
+    // clears what it clears before opening), and the disk as it was.
+    void unusableArchiveFailsEveryCardAction_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("read-only file") << "read-only file";
+        QTest::newRow("read-only folder, no archive") << "read-only folder";
+        QTest::newRow("archive name is a folder") << "folder";
+        QTest::newRow("dangling link") << "dangling link";
+        QTest::newRow("link to a link to itself") << "link loop";
+        QTest::newRow("named pipe") << "fifo";
+    }
+    void unusableArchiveFailsEveryCardAction() {
+        QFETCH(QString, fault);
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        const QByteArray seeded = taggedArchive({"uno", "due"});
+        const QString path = folder.file(Archive);
+        if (fault == QLatin1String("read-only file")) {
+            folder.write(Archive, seeded);
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        } else if (fault == QLatin1String("read-only folder")) {
+            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        } else if (fault == QLatin1String("folder")) {
+            QVERIFY(QDir(folder.path()).mkdir(Archive));
+        } else if (fault == QLatin1String("dangling link")) {
+            QVERIFY(QFile::link(folder.file(QStringLiteral("altrove/Clienti.rbc")), path));
+        } else if (fault == QLatin1String("link loop")) {
+            QVERIFY(QFile::link(folder.file(QStringLiteral("anello")), path));
+            QVERIFY(QFile::link(path, folder.file(QStringLiteral("anello"))));
+        } else {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        }
+        const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::System |
+                                                                  QDir::NoDotAndDotDot);
+        Messages::MessageHook hook;
+
+        struct Action {
+            const char* button;
+            const char* position; // lblPosizione before the action
+        };
+        const Action actions[] = {
+            {"cmdSalva", ""},     {"cmdSalva", "2"},    {"cmdPrimo", ""},
+            {"cmdIndietro", "2"}, {"cmdIndietro", ""},  {"cmdAvanti", ""},
+            {"cmdAvanti", "1"},   {"cmdUltimo", "1"},   {"cmdDuplica", "2"},
+        };
+        for (const Action& a : actions) {
+            card.fill(QStringLiteral("mostrata"));
+            if (*a.position)
+                w->ShowScheda(taggedCard(QStringLiteral("mostrata")), QString(a.position).toInt());
+            const QStringList shown = card.snapshot();
+            hook.clear();
+            card.click(a.button);
+            const QString what = QStringLiteral("%1 at \"%2\"").arg(a.button, a.position);
+            QVERIFY2(hook.texts() == QStringList{AccessFailure}, qPrintable(what));
+            QCOMPARE(hook.lastKind(), Messages::Kind::Error);
+            if (QLatin1String(a.button) == QLatin1String("cmdDuplica")) {
+                QCOMPARE(card.pos(), QString());
+                for (Campo c : Attachments)
+                    QCOMPARE(w->AttachmentLabel(c), QString());
+                QCOMPARE(card.snapshot().mid(0, TfrmClienti::InputCount + 1),
+                         shown.mid(0, TfrmClienti::InputCount + 1));
+            } else {
+                QVERIFY2(card.snapshot() == shown, qPrintable(what));
+            }
+        }
+
+        // Nothing was created, replaced or changed.
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::System |
+                                               QDir::NoDotAndDotDot),
+                 before);
+        if (fault == QLatin1String("read-only file"))
+            QCOMPARE(folder.read(Archive), seeded);
+        if (fault == QLatin1String("folder"))
+            QVERIFY(QFileInfo(path).isDir());
+        if (fault == QLatin1String("dangling link"))
+            QVERIFY(QFileInfo(path).isSymLink() && !QFileInfo::exists(path));
+        QFile::setPermissions(folder.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // A folder the user may not write still holds a usable archive: the file's
+    // own permission is what counts.
+    void readOnlyFolderWithAWritableArchiveStillWorks() {
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        folder.write(Archive, taggedArchive({"uno"}));
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        Messages::MessageHook hook;
+        card.fill(QStringLiteral("due"));
+        card.click("cmdSalva");
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(hook.texts(), QStringList{SavedNew});
+        QCOMPARE(card.pos(), QStringLiteral("2"));
+        QCOMPARE(folder.read(Archive), taggedArchive({"uno", "due"}));
+    }
+
+    // A file that is not a whole number of records: its whole records are the
+    // cards, and the next card goes on the record boundary, over the tail.
+    void strayBytesAfterTheLastCard_data() {
+        QTest::addColumn<int>("tail");
+        QTest::newRow("1 byte") << 1;
+        QTest::newRow("100 bytes") << 100;
+        QTest::newRow("3371 bytes") << 3371;
+    }
+    void strayBytesAfterTheLastCard() {
+        QFETCH(int, tail);
+        ScratchFolder folder;
+        const QByteArray cards = taggedArchive({"uno", "due", "tre"});
+        folder.write(Archive, cards + QByteArray(tail, '\xA5'));
+        Messages::MessageHook hook;
+
+        card.click("cmdUltimo");
+        QCOMPARE(card.pos(), QStringLiteral("3"));
+        QCOMPARE(card.shownTag(), QStringLiteral("tre"));
+        card.click("cmdAvanti"); // the last card: nothing happens
+        QCOMPARE(card.pos(), QStringLiteral("3"));
+        QCOMPARE(hook.texts(), QStringList());
+
+        card.click("cmdNuovo");
+        card.fill(QStringLiteral("quattro"));
+        card.click("cmdSalva");
+        QCOMPARE(hook.texts(), QStringList{SavedNew});
+        QCOMPARE(card.pos(), QStringLiteral("4"));
+        QCOMPARE(folder.read(Archive), cards + bytesOf(taggedCard(QStringLiteral("quattro"))));
+    }
+
+    // Damaged slots: a length byte above the slot's width and bytes after the
+    // text that are not zero. The window shows what fits in each slot, the
+    // next slot is not disturbed, and saving writes well-formed slots.
+    void damagedSlotsShowAndSaveWithinTheirSlots() {
+        ScratchFolder folder;
+        HandRecord hand;
+        hand.slot(0, "Rossi Mario").slot(51, "01/02/1970").slot(133, "FC").slot(136, "M");
+        hand.bytes[0] = char(0xFF);                      // Cliente claims 255 of 50...
+        hand.bytes.replace(12, 39, QByteArray(39, 'x')); // ...and has bytes after its text
+        hand.bytes.replace(62, 20, QByteArray(20, '\x01')); // junk after the date
+        hand.bytes[133] = char(3);                       // ProvNasc claims 3 of 2
+        hand.bytes[136] = 'Z';                           // Sesso claims 90 of 1
+        hand.bytes[726] = char(200);                     // CodFisc claims 200 of 16
+        hand.bytes.replace(727, 16, "RSSMRA70B01D704X");
+        hand.slot(1863, "S\xEC").slot(3121, QByteArray(250, 'd'));
+        hand.bytes[3121] = char(0xFF);                   // the last slot claims 255 of 250
+        folder.write(Archive, hand.bytes);
+        Messages::MessageHook hook;
+
+        card.click("cmdPrimo");
+        QCOMPARE(card.pos(), QStringLiteral("1"));
+        QCOMPARE(w->FieldText(Campo::Cliente), QStringLiteral("Rossi Mario") + QString(39, u'x'));
+        QCOMPARE(w->FieldText(Campo::DataNasc), QStringLiteral("01/02/1970"));
+        QCOMPARE(w->FieldText(Campo::ProvNasc), QStringLiteral("FC"));
+        QCOMPARE(w->FieldText(Campo::Sesso), QStringLiteral("M"));
+        QCOMPARE(w->FieldText(Campo::CodFisc), QStringLiteral("RSSMRA70B01D704X"));
+        QVERIFY(w->Ricontatta());
+        QCOMPARE(w->AttachmentLabel(Campo::Desc03), QString(250, u'd'));
+
+        card.click("cmdSalva");
+        QCOMPARE(hook.texts(), QStringList{SavedChanges});
+        const QByteArray after = folder.read(Archive);
+        QCOMPARE(after.size(), 3372);
+        for (const CampoDef& def : CampiScheda)
+            QVERIFY2(static_cast<unsigned char>(after[def.offset]) <= def.width, def.name);
+        QCOMPARE(after.mid(0, 1 + 50), QByteArray("\x32Rossi Mario") + QByteArray(39, 'x'));
+        QCOMPARE(after[3121], char(250));
+    }
+
+    // A write that stops part-way (here at a file-size limit): the save is
+    // reported as the access failure, the new card stays new, and the next
+    // save puts the card on the record boundary, over the half-written one.
+    void writeThatFailsPartWay_data() {
+        QTest::addColumn<int>("room");
+        QTest::newRow("no byte fits") << 0;
+        QTest::newRow("the length byte fits") << 1;
+        QTest::newRow("half a card fits") << 1700;
+        QTest::newRow("all but one byte fits") << 3371;
+    }
+    void writeThatFailsPartWay() {
+        QFETCH(int, room);
+        ScratchFolder folder;
+        const QByteArray cards = taggedArchive({"uno", "due"});
+        folder.write(Archive, cards);
+        Messages::MessageHook hook;
+        card.fill(QStringLiteral("tre"));
+        const QStringList shown = card.snapshot();
+        {
+            FileSizeLimit limit(rlim_t(cards.size() + room));
+            QVERIFY(limit.ok());
+            card.click("cmdSalva");
+        }
+        QCOMPARE(hook.texts(), QStringList{AccessFailure});
+        QCOMPARE(hook.lastKind(), Messages::Kind::Error);
+        QCOMPARE(card.pos(), QString());
+        QCOMPARE(card.snapshot(), shown);
+        const QByteArray torn = folder.read(Archive);
+        QCOMPARE(torn.left(cards.size()), cards); // what was stored stays stored
+        QVERIFY(torn.size() <= cards.size() + room);
+
+        // Navigation does not take the half card for a card.
+        hook.clear();
+        card.click("cmdUltimo");
+        QCOMPARE(card.pos(), QStringLiteral("2"));
+        QCOMPARE(card.shownTag(), QStringLiteral("due"));
+
+        hook.clear();
+        card.click("cmdNuovo");
+        card.fill(QStringLiteral("tre"));
+        card.click("cmdSalva");
+        QCOMPARE(hook.texts(), QStringList{SavedNew});
+        QCOMPARE(card.pos(), QStringLiteral("3"));
+        QCOMPARE(folder.read(Archive), taggedArchive({"uno", "due", "tre"}));
+    }
+
+    // A limit that leaves no room to grow does not stop changing a stored
+    // card: an overwrite never makes the file longer.
+    void overwriteUnderAFileSizeLimit() {
+        ScratchFolder folder;
+        const QByteArray cards = taggedArchive({"uno", "due"});
+        folder.write(Archive, cards);
+        Messages::MessageHook hook;
+        card.click("cmdPrimo");
+        card.fill(QStringLiteral("primo"));
+        {
+            FileSizeLimit limit(rlim_t(cards.size()));
+            QVERIFY(limit.ok());
+            card.click("cmdSalva");
+        }
+        QCOMPARE(hook.texts(), QStringList{SavedChanges});
+        QCOMPARE(folder.read(Archive), taggedArchive({"primo", "due"}));
+
+    }
+
+    // Several copies of the program on one archive at once: two append new
+    // cards, two change stored cards, two walk through the archive. Afterwards
+    // every appended card is there once, whole, at the number its copy showed;
+    // every changed card is one writer's whole card; no copy ever showed a
+    // card made of two writers' halves.
+    void concurrentCopiesLoseNothing() {
+        ScratchFolder folder;
+        constexpr int Seeded = 5;
+        QStringList seeds;
+        for (int i = 1; i <= Seeded; ++i)
+            seeds << QStringLiteral("s-%1").arg(i);
+        folder.write(Archive, taggedArchive(seeds));
+
+        QObject processes; // owns the copies' QProcess objects
+        struct Worker {
+            const char* mode;
+            QProcess* process;
+        };
+        const char* modes[] = {"append", "append", "overwrite", "overwrite", "scan", "scan"};
+        QList<Worker> workers;
+        int id = 0;
+        for (const char* mode : modes) {
+            auto* p = new QProcess(&processes);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--worker"), QLatin1String(mode), QString::number(++id),
+                      QDir::toNativeSeparators(folder.path()), QStringLiteral("2500"),
+                      QString::number(Seeded)});
+            workers << Worker{mode, p};
+        }
+
+        // Let every copy finish before judging, so that none outlives the test.
+        QList<QStringList> outputs;
+        bool allFinished = true;
+        for (const Worker& wk : workers) {
+            allFinished = wk.process->waitForFinished(120000) && allFinished;
+            if (wk.process->state() != QProcess::NotRunning) {
+                wk.process->kill();
+                wk.process->waitForFinished();
+            }
+            outputs << QString::fromLocal8Bit(wk.process->readAllStandardOutput())
+                           .split(u'\n', Qt::SkipEmptyParts);
+        }
+        QVERIFY(allFinished);
+
+        QMap<int, QString> appended; // card number -> tag
+        QMap<int, QSet<QString>> overwrites;
+        int scans = 0;
+        for (int i = 0; i < workers.size(); ++i) {
+            const Worker& wk = workers[i];
+            QCOMPARE(wk.process->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(wk.process->exitCode(), 0);
+            QVERIFY2(!outputs[i].isEmpty(), wk.mode);
+            for (const QString& line : outputs[i]) {
+                const QStringList f = line.split(u' ');
+                QVERIFY2(f[0] != QLatin1String("ERR") && f[0] != QLatin1String("BAD"),
+                         qPrintable(line));
+                if (f[0] == QLatin1String("A")) {
+                    const int n = f[2].toInt();
+                    QVERIFY2(!appended.contains(n), qPrintable(line));
+                    appended[n] = f[1];
+                } else if (f[0] == QLatin1String("O")) {
+                    overwrites[f[2].toInt()].insert(f[1]);
+                } else if (f[0] == QLatin1String("S")) {
+                    ++scans;
+                }
+            }
+        }
+        QVERIFY(!appended.isEmpty());
+        QVERIFY(!overwrites.isEmpty());
+        QVERIFY(scans > 0);
+
+        const QByteArray file = folder.read(Archive);
+        QCOMPARE(file.size() % SchedaSize, 0);
+        const int count = int(file.size() / SchedaSize);
+        QCOMPARE(count, Seeded + int(appended.size()));
+        QCOMPARE(appended.firstKey(), Seeded + 1);
+        QCOMPARE(appended.lastKey(), count);
+        for (auto it = appended.cbegin(); it != appended.cend(); ++it)
+            QCOMPARE(wholeTag(recordAt(file, it.key())), it.value());
+        for (int n = 1; n <= Seeded; ++n) {
+            const QString tag = wholeTag(recordAt(file, n));
+            QVERIFY2(!tag.isEmpty(), qPrintable(QString::number(n)));
+            QVERIFY2(overwrites.value(n).contains(tag) ||
+                         (overwrites.value(n).isEmpty() && tag == seeds[n - 1]),
+                     qPrintable(tag));
+        }
+        qInfo("%d appended, %d changed, %d scans", int(appended.size()),
+              int(std::accumulate(overwrites.cbegin(), overwrites.cend(), 0,
+                                  [](int sum, const QSet<QString>& s) { return sum + int(s.size()); })),
+              scans);
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--worker") == 0)
+        return runWorker(argc, argv);
+    QApplication app(argc, argv);
+    TestFaults test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_faults.moc"
