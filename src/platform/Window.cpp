@@ -29,4 +29,7 @@ QFont Font(const QString& family, int pixelSize, bool bold) {
     return font;
 }
 
+WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+
 } // namespace Window

@@ -21,4 +21,13 @@ void CentreOnScreen(QWidget* window);
 // by fontconfig with their metric-compatible equivalents.
 QFont Font(const QString& family, int pixelSize, bool bold = false);
 
+// Shows the wait cursor for as long as it lives, around a long action.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 } // namespace Window

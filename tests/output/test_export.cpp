@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -428,6 +429,20 @@ private slots:
         QCOMPARE(folderEntries(folder), QStringList({"Clienti.rbc", "Clienti.xls"}));
     }
 
+    void throughALinkTheLinkedFileIsReplaced() {
+        ScratchFolder folder;
+        folder.write("Clienti.rbc", HandRecord().slot(Cliente, "Viola").bytes);
+        folder.write("altrove.xls", "earlier export");
+        QVERIFY(QFile::link(folder.file("altrove.xls"), folder.file("Clienti.xls")));
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        exportWith(w, {true, false}, hook);
+        QVERIFY(QFileInfo(folder.file("Clienti.xls")).isSymLink());
+        QVERIFY(folder.read("altrove.xls").contains(">Viola</td>"));
+        QCOMPARE(folderEntries(folder), QStringList({"Clienti.rbc", "Clienti.xls", "altrove.xls"}));
+    }
+
     void failedWriteKeepsTheEarlierFile() {
         ScratchFolder folder;
         QByteArray archive;
@@ -498,7 +513,8 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
-    // With RUBRICORA_SHOTS set to a folder, saves a picture of the window.
+    // With RUBRICORA_SHOTS set to a folder, saves there a picture of the
+    // window and the file it exports, to look at and to open elsewhere.
     void picture() {
         const QString shots = qEnvironmentVariable("RUBRICORA_SHOTS");
         if (shots.isEmpty())
@@ -525,6 +541,12 @@ private slots:
         w.show();
         moveOver(control<QToolButton>(&w, QStringLiteral("cmdEsporta")));
         QVERIFY(w.grab().save(shots + QStringLiteral("/frmExpClienti.png")));
+        QAbstractItemModel* m = grid(&w)->model();
+        m->setData(m->index(2, 25), QStringLiteral("Preferisce \u03b1-\u03c9 <sempre> & \u20ac"));
+        Messages::MessageHook hook;
+        exportWith(w, {true, false}, hook);
+        QFile::remove(shots + QStringLiteral("/Clienti.xls"));
+        QVERIFY(QFile::copy(folder.file("Clienti.xls"), shots + QStringLiteral("/Clienti.xls")));
     }
 };
 
