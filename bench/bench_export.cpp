@@ -33,24 +33,26 @@ constexpr int Repeats = 5;
 constexpr double Target = 3.0;
 constexpr int TargetCards = 100000; // the size the targets are set for
 
-const char* const Surnames[] = {"Rossi", "Russo", "Ferrari", "Esposito", "Bianchi", "Romano",
-                                "Colombo", "Ricci", "Marino", "Greco", "Bruno", "Gallo",
-                                "Conti", "De Luca", "Mancini", "Costa", "Giordano", "Rizzo",
-                                "Lombardi", "Moretti", "Barbieri", "Fontana", "Santoro",
-                                "Mariani", "Rinaldi", "Caruso", "Ferrara", "Gall\u00ec"};
-const char* const Names[] = {"Mario", "Giuseppe", "Anna", "Lucia", "Francesco", "Giulia",
-                             "Nicol\u00f2", "Chiara", "Andrea", "Sofia", "Luca", "Martina",
-                             "Marco", "Sara", "Alessandro", "Elena", "Matteo", "Federica"};
-const char* const Places[] = {"Milano", "Roma", "Napoli", "Torino", "Palermo", "Genova",
-                              "Bologna", "Firenze", "Bari", "Catania", "Venezia", "Verona",
-                              "Forl\u00ec", "Cant\u00f9", "Germania", "Svizzera", "Pavia"};
-const char* const Provinces[] = {"MI", "RM", "NA", "TO", "PA", "GE", "BO", "FI", "BA", "CT",
-                                 "VE", "VR", "FC", "CO", "", "", "PV"};
-const char* const Words[] = {"cliente", "storico", "preferisce", "essere", "contattato",
-                             "al", "mattino", "interessato", "nuova", "collezione", "sconto",
-                             "fedelt\u00e0", "pagamento", "rateale", "fattura", "entro",
-                             "fine", "mese", "& soci", "<urgente>", "ordine", "consegna",
-                             "garanzia", "preventivo", "richiamare", "luned\u00ec"};
+const char* const Surnames[] = {
+    "Rossi",   "Russo",   "Ferrari",  "Esposito", "Bianchi",  "Romano",  "Colombo",
+    "Ricci",   "Marino",  "Greco",    "Bruno",    "Gallo",    "Conti",   "De Luca",
+    "Mancini", "Costa",   "Giordano", "Rizzo",    "Lombardi", "Moretti", "Barbieri",
+    "Fontana", "Santoro", "Mariani",  "Rinaldi",  "Caruso",   "Ferrara", "Gall\u00ec"};
+const char* const Names[] = {"Mario",  "Giuseppe",    "Anna",    "Lucia",  "Francesco",
+                             "Giulia", "Nicol\u00f2", "Chiara",  "Andrea", "Sofia",
+                             "Luca",   "Martina",     "Marco",   "Sara",   "Alessandro",
+                             "Elena",  "Matteo",      "Federica"};
+const char* const Places[] = {"Milano",   "Roma",    "Napoli",     "Torino",     "Palermo",
+                              "Genova",   "Bologna", "Firenze",    "Bari",       "Catania",
+                              "Venezia",  "Verona",  "Forl\u00ec", "Cant\u00f9", "Germania",
+                              "Svizzera", "Pavia"};
+const char* const Provinces[] = {"MI", "RM", "NA", "TO", "PA", "GE", "BO", "FI", "BA",
+                                 "CT", "VE", "VR", "FC", "CO", "",   "",   "PV"};
+const char* const Words[] = {
+    "cliente",     "storico",  "preferisce", "essere",     "contattato",   "al",        "mattino",
+    "interessato", "nuova",    "collezione", "sconto",     "fedelt\u00e0", "pagamento", "rateale",
+    "fattura",     "entro",    "fine",       "mese",       "& soci",       "<urgente>", "ordine",
+    "consegna",    "garanzia", "preventivo", "richiamare", "luned\u00ec"};
 
 // Cards whose fields vary in presence and length, as a real archive does.
 class CardMaker {
@@ -74,7 +76,8 @@ public:
         }
         PutField(s, Campo::Sesso, chance(50) ? QStringLiteral("M") : QStringLiteral("F"));
         if (chance(60))
-            PutField(s, Campo::Recapito, chance(50) ? QStringLiteral("Casa") : QStringLiteral("Ufficio"));
+            PutField(s, Campo::Recapito,
+                     chance(50) ? QStringLiteral("Casa") : QStringLiteral("Ufficio"));
         PutField(s, Campo::IndirizzoRes,
                  QStringLiteral("Via %1 %2").arg(pick(Surnames)).arg(random_.bounded(1, 300)));
         const int res = int(random_.bounded(int(std::size(Places))));
@@ -88,24 +91,30 @@ public:
         phone(s, Campo::TelCel, 85);
         phone(s, Campo::Fax, 10);
         if (chance(70))
-            PutField(s, Campo::Email, (name + QLatin1Char('.') + surname).toLower().remove(QLatin1Char(' ')) +
-                                          QStringLiteral("@esempio.it"));
+            PutField(s, Campo::Email,
+                     (name + QLatin1Char('.') + surname).toLower().remove(QLatin1Char(' ')) +
+                         QStringLiteral("@esempio.it"));
         if (chance(70))
-            PutField(s, Campo::CodFisc, QStringLiteral("RSSMRA61C12G388%1").arg(QChar(u'A' + random_.bounded(26))));
+            PutField(s, Campo::CodFisc,
+                     QStringLiteral("RSSMRA61C12G388%1").arg(QChar(u'A' + random_.bounded(26))));
         if (chance(30))
             PutField(s, Campo::Carta, QStringLiteral("4111111111111111"));
         if (chance(30))
             PutField(s, Campo::ScadeCarta, QStringLiteral("12/2029"));
         if (chance(35))
-            PutField(s, Campo::PartitaIva, QString::number(random_.bounded(10000000, 99999999)) + QStringLiteral("123"));
+            PutField(s, Campo::PartitaIva,
+                     QString::number(random_.bounded(10000000, 99999999)) + QStringLiteral("123"));
         if (chance(40))
             PutField(s, Campo::Iban, QStringLiteral("IT60X0542811101000000123456"));
         if (chance(40))
-            PutField(s, Campo::Documento, QStringLiteral("Carta d'identit\u00e0 n. AX%1").arg(random_.bounded(100000, 999999)));
+            PutField(s, Campo::Documento,
+                     QStringLiteral("Carta d'identit\u00e0 n. AX%1")
+                         .arg(random_.bounded(100000, 999999)));
         if (chance(60))
             PutField(s, Campo::Occupazione, words(1, 3));
         if (chance(50))
-            PutField(s, Campo::Civile, chance(50) ? QStringLiteral("Coniugato") : QStringLiteral("Celibe / nubile"));
+            PutField(s, Campo::Civile,
+                     chance(50) ? QStringLiteral("Coniugato") : QStringLiteral("Celibe / nubile"));
         if (chance(30))
             PutField(s, Campo::Titoli, words(1, 8));
         if (chance(50))
@@ -118,7 +127,9 @@ public:
             PutField(s, Campo::Note, words(3, 45));
         PutFlag(s, chance(30));
         if (chance(15)) {
-            PutField(s, Campo::File01, QStringLiteral("/home/negozio/Documenti/contratto %1.pdf").arg(random_.bounded(1000)));
+            PutField(s, Campo::File01,
+                     QStringLiteral("/home/negozio/Documenti/contratto %1.pdf")
+                         .arg(random_.bounded(1000)));
             PutField(s, Campo::Desc01, QStringLiteral("Contratto firmato"));
         }
         return s;
@@ -141,7 +152,10 @@ private:
     }
     void phone(TScheda& s, Campo c, int percent) {
         if (chance(percent))
-            PutField(s, c, QStringLiteral("0%1 %2").arg(random_.bounded(10, 999)).arg(random_.bounded(100000, 9999999)));
+            PutField(s, c,
+                     QStringLiteral("0%1 %2")
+                         .arg(random_.bounded(10, 999))
+                         .arg(random_.bounded(100000, 9999999)));
     }
 
     QRandomGenerator random_;
@@ -202,7 +216,9 @@ qint64 peakMemory() {
     return -1;
 }
 
-double mb(qint64 bytes) { return double(bytes) / (1024.0 * 1024.0); }
+double mb(qint64 bytes) {
+    return double(bytes) / (1024.0 * 1024.0);
+}
 
 int runOne(int cards) {
     QTemporaryDir dir;
@@ -246,21 +262,35 @@ int runOne(int cards) {
     const double e = median(exported), be = median(baseExport);
     QTextStream out(stdout);
     out << QStringLiteral("%1 cards: archive %2 MB, spreadsheet %3 MB\n")
-               .arg(cards).arg(mb(archiveBytes), 0, 'f', 1).arg(mb(fileBytes), 0, 'f', 1);
-    out << QStringLiteral("  grid load   %1 ms  baseline (read the archive) %2 ms  ratio %3  (target %4)\n")
-               .arg(l, 0, 'f', 1).arg(bl, 0, 'f', 1).arg(l / bl, 0, 'f', 2).arg(Target);
-    out << QStringLiteral("  export      %1 ms  baseline (write %2 MB buffered) %3 ms  ratio %4  (target %5)\n")
-               .arg(e, 0, 'f', 1).arg(mb(fileBytes), 0, 'f', 1).arg(be, 0, 'f', 1)
-               .arg(e / be, 0, 'f', 2).arg(Target);
-    out << QStringLiteral("  peak memory %1 MB with the window open (%2 MB before it, grid rows %3 MB); "
-                          "archive %4 MB\n")
-               .arg(mb(peak), 0, 'f', 1).arg(mb(before), 0, 'f', 1).arg(mb(qint64(gridBytes)), 0, 'f', 1)
+               .arg(cards)
+               .arg(mb(archiveBytes), 0, 'f', 1)
+               .arg(mb(fileBytes), 0, 'f', 1);
+    out << QStringLiteral(
+               "  grid load   %1 ms  baseline (read the archive) %2 ms  ratio %3  (target %4)\n")
+               .arg(l, 0, 'f', 1)
+               .arg(bl, 0, 'f', 1)
+               .arg(l / bl, 0, 'f', 2)
+               .arg(Target);
+    out << QStringLiteral("  export      %1 ms  baseline (write %2 MB buffered) %3 ms  ratio %4  "
+                          "(target %5)\n")
+               .arg(e, 0, 'f', 1)
+               .arg(mb(fileBytes), 0, 'f', 1)
+               .arg(be, 0, 'f', 1)
+               .arg(e / be, 0, 'f', 2)
+               .arg(Target);
+    out << QStringLiteral(
+               "  peak memory %1 MB with the window open (%2 MB before it, grid rows %3 MB); "
+               "archive %4 MB\n")
+               .arg(mb(peak), 0, 'f', 1)
+               .arg(mb(before), 0, 'f', 1)
+               .arg(mb(qint64(gridBytes)), 0, 'f', 1)
                .arg(mb(archiveBytes), 0, 'f', 1);
     if (cards >= TargetCards) {
         const bool met = l <= Target * bl && e <= Target * be && peak < archiveBytes;
         out << QStringLiteral("  targets (load and export within %1 x baseline, peak below the "
                               "archive's size): %2\n")
-                   .arg(Target).arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"));
+                   .arg(Target)
+                   .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"));
     }
     SetProgramFolderOverride(QString());
     return 0;

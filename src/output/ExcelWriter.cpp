@@ -10,8 +10,8 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,13 +53,16 @@ constexpr const char* Opening[] = {
 };
 constexpr const char* Closing[] = {"</table>", "</body>", "</html>"};
 
-constexpr QByteArrayView HeaderCellOpen = "<td style=\"text-align: left; font-weight: bold;\" width=";
+constexpr QByteArrayView HeaderCellOpen =
+    "<td style=\"text-align: left; font-weight: bold;\" width=";
 constexpr QByteArrayView DataCellOpen = "<td style=\"text-align: left;\">";
 constexpr QByteArrayView CellClose = "</td>";
 constexpr QByteArrayView RowOpen = "<tr>";
 constexpr QByteArrayView RowClose = "</tr>";
 
-bool isBlank(unsigned char b) { return b <= 32; }
+bool isBlank(unsigned char b) {
+    return b <= 32;
+}
 
 constexpr std::array<bool, 256> IsMarkup = [] {
     std::array<bool, 256> t{};
@@ -70,10 +73,14 @@ constexpr std::array<bool, 256> IsMarkup = [] {
 // The character reference standing for a markup character, or nothing.
 QByteArrayView markupReference(char c) {
     switch (c) {
-    case '&': return "&amp;";
-    case '<': return "&lt;";
-    case '>': return "&gt;";
-    default: return {};
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    default:
+        return {};
     }
 }
 
@@ -94,7 +101,7 @@ public:
     bool open() {
         // An existing file we may not write stays as it is: replacing it
         // through the folder would get round its permissions.
-        struct stat old{};
+        struct stat old {};
         const bool exists = ::stat(target_.constData(), &old) == 0;
         if (exists) {
             const int probe = ::open(target_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -104,8 +111,7 @@ public:
         }
         for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
             const QByteArray name =
-                target_ + ".tmp" +
-                QByteArray::number(QRandomGenerator::global()->generate(), 36);
+                target_ + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
             fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ >= 0)
                 temp_ = name;

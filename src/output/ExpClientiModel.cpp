@@ -6,15 +6,17 @@
 
 namespace ExpClienti {
 namespace {
-constexpr int F(Campo c) { return static_cast<int>(c); }
+constexpr int F(Campo c) {
+    return static_cast<int>(c);
+}
 } // namespace
 
 const std::array<Column, ColumnCount> Columns = {{
     {"colNum", "N.", 60, false, NoCampo, NoCampo, "", 0},
     {"colCliente", "Cognome e nome Cliente", 250, false, F(Campo::Cliente), NoCampo,
      "Cognome e nome Cliente", 250},
-    {"colDataNasc", "Data di nascita", 120, false, F(Campo::DataNasc), NoCampo,
-     "Data di nascita", 200},
+    {"colDataNasc", "Data di nascita", 120, false, F(Campo::DataNasc), NoCampo, "Data di nascita",
+     200},
     {"colComuneNasc", "Comune / Stato estero di nascita", 250, false, F(Campo::ComuneNasc),
      F(Campo::ProvNasc), "Comune di nascita", 250},
     {"colRecapito", "Recapito preferenziale", 200, false, F(Campo::Recapito), NoCampo,
@@ -27,16 +29,13 @@ const std::array<Column, ColumnCount> Columns = {{
      "Modalit\u00e0 di pagamento", 250},
     {"colTelCasa", "Tel. casa", 200, false, F(Campo::TelCasa), NoCampo, "Tel. casa", 250},
     {"colTelUff", "Tel. ufficio", 200, false, F(Campo::TelUff), NoCampo, "Tel. ufficio", 250},
-    {"colTelCel", "Tel. cellulare", 200, false, F(Campo::TelCel), NoCampo, "Tel. cellulare",
-     250},
+    {"colTelCel", "Tel. cellulare", 200, false, F(Campo::TelCel), NoCampo, "Tel. cellulare", 250},
     {"colFax", "Fax", 200, false, F(Campo::Fax), NoCampo, "Fax", 250},
     {"colEmail", "E-mail", 250, false, F(Campo::Email), NoCampo, "E-mail", 250},
-    {"colCodFisc", "Codice fiscale", 150, false, F(Campo::CodFisc), NoCampo, "Codice fiscale",
-     250},
-    {"colPartitaIva", "Partita IVA", 150, true, F(Campo::PartitaIva), NoCampo, "Partita IVA",
-     250},
-    {"colCarta", "Carta di credito n.", 250, false, F(Campo::Carta), NoCampo,
-     "Carta di credito n.", 300},
+    {"colCodFisc", "Codice fiscale", 150, false, F(Campo::CodFisc), NoCampo, "Codice fiscale", 250},
+    {"colPartitaIva", "Partita IVA", 150, true, F(Campo::PartitaIva), NoCampo, "Partita IVA", 250},
+    {"colCarta", "Carta di credito n.", 250, false, F(Campo::Carta), NoCampo, "Carta di credito n.",
+     300},
     {"colScadeCarta", "Scadenza", 160, true, F(Campo::ScadeCarta), NoCampo, "Scadenza", 150},
     {"colIban", "IBAN", 250, true, F(Campo::Iban), NoCampo, "IBAN", 300},
     {"colDocumento", "Estremi documento", 280, true, F(Campo::Documento), NoCampo,
@@ -48,8 +47,8 @@ const std::array<Column, ColumnCount> Columns = {{
      "Titoli e qualifiche", 280},
     {"colProdotti", "Prodotti e servizi di interesse", 300, false, F(Campo::Prodotti), NoCampo,
      "Prodotti e servizi di interesse", 300},
-    {"colZona", "Zona di appartenenza", 250, false, F(Campo::Zona), NoCampo,
-     "Zona di appartenenza", 250},
+    {"colZona", "Zona di appartenenza", 250, false, F(Campo::Zona), NoCampo, "Zona di appartenenza",
+     250},
     {"colQuestioni", "Questioni in sospeso", 300, true, F(Campo::Questioni), NoCampo,
      "Questioni in sospeso", 300},
     {"colNote", "Note", 350, true, F(Campo::Note), NoCampo, "Note", 300},
@@ -153,7 +152,9 @@ void ExpClientiModel::BeginLoad(int count) {
     rows_.assign(std::size_t(count), Row{});
 }
 
-void ExpClientiModel::EndLoad() { endResetModel(); }
+void ExpClientiModel::EndLoad() {
+    endResetModel();
+}
 
 char* ExpClientiModel::reserveText(std::size_t bytes) {
     if (blockUsed_ + bytes > BlockSize) {

@@ -25,8 +25,8 @@ struct Column {
     const char* header; // its header in the grid
     int width;          // its width in the grid
     bool editable;
-    int campo;          // the card field shown, or NoCampo for the position
-    int campoAfter;     // a second field after one blank, or NoCampo
+    int campo;               // the card field shown, or NoCampo for the position
+    int campoAfter;          // a second field after one blank, or NoCampo
     const char* sheetHeader; // the header cell in the spreadsheet
     int sheetWidth;          // and its width there
 };
@@ -84,7 +84,9 @@ private:
 
     char* reserveText(std::size_t bytes);
     const QString* editedAt(int row, int column) const;
-    static qint64 key(int row, int column) { return qint64(row) * ExpClienti::ColumnCount + column; }
+    static qint64 key(int row, int column) {
+        return qint64(row) * ExpClienti::ColumnCount + column;
+    }
 
     std::vector<Row> rows_;
     int numbered_ = 0; // rows filled from the archive, which show their position

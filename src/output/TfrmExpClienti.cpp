@@ -22,8 +22,7 @@ namespace {
 const QString Caption = QStringLiteral(" Esporta archivio Clienti in Microsoft Excel");
 const QString StatusStart = QStringLiteral("Esportazione archivio in Microsoft Excel.");
 const QString HintEsporta = QStringLiteral("Esporta l'archivio in formato Microsoft Excel.");
-const QString HintGuida =
-    QStringLiteral("Visualizza la pagina della guida sensibile al contesto.");
+const QString HintGuida = QStringLiteral("Visualizza la pagina della guida sensibile al contesto.");
 const QString HintEsci = QStringLiteral("Esci da questo ambiente di lavoro.");
 
 const QString AskExport = QStringLiteral(
@@ -196,7 +195,9 @@ TfrmExpClienti::TfrmExpClienti(QWidget* parent) : QDialog(parent) {
     buildStatus(panel);
 }
 
-QString TfrmExpClienti::ExportPath() { return ProgramFolder() + QStringLiteral("Clienti.xls"); }
+QString TfrmExpClienti::ExportPath() {
+    return ProgramFolder() + QStringLiteral("Clienti.xls");
+}
 
 void TfrmExpClienti::buildHeader(QWidget* panel) {
     QFrame* strip = box(panel, "shpIntestazione", Qt::white,
@@ -387,4 +388,6 @@ void TfrmExpClienti::cmdGuidaClick() {
         guide_(this);
 }
 
-void TfrmExpClienti::cmdEsciClick() { close(); }
+void TfrmExpClienti::cmdEsciClick() {
+    close();
+}
