@@ -61,20 +61,6 @@ public:
     }
 };
 
-QFrame* box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry,
-            const QString& style = QString()) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    frame->setGeometry(geometry);
-    frame->setAutoFillBackground(true);
-    QPalette pal = frame->palette();
-    pal.setColor(QPalette::Window, fill);
-    frame->setPalette(pal);
-    if (!style.isEmpty())
-        frame->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(QLatin1String(name), style));
-    return frame;
-}
-
 // A transparent picture of w x h drawn by `draw` with an antialiased painter.
 template <typename Draw> QPixmap picture(int w, int h, Draw&& draw) {
     QPixmap pixmap(w, h);
@@ -184,10 +170,10 @@ TfrmExpClienti::TfrmExpClienti(QWidget* parent) : QDialog(parent) {
     setPalette(pal);
     watchForClearing(this);
 
-    QFrame* panel =
-        box(this, "panContainer", PanelGrey,
-            QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH),
-            QStringLiteral("background: #F0F0F0; border: 1px solid #B4B4B4; border-radius: 4px;"));
+    QFrame* panel = Window::Box(
+        this, "panContainer", PanelGrey,
+        QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH),
+        QStringLiteral("background: #F0F0F0; border: 1px solid #B4B4B4; border-radius: 4px;"));
     watchForClearing(panel);
 
     buildHeader(panel);
@@ -200,10 +186,10 @@ QString TfrmExpClienti::ExportPath() {
 }
 
 void TfrmExpClienti::buildHeader(QWidget* panel) {
-    QFrame* strip = box(panel, "shpIntestazione", Qt::white,
-                        QRect(Margin, Margin, PanelW - 2 * Margin, HeaderH),
-                        QStringLiteral("background: white; border: 1px solid #C8C8C8; "
-                                       "border-radius: 4px;"));
+    QFrame* strip = Window::Box(panel, "shpIntestazione", Qt::white,
+                                QRect(Margin, Margin, PanelW - 2 * Margin, HeaderH),
+                                QStringLiteral("background: white; border: 1px solid #C8C8C8; "
+                                               "border-radius: 4px;"));
     watchForClearing(strip);
 
     auto* banner = new QLabel(strip);
@@ -279,8 +265,9 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
 }
 
 void TfrmExpClienti::buildStatus(QWidget* panel) {
-    QFrame* strip = box(panel, "shpInfo", SlateBlue, QRect(Margin, StatusTop, GridW, StatusH),
-                        QStringLiteral("background: #4A5F80; border-radius: 3px;"));
+    QFrame* strip =
+        Window::Box(panel, "shpInfo", SlateBlue, QRect(Margin, StatusTop, GridW, StatusH),
+                    QStringLiteral("background: #4A5F80; border-radius: 3px;"));
     watchForClearing(strip);
     panInfo_ = new QLabel(StatusStart, strip);
     panInfo_->setObjectName(QStringLiteral("panInfo"));
