@@ -44,4 +44,7 @@ QFrame* Box(QWidget* parent, const char* name, const QColor& fill, const QRect& 
     return frame;
 }
 
+WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+
 } // namespace Window

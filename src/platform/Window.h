@@ -29,4 +29,13 @@ QFont Font(const QString& family, int pixelSize, bool bold = false);
 QFrame* Box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry,
             const QString& style = QString());
 
+// Shows the wait cursor for as long as it lives, around a long action.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
 } // namespace Window
