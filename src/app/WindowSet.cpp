@@ -90,5 +90,5 @@ void WindowSet::wireCard() {
 
     WireSearch(frmClienti_);
 
-    wireOutput();
+    WireOutput(frmClienti_);
 }

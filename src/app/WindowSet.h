@@ -26,6 +26,8 @@ void WireChecks(TfrmClienti* card);
 // Card-window buttons that open the search and re-contact windows (WireSearch.cpp).
 void WireSearch(TfrmClienti* card);
 
+void WireOutput(TfrmClienti* card); // cmdAnteprima, cmdStampa, cmdPDF: the printed card
+
 class WindowSet : public QObject {
     Q_OBJECT
 public:
@@ -44,7 +46,6 @@ public:
 private:
     void wireCard();
     void wireAccess(); // WireAccess.cpp
-    void wireOutput(); // WireOutput.cpp
 
     QList<QWidget*> windows_;
     TfrmPassword* frmPassword_ = nullptr;
