@@ -287,8 +287,12 @@ int listed(QWidget* w) {
     return w->findChild<QListView*>(QStringLiteral("lstRecords"))->model()->rowCount();
 }
 
+bool allMet = true;
+
 void report(const char* what, int lines, const Figure& f, double base, double target) {
     const double ratio = f.ms / base;
+    if (target > 0 && ratio > target)
+        allMet = false;
     std::printf("  %-34s %7d lines %9.1f ms %6.2f x base  peak %+8.2f MB", what, lines, f.ms, ratio,
                 f.peakMb);
     if (target > 0)
@@ -393,5 +397,8 @@ int main(int argc, char* argv[]) {
         sizes = {10000, 100000};
     for (int count : sizes)
         run(count);
+    std::printf("targets (at 100,000 cards: filtered searches and the re-contact fill within 3 x "
+                "the baseline, all lines within 8 x): %s\n",
+                allMet ? "met" : "MISSED");
     return 0;
 }
