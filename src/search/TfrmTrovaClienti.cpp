@@ -8,6 +8,7 @@
 #include "search/ListLine.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -123,7 +124,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
         previous = f.edit;
     }
 
-    // A magnifying glass and a card at the left of the fields.
+    // A magnifying glass at the left of the fields.
     auto* imgLente = new QLabel(panAvvio_);
     imgLente->setObjectName(QStringLiteral("imgLente"));
     imgLente->setGeometry(24, 150, 100, 100);
@@ -172,7 +173,8 @@ int TfrmTrovaClienti::filterIndexOf(QObject* watched) const {
 }
 
 bool TfrmTrovaClienti::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == btnCerca_ && event->type() == QEvent::MouseButtonPress) {
+    if (watched == btnCerca_ && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // Shown before the click is handled, so that it is on screen while
         // the search runs.
         lblAttendere_->show();
