@@ -172,6 +172,8 @@ public:
     explicit PageBuffer(ReplacingFile& file) : file_(file), buffer_(new char[Capacity]) {}
 
     void put(const char* bytes, std::size_t n) {
+        if (n == 0) // an empty cell's view may have no data pointer at all
+            return;
         if (used_ + n > Capacity) [[unlikely]] {
             flush();
             if (n > Capacity) {
