@@ -279,16 +279,8 @@ void TfrmExpClienti::buildStatus(QWidget* panel) {
 
 QToolButton* TfrmExpClienti::makeButton(QWidget* parent, const char* name, const QString& hint,
                                         const QPixmap& picture) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(QIcon(picture));
+    QToolButton* b = Window::PictureButton(parent, name, hint, QIcon(picture));
     b->setIconSize(picture.size());
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::TabFocus);
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    b->setMouseTracking(true);
     b->installEventFilter(this);
     hints_.insert(b, hint);
     return b;

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolButton>
 #include <QWidget>
 
 namespace Window {
@@ -28,6 +29,20 @@ QFont Font(const QString& family, int pixelSize, bool bold) {
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
+}
+
+QToolButton* PictureButton(QWidget* parent, const char* name, const QString& hint,
+                           const QIcon& icon) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(icon);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::TabFocus);
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    b->setMouseTracking(true);
+    return b;
 }
 
 QFrame* Box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry,

@@ -5,6 +5,8 @@
 #include <QString>
 
 class QColor;
+class QIcon;
+class QToolButton;
 class QFrame;
 class QRect;
 class QWidget;
@@ -23,6 +25,11 @@ void CentreOnScreen(QWidget* window);
 // device-independent pixels). Families missing on the system are substituted
 // by fontconfig with their metric-compatible equivalents.
 QFont Font(const QString& family, int pixelSize, bool bold = false);
+
+// A picture command button: hand cursor, flat, reachable by Tab, its hint as
+// tooltip and accessible name, and mouse tracking on for the status hints.
+QToolButton* PictureButton(QWidget* parent, const char* name, const QString& hint,
+                           const QIcon& icon);
 
 // A named, filled rectangle at a fixed place in its parent (a background
 // shape or a panel); `style` is an optional style sheet body for it.

@@ -33,13 +33,6 @@ const QString EmptyListText =
 constexpr int ItemWidth = 1400;
 constexpr QRect PanelGeometry(14, 15, 833, 529);
 
-// The wait cursor for the length of one long action.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A panel: a light rounded box with a slate banner across its top, a
 // magnifying glass and the banner text on it.
@@ -227,7 +220,7 @@ QStringList ClientListWindow::Lines() const {
 }
 
 bool ClientListWindow::fillList(const std::function<bool(const TScheda&)>& listed) {
-    WaitCursor wait;
+    Window::WaitCursor wait;
     clearList();
     QByteArrayList lines;
     bool ok = true;
@@ -314,7 +307,7 @@ void ClientListWindow::btnStampaClick() {
 }
 
 void ClientListWindow::lstRecordsDblClick() {
-    WaitCursor wait;
+    Window::WaitCursor wait;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
