@@ -22,11 +22,22 @@ class FileLock {
 public:
     FileLock(int fd, int operation) : fd_(fd) {
         while (::flock(fd_, operation) != 0) {
-            if (errno != EINTR)
-                fail("lock");
+            if (errno == EINTR)
+                continue;
+            // A shared folder whose file system keeps no locks: work on
+            // unlocked, as the program always could, rather than refuse the
+            // archive altogether.
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) {
+                fd_ = -1;
+                return;
+            }
+            fail("lock");
         }
     }
-    ~FileLock() { ::flock(fd_, LOCK_UN); }
+    ~FileLock() {
+        if (fd_ >= 0)
+            ::flock(fd_, LOCK_UN);
+    }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
@@ -119,7 +130,10 @@ void TArchivio::Read(TScheda& scheda) {
     requireOpen();
     const long long index = position_;
     if (index < bufferFirst_ || index >= bufferFirst_ + bufferRecords_) {
-        buffer_.resize(std::size_t(ReadAheadRecords) * SchedaSize);
+        // Read ahead only while reading on from the last read (a scan); a
+        // read after Open or Seek fetches its one record.
+        const bool sequential = bufferRecords_ > 0 && index == bufferFirst_ + bufferRecords_;
+        buffer_.resize(std::size_t(sequential ? ReadAheadRecords : 1) * SchedaSize);
         bufferFirst_ = index;
         bufferRecords_ = 0;
         std::size_t got = 0;
@@ -175,6 +189,10 @@ void TArchivio::Write(const TScheda& scheda) {
     requireOpen();
     {
         FileLock lock(fd_, LOCK_EX);
+        // A record is replaced or added at the end, never written past it:
+        // that would leave blank cards in the gap.
+        if (position_ > fileSize() / SchedaSize)
+            fail("write past the end", EINVAL);
         writeAt(position_, scheda);
     }
     sync();

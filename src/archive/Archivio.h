@@ -52,7 +52,7 @@ public:
     void Read(TScheda& scheda);
 
     // Writes the record at the current index and advances; at index Count it
-    // adds a record. The record is on stable storage before this returns.
+    // adds a record, and past Count it fails (no blank cards in a gap). The record is on stable storage before this returns.
     void Write(const TScheda& scheda);
 
     // Adds a record at the end, taking its place from the file length under an

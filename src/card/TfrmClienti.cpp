@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QToolButton>
 
@@ -85,7 +86,116 @@ struct CommandSpec {
     const char* caption;
     const char* hint;
     QStyle::StandardPixmap icon;
+    QPixmap (*picture)() = nullptr; // drawn here where the style has no fitting icon
 };
+
+// A sheet of paper with a folded corner, in a 32 x 32 picture.
+void drawSheet(QPainter& p, const QRectF& r, const QColor& fill) {
+    QPainterPath sheet;
+    sheet.moveTo(r.left(), r.top());
+    sheet.lineTo(r.right() - 6, r.top());
+    sheet.lineTo(r.right(), r.top() + 6);
+    sheet.lineTo(r.right(), r.bottom());
+    sheet.lineTo(r.left(), r.bottom());
+    sheet.closeSubpath();
+    p.setPen(QPen(QColor(0x55, 0x60, 0x70), 1.2));
+    p.setBrush(fill);
+    p.drawPath(sheet);
+}
+
+QPixmap blankPicture() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    return pixmap;
+}
+
+QPixmap previewPicture() {
+    QPixmap pixmap = blankPicture();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawSheet(p, QRectF(4, 2, 20, 26), Qt::white);
+    p.setPen(QPen(QColor(0x9A, 0xA5, 0xB5), 1.5));
+    for (int y = 9; y <= 21; y += 4)
+        p.drawLine(QPointF(8, y), QPointF(20, y));
+    p.setPen(QPen(QColor(0x2E, 0x6D, 0xB4), 3));
+    p.setBrush(QColor(0xDD, 0xEE, 0xFF, 200));
+    p.drawEllipse(QPointF(20, 19), 6, 6);
+    p.drawLine(QPointF(24.5, 23.5), QPointF(29, 28));
+    return pixmap;
+}
+
+QPixmap printPicture() {
+    QPixmap pixmap = blankPicture();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x55, 0x60, 0x70), 1.2));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 3, 14, 10)); // paper going in
+    p.setBrush(QColor(0x6F, 0x7C, 0x8F));
+    p.drawRoundedRect(QRectF(3, 11, 26, 12), 3, 3); // the printer
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8, 19, 16, 10)); // the printed sheet
+    p.setPen(QPen(QColor(0x9A, 0xA5, 0xB5), 1.2));
+    p.drawLine(QPointF(11, 23), QPointF(21, 23));
+    p.drawLine(QPointF(11, 26), QPointF(19, 26));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x7C, 0xE0, 0x7C));
+    p.drawEllipse(QPointF(25, 15), 1.5, 1.5);
+    return pixmap;
+}
+
+QPixmap pdfPicture() {
+    QPixmap pixmap = blankPicture();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawSheet(p, QRectF(5, 2, 22, 28), Qt::white);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xC0, 0x39, 0x2B));
+    p.drawRoundedRect(QRectF(2, 14, 24, 11), 2, 2);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(9);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(2, 14, 24, 11), Qt::AlignCenter, QStringLiteral("PDF"));
+    return pixmap;
+}
+
+QPixmap spreadsheetPicture() {
+    QPixmap pixmap = blankPicture();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawSheet(p, QRectF(8, 2, 21, 27), Qt::white);
+    p.setPen(QPen(QColor(0x3B, 0x8E, 0x5A), 1));
+    for (int y = 9; y <= 25; y += 4)
+        p.drawLine(QPointF(16, y), QPointF(27, y));
+    p.drawLine(QPointF(21.5, 7), QPointF(21.5, 27));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1F, 0x7A, 0x45));
+    p.drawRoundedRect(QRectF(2, 8, 15, 16), 2, 2);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(2, 8, 15, 16), Qt::AlignCenter, QStringLiteral("X"));
+    return pixmap;
+}
+
+QPixmap recallPicture() {
+    QPixmap pixmap = blankPicture();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xE0, 0x8A, 0x1E));
+    p.drawEllipse(QRectF(1, 1, 30, 30));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("\u260E"));
+    return pixmap;
+}
 
 // The command column, top to bottom.
 const CommandSpec Commands[] = {
@@ -98,13 +208,14 @@ const CommandSpec Commands[] = {
     {"cmdSalva", "Salva", "Salva la scheda corrente in archivio.", QStyle::SP_DialogSaveButton},
     {"cmdTrova", "Trova", "Trova una scheda in archivio.", QStyle::SP_FileDialogContentsView},
     {"cmdAnteprima", "Anteprima", "Visualizza l'anteprima di stampa.",
-     QStyle::SP_FileDialogInfoView},
-    {"cmdStampa", "Stampa", "Stampa la scheda corrente.", QStyle::SP_FileDialogDetailedView},
-    {"cmdPDF", "PDF", "Esporta la scheda in formato PDF.", QStyle::SP_DriveFDIcon},
+     QStyle::SP_FileDialogInfoView, previewPicture},
+    {"cmdStampa", "Stampa", "Stampa la scheda corrente.", QStyle::SP_FileDialogDetailedView,
+     printPicture},
+    {"cmdPDF", "PDF", "Esporta la scheda in formato PDF.", QStyle::SP_DriveFDIcon, pdfPicture},
     {"cmdRicontatta", "Ricontatta", "Visualizza l'elenco dei Clienti da ricontattare.",
-     QStyle::SP_MessageBoxWarning},
+     QStyle::SP_MessageBoxWarning, recallPicture},
     {"cmdEsporta", "Excel", "Esporta le schede in archivio in un file di Microsoft Excel.",
-     QStyle::SP_FileDialogListView},
+     QStyle::SP_FileDialogListView, spreadsheetPicture},
     {"cmdGuida", "Guida", "Visualizza la guida in linea.", QStyle::SP_DialogHelpButton},
     {"cmdEsci", "Esci", "Esci dal programma.", QStyle::SP_DialogCloseButton},
 };
@@ -116,7 +227,7 @@ const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna sch
 constexpr int PanelW = 995, PanelH = 692;
 constexpr int SectionX = 10, SectionW = 870, FieldsX = 72;
 constexpr int RowH = 50, LabelH = 16, FieldH = 28, SectionPad = 8;
-constexpr int SectionTop[5] = {8, 176, 290, 404, 518};
+constexpr int SectionTop[5] = {8, 178, 298, 418, 538};
 constexpr int SectionRows[5] = {3, 2, 2, 2, 2};
 
 const QColor Background(0xC3, 0xD0, 0xDE);
@@ -338,7 +449,8 @@ void TfrmClienti::buildCommands() {
     int y = 4;
     for (const CommandSpec& c : Commands) {
         QToolButton* b = makeButton(panControlli, c.name, QString::fromUtf8(c.hint),
-                                    style()->standardIcon(c.icon), QString::fromUtf8(c.caption));
+                                    c.picture ? QIcon(c.picture()) : style()->standardIcon(c.icon),
+                                    QString::fromUtf8(c.caption));
         b->setFont(captionFont);
         b->setIconSize(QSize(24, 24));
         b->setGeometry(4, y, 89, 48);
@@ -613,35 +725,31 @@ void TfrmClienti::cmdDuplicaClick() {
         this);
 }
 
-void TfrmClienti::readCard(int number) {
-    TArchivio archivio;
-    archivio.Open(ArchivePath());
-    archivio.Seek(number - 1);
-    archivio.Read(scheda_);
-    const int position = archivio.Position();
-    archivio.Close();
-    ShowScheda(scheda_, position);
-}
-
 bool TfrmClienti::navigate(const std::function<int(int count)>& choose, bool emptyOnNoCard) {
+    bool empty = false;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
         const int count = archivio.Count();
-        archivio.Close();
         if (count == 0) {
-            if (emptyOnNoCard)
-                lblPosizione_->clear();
-            Messages::Information(EmptyArchive, this);
-            return true;
+            empty = true;
+        } else if (const int card = choose(count); card > 0) {
+            archivio.Seek(card - 1);
+            archivio.Read(scheda_);
+            ShowScheda(scheda_, archivio.Position());
         }
-        if (const int card = choose(count); card > 0)
-            readCard(card);
-        return true;
+        archivio.Close();
     } catch (const EArchivio&) {
         Messages::Error(AccessFailureText, this);
         return false;
     }
+    // The empty-archive box comes after the archive is closed.
+    if (empty) {
+        if (emptyOnNoCard)
+            lblPosizione_->clear();
+        Messages::Information(EmptyArchive, this);
+    }
+    return true;
 }
 
 void TfrmClienti::cmdPrimoClick() {
@@ -702,6 +810,10 @@ bool TfrmClienti::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
         const int i = inputIndexOf(watched);
+        // A province's drop-down list taking the focus for a moment is not
+        // leaving the field.
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+            break;
         if (i >= 0 && watched == inputs_[i].widget) {
             const bool in = event->type() == QEvent::FocusIn;
             inputs_[i].highlight->setVisible(in);
@@ -710,6 +822,11 @@ bool TfrmClienti::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     }
+    case QEvent::Wheel:
+        // The wheel must not change a province the user is only scrolling past.
+        if (const int i = inputIndexOf(watched); i >= 0 && inputs_[i].combo)
+            return true;
+        break;
     case QEvent::KeyPress: {
         const int i = inputIndexOf(watched);
         if (i >= 0 && watched == inputs_[i].widget)

@@ -33,8 +33,6 @@ public:
     void ShowScheda(const TScheda& scheda, int position);
     // The card as the window shows it, ready to be written.
     void GatherScheda(TScheda& scheda) const;
-    // The window's own record: the card last read or saved.
-    const TScheda& Scheda() const { return scheda_; }
     void ClearScheda();
 
     // What other windows read from or write into the card window.
@@ -90,9 +88,9 @@ private:
     void buildBottomBar();
     QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint,
                             const QIcon& icon, const QString& caption = QString());
-    void readCard(int number); // navigation: show card `number` (1-based)
-    // Counts the cards, says so when there is none, else shows the card `choose`
-    // picks (none for 0). False when the archive failed, which it has reported.
+    // Navigation: counts the cards, says so when there is none, else reads and
+    // shows the card `choose` picks (none for 0), all on one opening of the
+    // archive. False when the archive failed, which it has reported.
     bool navigate(const std::function<int(int count)>& choose, bool emptyOnNoCard = false);
 
     int inputIndexOf(QObject* watched) const;

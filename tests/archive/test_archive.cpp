@@ -238,9 +238,11 @@ private slots:
         a.Seek(1);
         a.Write(due);
         QCOMPARE(a.Position(), 2);
-        // Seek(Count) + Write adds exactly one record.
+        // Seek(Count) + Write adds exactly one record; past Count nothing is written.
         a.Seek(a.Count());
         a.Write(quattro);
+        a.Seek(a.Count() + 1);
+        QVERIFY_THROWS_EXCEPTION(EArchivio, a.Write(quattro));
         a.Close();
 
         const QByteArray after = folder.read(QStringLiteral("Clienti.rbc"));

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 namespace {
 
@@ -479,6 +480,19 @@ private slots:
         QCOMPARE(pos(), QString());
         QCOMPARE(QApplication::focusWidget(), field("txtCliente"));
         QVERIFY(hook.shown.isEmpty());
+    }
+
+    void theWheelLeavesAProvinceAlone() {
+        auto* combo = w->findChild<QComboBox*>(QStringLiteral("txtProvRes"));
+        combo->setEditText(QStringLiteral("RM"));
+        field("txtCliente")->setFocus();
+        for (QWidget* target : {static_cast<QWidget*>(combo), combo->focusProxy() ? combo->focusProxy() : combo}) {
+            QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(),
+                              QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(target, &wheel);
+        }
+        QCOMPARE(combo->currentText(), QStringLiteral("RM"));
     }
 
     void savedCardReadsBackTheSame() {
