@@ -1,6 +1,6 @@
 #include "access/AccessLook.h"
 
-#include "access/Pictures.h"
+#include "access/AccessPictures.h"
 #include "platform/Window.h"
 
 #include <QFrame>
@@ -38,9 +38,9 @@ QFrame* Titolo(QWidget* parent, const QRect& geometry, const QString& line1, con
     QFrame* box = WhiteBox(parent, "shpTitolo", geometry);
     const int h = geometry.height();
     const int logo = h - 24;
-    Picture(box, "imgLogo", Pictures::Logo(logo), QRect(12, 12, logo, logo));
+    Picture(box, "imgLogo", AccessPictures::Logo(logo), QRect(12, 12, logo, logo));
     const int x = logo + 26, w = geometry.width() - x - 8;
-    Picture(box, "imgTitolo", Pictures::Title(w, 36), QRect(x, 8, w, 36));
+    Picture(box, "imgTitolo", AccessPictures::Title(w, 36), QRect(x, 8, w, 36));
     Label(box, "lblRigo01", line1, Verdana(12), QRect(x, h - 46, w, 18));
     Label(box, "lblRigo02", line2, Verdana(12), QRect(x, h - 27, w, 18));
     return box;

@@ -1,8 +1,8 @@
 #include "access/TfrmCambiaPassword.h"
 
 #include "access/AccessLook.h"
+#include "access/AccessPictures.h"
 #include "access/PasswordFile.h"
-#include "access/Pictures.h"
 #include "access/TfrmPassword.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
@@ -73,7 +73,7 @@ TfrmCambiaPassword::TfrmCambiaPassword(TfrmPassword* login, QWidget* parent)
     }
 
     QFrame* shpChiave = WhiteBox(panContainer, "shpChiave", QRect(324, 140, 100, 166));
-    Picture(shpChiave, "imgChiave", Pictures::Key(72), QRect(14, 47, 72, 72));
+    Picture(shpChiave, "imgChiave", AccessPictures::Key(72), QRect(14, 47, 72, 72));
 
     QPushButton* cmdEsci =
         Button(panContainer, "cmdEsci", QStringLiteral("Chiudi"), QRect(10, 323, 120, 36));

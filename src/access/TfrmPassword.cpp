@@ -2,8 +2,8 @@
 
 #include "BuildSettings.h"
 #include "access/AccessLook.h"
+#include "access/AccessPictures.h"
 #include "access/PasswordFile.h"
-#include "access/Pictures.h"
 #include "access/TfrmCambiaPassword.h"
 #include "card/TfrmClienti.h"
 #include "platform/Messages.h"
@@ -60,7 +60,7 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QWidget(parent) {
           Verdana(12), QRect(14, 204, Width - 28, 18));
 
     QFrame* shpPadlock = WhiteBox(panContainer, "shpPadlock", QRect(10, 234, 60, 60));
-    Picture(shpPadlock, "imgPadlock", Pictures::Padlock(44), QRect(8, 8, 44, 44));
+    Picture(shpPadlock, "imgPadlock", AccessPictures::Padlock(44), QRect(8, 8, 44, 44));
 
     txtPassword_ = PasswordField(panContainer, "txtPassword", QRect(84, 246, 252, 36));
     txtPassword_->installEventFilter(this);
@@ -88,7 +88,6 @@ void TfrmPassword::Reopen() {
     txtPassword_->clear();
     lblMemory_->clear();
     show();
-    raise();
     activateWindow();
     txtPassword_->setFocus();
 }
@@ -178,7 +177,6 @@ void TfrmPassword::cmdEsciClick() {
 void TfrmPassword::btnCambiaPasswordClick() {
     if (frmCambiaPassword_) {
         frmCambiaPassword_->show();
-        frmCambiaPassword_->raise();
         frmCambiaPassword_->activateWindow();
     }
     hide();

@@ -8,8 +8,15 @@
 #include "attach/TfrmInfo.h"
 
 #include "card/TfrmClienti.h"
+#include "checks/TfrmCarta.h"
+#include "checks/TfrmCodFisc.h"
+#include "checks/TfrmIban.h"
+#include "checks/TfrmPartitaIva.h"
 
 #include "output/TfrmExpClienti.h"
+
+#include "search/TfrmRicontatta.h"
+#include "search/TfrmTrovaClienti.h"
 
 #include <QWidget>
 
@@ -33,8 +40,10 @@ WindowSet::WindowSet() {
     windows_ << frmCambiaPassword_;
 
     //  5 frmCarta
+    windows_ << new TfrmCarta;
 
     //  6 frmCodFisc
+    windows_ << new TfrmCodFisc;
 
     //  7 frmExpClienti
     windows_ << new TfrmExpClienti;
@@ -43,12 +52,16 @@ WindowSet::WindowSet() {
     windows_ << new TfrmGuida;
 
     //  9 frmIban
+    windows_ << new TfrmIban;
 
     // 10 frmPartitaIva
+    windows_ << new TfrmPartitaIva;
 
     // 11 frmRicontatta
+    windows_ << new TfrmRicontatta(frmClienti_);
 
     // 12 frmTrovaClienti
+    windows_ << new TfrmTrovaClienti(frmClienti_);
 
     // 13 frmInfo
     windows_ << new TfrmInfo;
@@ -72,4 +85,10 @@ void WindowSet::wireCard() {
     WireAttach(frmClienti_);
 
     WireExport(frmClienti_);
+
+    WireChecks(frmClienti_);
+
+    WireSearch(frmClienti_);
+
+    WireOutput(frmClienti_);
 }

@@ -20,6 +20,14 @@ std::function<void(QWidget*)> ExportGuideOpener();
 
 void WireExport(TfrmClienti* frmClienti); // cmdEsporta: the export window
 
+// The card window's check buttons, each to the check window it opens.
+void WireChecks(TfrmClienti* card);
+
+// Card-window buttons that open the search and re-contact windows (WireSearch.cpp).
+void WireSearch(TfrmClienti* card);
+
+void WireOutput(TfrmClienti* card); // cmdAnteprima, cmdStampa, cmdPDF: the printed card
+
 class WindowSet : public QObject {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 
 #include "app/WindowSet.h"
 
+#include "attach/Misc.h"
 #include "card/TfrmClienti.h"
 #include "output/TfrmExpClienti.h"
 
@@ -10,8 +11,8 @@ namespace {
 
 void openExport(TfrmClienti* frmClienti) {
     TfrmExpClienti window(frmClienti);
-    // The guide (export topic) and the desktop's open command are handed in
-    // here once their windows exist.
+    window.SetGuide(ExportGuideOpener());
+    window.SetOpenFile(&TMisc::Open);
     window.exec();
 }
 

@@ -1,6 +1,8 @@
 #include "app/WindowSet.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QStyleFactory>
 
 int main(int argc, char* argv[]) {
@@ -10,6 +12,12 @@ int main(int argc, char* argv[]) {
     // The program ends when its card window (or the login window's exit
     // button) says so, not when the last window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // Qt's own dialogs (print, preview, file) speak Italian like the rest.
+    QTranslator qtItalian;
+    if (qtItalian.load(QStringLiteral("qtbase_it"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtItalian);
 
     WindowSet windows;
     windows.Start();

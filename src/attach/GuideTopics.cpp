@@ -19,13 +19,13 @@ const char* const CardWindowParagraphs[] = {
     "identit\u00e0, occupazione, stato civile, titoli e qualifiche, prodotti e servizi di "
     "interesse e zona di appartenenza.",
 
-    "Per inserire una nuova scheda premere il pulsante Nuovo, compilare i campi e premere "
+    "Per inserire una nuova scheda premere il pulsante Nuova, compilare i campi e premere "
     "Salva. Per modificare una scheda gi\u00e0 presente in archivio, visualizzarla con le frecce "
     "di scorrimento oppure con la ricerca, apportare le modifiche e premere di nuovo Salva.",
 
     "Nel campo Questioni in sospeso si annota ci\u00f2 che resta da definire con il Cliente; "
     "spuntando la casella \"Da ricontattare\" la scheda entra nell'elenco dei Clienti da "
-    "richiamare. Il pulsante \"Da ricontattare\" mostra in qualsiasi momento questo elenco.",
+    "richiamare. Il pulsante Ricontatta mostra in qualsiasi momento questo elenco.",
 
     "Il pulsante Duplica \u00e8 comodo per le schede con dati quasi uguali, ad esempio quelle "
     "dei componenti di una stessa famiglia che abitano allo stesso indirizzo: visualizzare la "
@@ -35,7 +35,8 @@ const char* const CardWindowParagraphs[] = {
     "zona di appartenenza, i prodotti o servizi di interesse, le questioni in sospeso oppure una "
     "parola contenuta nelle note.",
 
-    "Con il pulsante Allega file si collegano a ogni scheda fino a tre file di qualsiasi tipo "
+    "Con il pulsante Allegati (Allega file) si collegano a ogni scheda fino a tre file di "
+    "qualsiasi tipo "
     "(ad esempio la copia del documento di identit\u00e0 o l'elenco degli acquisti), ciascuno "
     "con una propria descrizione. I file allegati si aprono in qualsiasi momento con il "
     "pulsante Apri.",

@@ -41,5 +41,20 @@ void TMisc::SetCommandForTests(const QString& command) {
 }
 
 QString MailTarget(const QString& address) {
-    return QStringLiteral("mailto:") + TextRules::Trim(address);
+    // The address stays as typed, blanks included, except for the three
+    // characters that would end it: a "?" in a stored address must not add
+    // header fields to the message (an attachment, a hidden copy), so these
+    // are written as the URL escapes that stand for themselves.
+    QString target = QStringLiteral("mailto:");
+    for (QChar c : TextRules::Trim(address)) {
+        if (c == u'%')
+            target += QStringLiteral("%25");
+        else if (c == u'?')
+            target += QStringLiteral("%3F");
+        else if (c == u'#')
+            target += QStringLiteral("%23");
+        else
+            target += c;
+    }
+    return target;
 }

@@ -26,5 +26,7 @@ public:
 };
 
 // The target of the card window's e-mail button: a new message to the card's
-// address, trimmed and otherwise as typed ("mailto:" alone for an empty field).
+// address, trimmed and otherwise as typed ("mailto:" alone for an empty field),
+// save that "%", "?" and "#" are escaped so the address cannot carry header
+// fields of its own.
 QString MailTarget(const QString& address);

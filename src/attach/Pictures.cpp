@@ -21,6 +21,15 @@ template <typename Draw> QPixmap drawn(int size, Draw draw) {
     return pixmap;
 }
 
+void whiteText(QPainter& p, const QRectF& box, int pixelSize, const QString& text) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(pixelSize);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, text);
+}
+
 QPixmap badge(int size, const QColor& fill, const QString& sign) {
     return drawn(size, [&](QPainter& p) {
         QRadialGradient shade(QPointF(38, 30), 70);
@@ -29,12 +38,7 @@ QPixmap badge(int size, const QColor& fill, const QString& sign) {
         p.setPen(QPen(fill.darker(140), 3));
         p.setBrush(shade);
         p.drawEllipse(QRectF(5, 5, 90, 90));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(64);
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(5, 5, 90, 90), Qt::AlignCenter, sign);
+        whiteText(p, QRectF(5, 5, 90, 90), 64, sign);
     });
 }
 
@@ -99,12 +103,7 @@ QPixmap PdfDocument(int size) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xC8, 0x10, 0x2E));
         p.drawRect(QRectF(8, 52, 70, 30));
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(24);
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(8, 52, 70, 30), Qt::AlignCenter, QStringLiteral("PDF"));
+        whiteText(p, QRectF(8, 52, 70, 30), 24, QStringLiteral("PDF"));
     });
 }
 

@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "card/Province.h"
 #include "platform/FormatSettings.h"
+#include "platform/Highlight.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
@@ -51,8 +52,7 @@ const std::array<FieldSpec, TfrmClienti::InputCount> Fields = {{
     {"txtProvNasc", "Prov.", 1, 0, 730, 60, Trim | Upper, Trim | Upper, false, false, true},
     {"txtSesso", "Sesso:", 1, 1, 0, 60, Upper, None, true},
     {"txtRecapito", "Recapito preferenziale:", 1, 1, 70, 260, None, None},
-    {"txtIndirizzoRes", "Residente in Via / Piazza e numero civico:", 1, 1, 340, 380, None,
-     None},
+    {"txtIndirizzoRes", "Residente in Via / Piazza e numero civico:", 1, 1, 340, 380, None, None},
     {"txtProvRes", "Prov.", 1, 1, 730, 60, Trim | Upper, Trim | Upper, false, false, true},
     {"txtComuneRes", "Comune di residenza:", 1, 2, 0, 260, None, None},
     {"txtCapRes", "CAP:", 1, 2, 270, 80, Upper, None},
@@ -124,26 +124,6 @@ const QColor SectionFill(0xE7, 0xEF, 0xF7);
 const QColor LabelBlue(0x1F, 0x3A, 0x6E);
 const QColor SlateBlue(0x4A, 0x5F, 0x80);
 
-// The yellow frame behind the focused field, its outline shaded to white.
-class Highlight : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QLinearGradient outline(0, 0, 0, height());
-        outline.setColorAt(0, QColor(0xFF, 0xD7, 0x00));
-        outline.setColorAt(1, Qt::white);
-        p.setPen(Qt::NoPen);
-        p.setBrush(outline);
-        p.drawRoundedRect(rect(), 4, 4);
-        p.setBrush(QColor(0xFF, 0xF1, 0x76));
-        p.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 3, 3);
-    }
-};
-
 // A round picture with a white glyph, for the section boxes.
 QPixmap glyphPicture(const QString& glyph, const QColor& colour, int size) {
     QPixmap pixmap(size, size);
@@ -159,17 +139,6 @@ QPixmap glyphPicture(const QString& glyph, const QColor& colour, int size) {
     p.setPen(Qt::white);
     p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
     return pixmap;
-}
-
-QFrame* box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    frame->setGeometry(geometry);
-    frame->setAutoFillBackground(true);
-    QPalette pal = frame->palette();
-    pal.setColor(QPalette::Window, fill);
-    frame->setPalette(pal);
-    return frame;
 }
 
 QString highlightName(const char* fieldName) {
@@ -220,7 +189,8 @@ void TfrmClienti::buildLayout() {
     panContainer_->setMouseTracking(true);
     clearing_ << panContainer_;
 
-    QFrame* shpContainer = box(panContainer_, "shpContainer", Background, QRect(0, 0, PanelW, PanelH));
+    QFrame* shpContainer =
+        Window::Box(panContainer_, "shpContainer", Background, QRect(0, 0, PanelW, PanelH));
     clearing_ << shpContainer;
 
     const QFont fieldFont = Window::Font(QStringLiteral("Verdana"), 12, true);
@@ -235,12 +205,14 @@ void TfrmClienti::buildLayout() {
     for (int s = 0; s < 5; ++s) {
         const int h = SectionRows[s] * RowH + 2 * SectionPad;
         const QByteArray name = QByteArray("shpSezione0") + char('1' + s);
-        sections[s] = box(shpContainer, name.constData(), SectionFill, QRect(SectionX, SectionTop[s], SectionW, h));
-        sections[s]->setFrameShape(QFrame::Box);
-        sections[s]->setStyleSheet(QStringLiteral("QFrame#%1 { background: #E7EFF7; border: 1px solid #9DB1C9; border-radius: 4px; }").arg(QLatin1String(name)));
+        sections[s] = Window::Box(
+            shpContainer, name.constData(), SectionFill,
+            QRect(SectionX, SectionTop[s], SectionW, h),
+            QStringLiteral("background: #E7EFF7; border: 1px solid #9DB1C9; border-radius: 4px;"));
         const QByteArray bkgName = QByteArray("bkgSezione0") + char('1' + s);
-        QFrame* bkg = box(sections[s], bkgName.constData(), Qt::white, QRect(6, 6, 56, h - 12));
-        bkg->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border-radius: 3px; }").arg(QLatin1String(bkgName)));
+        QFrame* bkg =
+            Window::Box(sections[s], bkgName.constData(), Qt::white, QRect(6, 6, 56, h - 12),
+                        QStringLiteral("background: white; border-radius: 3px;"));
         auto* picture = new QLabel(bkg);
         picture->setObjectName(QStringLiteral("imgSezione0%1").arg(s + 1));
         picture->setPixmap(glyphPicture(QString::fromUtf16(pictures[s]), pictureColours[s], 40));
@@ -263,12 +235,6 @@ void TfrmClienti::buildLayout() {
         label->setGeometry(x, y, spec.width, LabelH);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-        in.highlight = new Highlight(section);
-        in.highlight->setObjectName(highlightName(spec.name));
-        in.highlight->setGeometry(x - 4, y + LabelH + 2 - 4, spec.width + 8, FieldH + 8);
-        in.highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
-        in.highlight->hide();
-
         const int maxLength = Def(Campo(i)).width;
         if (spec.province) {
             in.combo = new QComboBox(section);
@@ -290,6 +256,8 @@ void TfrmClienti::buildLayout() {
         in.widget->setGeometry(x, y + LabelH + 2, spec.width, FieldH);
         if (spec.centred)
             in.edit->setAlignment(Qt::AlignCenter);
+        in.highlight = new Highlight(in.widget);
+        in.highlight->setObjectName(highlightName(spec.name));
         in.widget->installEventFilter(this);
         if (in.combo)
             in.edit->installEventFilter(this);
@@ -316,8 +284,9 @@ void TfrmClienti::buildLayout() {
     for (const SideButton& sb : sideButtons) {
         QWidget* field = inputs_[int(sb.field)].widget;
         const bool mail = QByteArray(sb.name) == "btnEmail";
-        QToolButton* b = makeButton(field->parentWidget(), sb.name, QString::fromUtf8(sb.hint),
-                                    mail ? QIcon() : style()->standardIcon(QStyle::SP_DialogApplyButton));
+        QToolButton* b =
+            makeButton(field->parentWidget(), sb.name, QString::fromUtf8(sb.hint),
+                       mail ? QIcon() : style()->standardIcon(QStyle::SP_DialogApplyButton));
         if (mail) {
             b->setText(QStringLiteral("@"));
             b->setFont(Window::Font(QStringLiteral("Verdana"), 14, true));
@@ -333,13 +302,15 @@ void TfrmClienti::buildLayout() {
     chkRicontatta_->setGeometry(FieldsX + 605, SectionPad + LabelH + 2, 185, FieldH);
     chkRicontatta_->setMouseTracking(true);
     chkRicontatta_->installEventFilter(this);
-    hints_.insert(chkRicontatta_,
-                  QStringLiteral("Annota che il Cliente \u00e8 da ricontattare per questioni in sospeso."));
+    hints_.insert(
+        chkRicontatta_,
+        QStringLiteral("Annota che il Cliente \u00e8 da ricontattare per questioni in sospeso."));
 
     // The attachments of the card: never visible, stored with it.
     for (int i = 0; i < 6; ++i) {
         attachments_[i] = new QLabel(panContainer_);
-        attachments_[i]->setObjectName(QStringLiteral("lbl") + QLatin1String(Def(AttachmentCampi[i]).name));
+        attachments_[i]->setObjectName(QStringLiteral("lbl") +
+                                       QLatin1String(Def(AttachmentCampi[i]).name));
         attachments_[i]->hide();
     }
 }
@@ -365,9 +336,10 @@ QToolButton* TfrmClienti::makeButton(QWidget* parent, const char* name, const QS
 }
 
 void TfrmClienti::buildCommands() {
-    QFrame* panControlli = box(panContainer_->findChild<QFrame*>(QStringLiteral("shpContainer")),
-                               "panControlli", Qt::white, QRect(888, 8, 97, 644));
-    panControlli->setStyleSheet(QStringLiteral("QFrame#panControlli { background: white; border: 1px solid #9DB1C9; border-radius: 4px; }"));
+    QFrame* panControlli = Window::Box(
+        panContainer_->findChild<QFrame*>(QStringLiteral("shpContainer")), "panControlli",
+        Qt::white, QRect(888, 8, 97, 644),
+        QStringLiteral("background: white; border: 1px solid #9DB1C9; border-radius: 4px;"));
     clearing_ << panControlli;
 
     const QFont captionFont = Window::Font(QStringLiteral("Verdana"), 10);
@@ -411,8 +383,8 @@ void TfrmClienti::buildBottomBar() {
     QWidget* shpContainer = panContainer_->findChild<QFrame*>(QStringLiteral("shpContainer"));
     const int y = 660, h = 26;
 
-    QFrame* shpInfo = box(shpContainer, "shpInfo", SlateBlue, QRect(SectionX, y, 636, h));
-    shpInfo->setStyleSheet(QStringLiteral("QFrame#shpInfo { background: #4A5F80; border-radius: 3px; }"));
+    QFrame* shpInfo = Window::Box(shpContainer, "shpInfo", SlateBlue, QRect(SectionX, y, 636, h),
+                                  QStringLiteral("background: #4A5F80; border-radius: 3px;"));
     clearing_ << shpInfo;
     panInfo_ = new QLabel(StatusReady, shpInfo);
     panInfo_->setObjectName(QStringLiteral("panInfo"));
@@ -422,14 +394,16 @@ void TfrmClienti::buildBottomBar() {
     panInfo_->setGeometry(8, 0, 620, h);
     panInfo_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    QFrame* shpInformazioni = box(shpContainer, "shpInformazioni", Qt::white, QRect(652, y, 32, h));
+    QFrame* shpInformazioni =
+        Window::Box(shpContainer, "shpInformazioni", Qt::white, QRect(652, y, 32, h));
     clearing_ << shpInformazioni;
-    QToolButton* cmdInfo = makeButton(shpInformazioni, "cmdInfo", QStringLiteral("Visualizza informazioni sul programma."),
+    QToolButton* cmdInfo = makeButton(shpInformazioni, "cmdInfo",
+                                      QStringLiteral("Visualizza informazioni sul programma."),
                                       style()->standardIcon(QStyle::SP_MessageBoxInformation));
     cmdInfo->setGeometry(3, 1, 26, 24);
     connect(cmdInfo, &QToolButton::clicked, this, &TfrmClienti::cmdInfoClicked);
 
-    QFrame* shpFrecce = box(shpContainer, "shpFrecce", Qt::white, QRect(690, y, 295, h));
+    QFrame* shpFrecce = Window::Box(shpContainer, "shpFrecce", Qt::white, QRect(690, y, 295, h));
     clearing_ << shpFrecce;
     struct Nav {
         const char* name;
@@ -449,7 +423,8 @@ void TfrmClienti::buildBottomBar() {
          &TfrmClienti::cmdUltimoClick, 251},
     };
     for (const Nav& n : navs) {
-        QToolButton* b = makeButton(shpFrecce, n.name, QString::fromUtf8(n.hint), style()->standardIcon(n.icon));
+        QToolButton* b =
+            makeButton(shpFrecce, n.name, QString::fromUtf8(n.hint), style()->standardIcon(n.icon));
         b->setGeometry(n.x, 1, 40, 24);
         connect(b, &QToolButton::clicked, this, n.slot);
     }
@@ -523,7 +498,9 @@ QString TfrmClienti::FieldText(Campo campo) const {
     return (i >= 0 && i < InputCount) ? inputs_[i].edit->text() : QString();
 }
 
-bool TfrmClienti::Ricontatta() const { return chkRicontatta_->isChecked(); }
+bool TfrmClienti::Ricontatta() const {
+    return chkRicontatta_->isChecked();
+}
 
 QString TfrmClienti::AttachmentLabel(Campo campo) const {
     for (int i = 0; i < 6; ++i)
@@ -538,7 +515,9 @@ void TfrmClienti::SetAttachmentLabel(Campo campo, const QString& text) {
             attachments_[i]->setText(text);
 }
 
-QString TfrmClienti::Posizione() const { return lblPosizione_->text(); }
+QString TfrmClienti::Posizione() const {
+    return lblPosizione_->text();
+}
 
 // ---- Window events ---------------------------------------------------------
 
@@ -559,7 +538,9 @@ void TfrmClienti::closeEvent(QCloseEvent* event) {
     QCoreApplication::quit();
 }
 
-void TfrmClienti::cmdEsciClick() { close(); }
+void TfrmClienti::cmdEsciClick() {
+    close();
+}
 
 // ---- Commands --------------------------------------------------------------
 
@@ -608,8 +589,8 @@ void TfrmClienti::cmdSalvaClick() {
         Messages::Information(
             position.isEmpty()
                 ? QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.")
-                : QStringLiteral(
-                      "Le modifiche apportate alla scheda corrente sono state salvate in archivio."),
+                : QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate "
+                                 "in archivio."),
             this);
 }
 
@@ -701,7 +682,9 @@ void TfrmClienti::cmdIndietroClick() {
 
 // ---- Field behaviour and status hints --------------------------------------
 
-void TfrmClienti::setStatus(const QString& text) { panInfo_->setText(text); }
+void TfrmClienti::setStatus(const QString& text) {
+    panInfo_->setText(text);
+}
 
 int TfrmClienti::inputIndexOf(QObject* watched) const {
     for (int i = 0; i < InputCount; ++i)
@@ -743,7 +726,8 @@ bool TfrmClienti::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::KeyRelease: {
         const int i = inputIndexOf(watched);
-        if (i >= 0 && watched == inputs_[i].widget && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        if (i >= 0 && watched == inputs_[i].widget &&
+            !static_cast<QKeyEvent*>(event)->isAutoRepeat())
             normalise(i, false);
         break;
     }

@@ -72,10 +72,15 @@ Report::TextStyle memo(const QColor& fill, double pointSize, const QColor& color
 
 } // namespace
 
-QString TRepScheda::TitleName(int n) { return QStringLiteral("titCampo%1").arg(n, 2, 10, QLatin1Char('0')); }
-QString TRepScheda::ValueName(int n) { return QStringLiteral("txtCampo%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString TRepScheda::TitleName(int n) {
+    return QStringLiteral("titCampo%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+QString TRepScheda::ValueName(int n) {
+    return QStringLiteral("txtCampo%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
-TRepScheda::TRepScheda() : report_(QStringLiteral("Scheda informativa"), Report::Units::Millimetres) {
+TRepScheda::TRepScheda()
+    : report_(QStringLiteral("Scheda informativa"), Report::Units::Millimetres) {
     Report::Page* page = report_.addPage(QStringLiteral("Page1"), QSizeF(210, 297), 10);
     using Report::LineObject;
     using Report::PictureObject;

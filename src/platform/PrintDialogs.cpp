@@ -1,5 +1,6 @@
 #include "platform/PrintDialogs.h"
 
+#include <QAction>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -50,10 +51,14 @@ void ExecPreview(QPrinter& printer, QWidget* parent, const std::function<void(QP
     dialog.setWindowTitle(QStringLiteral("Anteprima di stampa"));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&paint](QPrinter* p) { paint(p); });
+    // Opens at 100 %, not fitted to the window.
     if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) {
         widget->setZoomMode(QPrintPreviewWidget::CustomZoom);
         widget->setZoomFactor(1.0);
     }
+    for (const char* fit : {"fitWidthAction", "fitPageAction"})
+        if (auto* action = dialog.findChild<QAction*>(QLatin1String(fit)))
+            action->setChecked(false);
     dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();
 }

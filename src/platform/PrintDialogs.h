@@ -2,8 +2,8 @@
 // The print dialog and the print preview through one seam, so that tests can
 // answer them and nothing reaches a real printer or blocks on a window.
 
-#include <QString>
 #include <QList>
+#include <QString>
 
 #include <functional>
 

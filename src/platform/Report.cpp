@@ -22,7 +22,8 @@ bool splitsByLines(const Object& object) {
 // Fields the engine fills in when it prepares a sheet.
 QString expand(const TextStyle& style, QString line) {
     if (style.fields && line.contains(QLatin1String("[DATE]")))
-        line.replace(QLatin1String("[DATE]"), FormatSettings::FormatShortDate(QDate::currentDate()));
+        line.replace(QLatin1String("[DATE]"),
+                     FormatSettings::FormatShortDate(QDate::currentDate()));
     return line;
 }
 

@@ -21,6 +21,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -39,7 +40,8 @@ class Object {
 public:
     enum class Kind { Text, Line, Picture };
 
-    Object(Kind kind, const QString& name, const QRectF& rect) : kind_(kind), name_(name), rect_(rect) {}
+    Object(Kind kind, const QString& name, const QRectF& rect)
+        : kind_(kind), name_(name), rect_(rect) {}
     virtual ~Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -57,24 +59,26 @@ private:
 };
 
 struct TextStyle {
-    QColor fill;                       // invalid: no fill
+    QColor fill; // invalid: no fill
     QString family = QStringLiteral("Arial");
     double pointSize = 10;
     bool bold = false;
     QColor color = Qt::black;
     Qt::Alignment horizontal = Qt::AlignLeft;
-    bool centreVertically = true;      // else the lines start at the top
-    bool singleLine = true;            // one line, cut at the box's right edge
-    bool wordWrap = false;             // for boxes of several lines
-    double lineHeight = 0;             // template units per line; 0: the font's
-    bool fields = false;               // "[DATE]" in the text becomes today's date
+    bool centreVertically = true; // else the lines start at the top
+    bool singleLine = true;       // one line, cut at the box's right edge
+    bool wordWrap = false;        // for boxes of several lines
+    double lineHeight = 0;        // template units per line; 0: the font's
+    bool fields = false;          // "[DATE]" in the text becomes today's date
 };
 
 // A text box ("memo"): its text is cut at the box's edges, never spills out.
 class TextObject : public Object {
 public:
     TextObject(const QString& name, const QRectF& rect, const TextStyle& style, const QString& text)
-        : Object(Kind::Text, name, rect), style_(style) { setText(text); }
+        : Object(Kind::Text, name, rect), style_(style) {
+        setText(text);
+    }
 
     const TextStyle& style() const { return style_; }
     TextStyle& style() { return style_; }
@@ -186,12 +190,12 @@ private:
 struct Item {
     QString name;
     Object::Kind kind = Object::Kind::Text;
-    QRectF rect;       // millimetres on the paper
-    TextStyle style;   // text boxes
-    QStringList lines; // text boxes: the lines printed on this sheet
+    QRectF rect;           // millimetres on the paper
+    TextStyle style;       // text boxes
+    QStringList lines;     // text boxes: the lines printed on this sheet
     double lineHeight = 0; // text boxes of several lines, millimetres
-    QColor color;      // lines
-    QImage image;      // pictures
+    QColor color;          // lines
+    QImage image;          // pictures
     QString text() const { return lines.join(QLatin1Char('\n')); }
 };
 
@@ -252,7 +256,8 @@ void PaintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm);
 void ShowReport(const TReport& report, QWidget* parent);
 
 // Prints the prepared report: the print dialog comes first (printer, pages,
-// copies) and cancelling it prints nothing. True when something was printed.
+// copies) and cancelling it prints nothing. A printer (or print file) that
+// cannot take the pages is reported to the user. True when the pages were printed.
 bool Print(const TReport& report, QWidget* parent);
 
 // The paper of a prepared sheet, without margins (the sheets place their

@@ -2,6 +2,7 @@
 
 #include "platform/Report.h"
 
+#include "platform/Messages.h"
 #include "platform/PrintDialogs.h"
 
 #include <QFont>
@@ -63,8 +64,9 @@ void preparePrinter(QPrinter& printer, const TReport& report) {
         printer.setPageLayout(PageLayout(report.PreparedPages().first()));
 }
 
-// Paints sheets `from` to `to` (1-based, inclusive), `copies` times over.
-void paintSheets(QPrinter* printer, const QList<PreparedPage>& pages, int from, int to,
+// Paints sheets `from` to `to` (1-based, inclusive), `copies` times over;
+// false when the printer could not take them.
+bool paintSheets(QPrinter* printer, const QList<PreparedPage>& pages, int from, int to,
                  int copies) {
     QPainter painter;
     bool first = true;
@@ -74,7 +76,7 @@ void paintSheets(QPrinter* printer, const QList<PreparedPage>& pages, int from, 
             printer->setPageLayout(PageLayout(page));
             if (first) {
                 if (!painter.begin(printer))
-                    return;
+                    return false;
                 first = false;
             } else {
                 printer->newPage();
@@ -82,6 +84,21 @@ void paintSheets(QPrinter* printer, const QList<PreparedPage>& pages, int from, 
             PaintPage(painter, page, printer->resolution() / 25.4);
         }
     }
+    return painter.end() && printer->printerState() != QPrinter::Error;
+}
+
+// Says that nothing reached the printer, and which one it was.
+void reportFailure(const QPrinter& printer, QWidget* parent) {
+    QString text;
+    if (!printer.outputFileName().isEmpty()) {
+        text =
+            QStringLiteral("La stampa non \u00e8 stata eseguita: impossibile scrivere il file \"") +
+            printer.outputFileName() + QStringLiteral("\".");
+    } else {
+        text = QStringLiteral("La stampa non \u00e8 stata eseguita: la stampante \"") +
+               printer.printerName() + QStringLiteral("\" non \u00e8 disponibile.");
+    }
+    Messages::Error(text, parent);
 }
 
 } // namespace
@@ -157,7 +174,10 @@ bool Print(const TReport& report, QWidget* parent) {
         return false;
     // Where the printer cannot make copies itself, the pages are sent again.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
-    paintSheets(&printer, pages, from, to, copies);
+    if (!paintSheets(&printer, pages, from, to, copies)) {
+        reportFailure(printer, parent);
+        return false;
+    }
     return true;
 }
 

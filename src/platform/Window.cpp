@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -27,6 +28,20 @@ QFont Font(const QString& family, int pixelSize, bool bold) {
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
+}
+
+QFrame* Box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry,
+            const QString& style) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setGeometry(geometry);
+    frame->setAutoFillBackground(true);
+    QPalette pal = frame->palette();
+    pal.setColor(QPalette::Window, fill);
+    frame->setPalette(pal);
+    if (!style.isEmpty())
+        frame->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(QLatin1String(name), style));
+    return frame;
 }
 
 } // namespace Window

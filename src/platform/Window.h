@@ -4,6 +4,9 @@
 #include <QFont>
 #include <QString>
 
+class QColor;
+class QFrame;
+class QRect;
 class QWidget;
 
 namespace Window {
@@ -20,5 +23,10 @@ void CentreOnScreen(QWidget* window);
 // device-independent pixels). Families missing on the system are substituted
 // by fontconfig with their metric-compatible equivalents.
 QFont Font(const QString& family, int pixelSize, bool bold = false);
+
+// A named, filled rectangle at a fixed place in its parent (a background
+// shape or a panel); `style` is an optional style sheet body for it.
+QFrame* Box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry,
+            const QString& style = QString());
 
 } // namespace Window

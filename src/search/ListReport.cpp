@@ -30,8 +30,9 @@ std::unique_ptr<Report::TReport> listTemplate() {
     page->setOrientation(Report::Orientation::Landscape);
 
     page->addBand(Band::Kind::Title, QStringLiteral("ReportTitle"), 30.23624)
-        ->add<TextObject>(QStringLiteral("txtTitolo"), QRectF(7.55906, 3.77953, 1031.81169, 18.89765),
-                          banner(9), QStringLiteral("Riepilogo"));
+        ->add<TextObject>(QStringLiteral("txtTitolo"),
+                          QRectF(7.55906, 3.77953, 1031.81169, 18.89765), banner(9),
+                          QStringLiteral("Riepilogo"));
 
     TextStyle list;
     list.family = QStringLiteral("Courier New");
@@ -43,14 +44,15 @@ std::unique_ptr<Report::TReport> listTemplate() {
     list.wordWrap = false;
     list.lineHeight = LineHeight;
     page->addBand(Band::Kind::Data, QStringLiteral("MasterData"), 105.82684, true)
-        ->add<TextObject>(QStringLiteral("txtRiepilogo"), QRectF(11.33859, 0, 1031.81169, 102.04731),
-                          list, QString());
+        ->add<TextObject>(QStringLiteral("txtRiepilogo"),
+                          QRectF(11.33859, 0, 1031.81169, 102.04731), list, QString());
 
     TextStyle footer = banner(8);
     footer.fields = true;
     page->addBand(Band::Kind::Footer, QStringLiteral("Footer"), 30.23624)
-        ->add<TextObject>(QStringLiteral("txtPagina"), QRectF(11.33859, 7.55906, 1028.03216, 18.89765),
-                          footer, QStringLiteral("Stampa eseguita in data [DATE]"));
+        ->add<TextObject>(QStringLiteral("txtPagina"),
+                          QRectF(11.33859, 7.55906, 1028.03216, 18.89765), footer,
+                          QStringLiteral("Stampa eseguita in data [DATE]"));
     return report;
 }
 

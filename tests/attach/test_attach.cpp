@@ -212,8 +212,11 @@ void TestAttach::emailButtonOpensMailTarget_data() {
                                  << "mailto:";
     QTest::newRow("empty") << ""
                            << "mailto:";
-    QTest::newRow("not encoded") << "a b&c?d@x.it"
-                                 << "mailto:a b&c?d@x.it";
+    QTest::newRow("not encoded") << "anna rossi&figli@x.it"
+                                 << "mailto:anna rossi&figli@x.it";
+    // A stored address cannot add an attachment or a hidden copy to the message.
+    QTest::newRow("header fields") << "x@y.it?attach=/etc/passwd&bcc=z@w.it#a%b"
+                                   << "mailto:x@y.it%3Fattach=/etc/passwd&bcc=z@w.it%23a%25b";
 }
 
 void TestAttach::emailButtonOpensMailTarget() {
@@ -436,13 +439,17 @@ void TestAttach::guideWindowShowsTopic() {
     QCOMPARE(shown.split(QRegularExpression("\\s*\n\\s*\n\\s*")),
              TfrmGuida::Paragraphs(TfrmGuida::Topic::CardWindow));
 
-    // The export window's guide button opens the export topic over its window.
-    QWidget exportWindow;
-    whenModal([&](QWidget* m) {
-        title = text(m, "lblTitolo");
-        QCOMPARE(m->parentWidget(), &exportWindow);
+    // The export window's guide button opens the export topic over that window.
+    title.clear();
+    whenModal([&](QWidget* exportWindow) {
+        QCOMPARE(exportWindow->objectName(), QStringLiteral("frmExpClienti"));
+        whenModal([&](QWidget* m) {
+            title = text(m, "lblTitolo");
+            QCOMPARE(m->parentWidget(), exportWindow);
+        });
+        click(exportWindow, "cmdGuida");
     });
-    ExportGuideOpener()(&exportWindow);
+    click(w.card, QStringLiteral("cmdEsporta"));
     QCOMPARE(title, TfrmGuida::Title(TfrmGuida::Topic::Export));
 }
 

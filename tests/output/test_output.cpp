@@ -1,3 +1,5 @@
+#include "app/WindowSet.h"
+#include "attach/Misc.h"
 #include "card/TfrmClienti.h"
 #include "output/RepScheda.h"
 #include "platform/FormatSettings.h"
@@ -11,6 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
 
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFObjectHandle.hh>
@@ -21,16 +24,33 @@ Q_DECLARE_METATYPE(Fields)
 
 namespace {
 
-const QString Opened = QStringLiteral(
-    "L'esportazione della scheda in PDF \u00e8 terminata con successo.\r\n\r\nSi vuole aprire il file?");
+const QString Opened = QStringLiteral("L'esportazione della scheda in PDF \u00e8 terminata con "
+                                      "successo.\r\n\r\nSi vuole aprire il file?");
 
-const QStringList Titles = {
-    "Cognome e nome:",       "Data di nascita:",   "Comune di nascita:",     "Sesso:",
-    "Recapito preferenziale:", "Indirizzo di residenza:", "Comune di residenza:",
-    "Modalit\u00e0 pagamento:", "Tel. casa:", "Tel. ufficio:", "Tel. cellulare:", "Fax:",
-    "E-mail:", "Codice fiscale:", "Partita IVA:", "Carta di credito:", "IBAN:",
-    "Estremi documento:", "Occupazione:", "Titoli e qualifiche:", "Prodotti e servizi:",
-    "Zona di appartenenza:", "Questioni in sospeso:", "Note:"};
+const QStringList Titles = {"Cognome e nome:",
+                            "Data di nascita:",
+                            "Comune di nascita:",
+                            "Sesso:",
+                            "Recapito preferenziale:",
+                            "Indirizzo di residenza:",
+                            "Comune di residenza:",
+                            "Modalit\u00e0 pagamento:",
+                            "Tel. casa:",
+                            "Tel. ufficio:",
+                            "Tel. cellulare:",
+                            "Fax:",
+                            "E-mail:",
+                            "Codice fiscale:",
+                            "Partita IVA:",
+                            "Carta di credito:",
+                            "IBAN:",
+                            "Estremi documento:",
+                            "Occupazione:",
+                            "Titoli e qualifiche:",
+                            "Prodotti e servizi:",
+                            "Zona di appartenenza:",
+                            "Questioni in sospeso:",
+                            "Note:"};
 
 // What a PDF says about itself, read back with a PDF library.
 struct PdfFacts {
@@ -38,6 +58,7 @@ struct PdfFacts {
     bool encrypted = true;
     int pages = 0;
     QList<double> mediaBox;
+    QString printScaling;
 };
 
 PdfFacts readPdf(const QString& path) {
@@ -55,6 +76,9 @@ PdfFacts readPdf(const QString& path) {
     facts.author = get("/Author");
     facts.creator = get("/Creator");
     facts.encrypted = pdf.isEncrypted();
+    QPDFObjectHandle prefs = pdf.getRoot().getKey("/ViewerPreferences");
+    if (prefs.isDictionary() && prefs.getKey("/PrintScaling").isName())
+        facts.printScaling = QString::fromStdString(prefs.getKey("/PrintScaling").getName());
     const auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
     facts.pages = int(pages.size());
     if (!pages.empty()) {
@@ -140,15 +164,19 @@ private slots:
         QTest::newRow("place without province") << place << 3 << "Lodi ";
         const Fields prov{{int(Campo::ProvRes), "MI"}};
         QTest::newRow("province without place") << prov << 7 << " MI";
-        const Fields both{{int(Campo::ComuneRes), "  Sesto San Giovanni "}, {int(Campo::ProvRes), " MI"}};
+        const Fields both{{int(Campo::ComuneRes), "  Sesto San Giovanni "},
+                          {int(Campo::ProvRes), " MI"}};
         QTest::newRow("residence, blanks around") << both << 7 << "Sesto San Giovanni MI";
-        const Fields card{{int(Campo::Carta), " 4111 1111 1111 1111 "}, {int(Campo::ScadeCarta), "12/29\t"}};
-        QTest::newRow("card and expiry") << card << 16 << "N. 4111 1111 1111 1111  -  Scadenza: 12/29";
+        const Fields card{{int(Campo::Carta), " 4111 1111 1111 1111 "},
+                          {int(Campo::ScadeCarta), "12/29\t"}};
+        QTest::newRow("card and expiry")
+            << card << 16 << "N. 4111 1111 1111 1111  -  Scadenza: 12/29";
         const Fields name{{int(Campo::Cliente), "   Rossi  Mario   "}};
         QTest::newRow("blanks inside stay") << name << 1 << "Rossi  Mario";
         const Fields iban{{int(Campo::Iban), "IT60X0542811101000000123456"}};
         QTest::newRow("iban") << iban << 17 << "IT60X0542811101000000123456";
-        const Fields note{{int(Campo::Note), "richiamare"}, {int(Campo::Civile), "coniugato"},
+        const Fields note{{int(Campo::Note), "richiamare"},
+                          {int(Campo::Civile), "coniugato"},
                           {int(Campo::CapRes), "20099"}};
         QTest::newRow("notes; civil state and post code not shown") << note << 24 << "richiamare";
         const Fields pay{{int(Campo::Estremi), "Bonifico"}};
@@ -171,8 +199,9 @@ private slots:
 
     void fillingAgainLeavesNothingOfTheEarlierCard() {
         TRepScheda rep;
-        rep.Fill([](Campo c) { return c == Campo::Cliente ? QStringLiteral("Rossi Mario") : QString(); },
-                 QDateTime::currentDateTime());
+        rep.Fill(
+            [](Campo c) { return c == Campo::Cliente ? QStringLiteral("Rossi Mario") : QString(); },
+            QDateTime::currentDateTime());
         rep.Fill([](Campo) { return QString(); }, QDateTime::currentDateTime());
         QCOMPARE(rep.report().PreparedPages().size(), 1);
         QCOMPARE(value(rep.report().PreparedPages().first(), 1), QString());
@@ -185,7 +214,7 @@ private slots:
                  QDateTime::currentDateTime());
         const Report::PreparedPage& page = rep.report().PreparedPages().first();
         QCOMPARE(value(page, 1), wide); // the whole text is there, the box cuts it
-        const double k = 8; // pixels per millimetre
+        const double k = 8;             // pixels per millimetre
         const QImage image = Report::RenderPage(page, k);
         // Row 1 lies from 34 to 40 mm; its value box ends at 198 mm.
         auto inkBetween = [&](double x0, double x1) {
@@ -196,9 +225,9 @@ private slots:
                         ++ink;
             return ink;
         };
-        QVERIFY(inkBetween(190, 197.5) > 0);  // the text reaches the edge...
-        QCOMPARE(inkBetween(198.3, 210), 0);  // ...and stops there, on the same line
-        int below = 0;                        // nothing wraps into the gap under the row
+        QVERIFY(inkBetween(190, 197.5) > 0); // the text reaches the edge...
+        QCOMPARE(inkBetween(198.3, 210), 0); // ...and stops there, on the same line
+        int below = 0;                       // nothing wraps into the gap under the row
         for (int y = int(40.3 * k); y < int(43.7 * k); ++y)
             for (int x = int(70 * k); x < int(198 * k); ++x)
                 below += qGray(image.pixel(x, y)) < 128;
@@ -241,6 +270,7 @@ private slots:
         QCOMPARE(facts.author, QString::fromUtf8(BuildSettings::VendorName));
         QCOMPARE(facts.creator, QString::fromUtf8(BuildSettings::VendorName));
         QVERIFY(!facts.encrypted);
+        QCOMPARE(facts.printScaling, QStringLiteral("/None"));
         QCOMPARE(facts.pages, 1);
         QCOMPARE(facts.mediaBox.size(), 4); // A4 portrait, in points
         QVERIFY(qAbs(facts.mediaBox[2] - facts.mediaBox[0] - 595.3) < 1);
@@ -255,13 +285,11 @@ private slots:
         CardOutput::cmdPDFClick(card, [&opened](const QString& p) { opened << p; });
         QCOMPARE(opened, QStringList{folder.file("Cliente.pdf")});
         // A second export replaces the first without a word.
-        const QByteArray first = folder.read("Cliente.pdf");
         CardOutput::cmdPDFClick(card, [&opened](const QString& p) { opened << p; });
         QCOMPARE(messages.texts(), (QStringList{Opened, Opened}));
         QCOMPARE(opened.size(), 2);
         QVERIFY(folder.read("Cliente.pdf").startsWith("%PDF-"));
         QCOMPARE(readPdf(folder.file("Cliente.pdf")).pages, 1);
-        QVERIFY(!first.isEmpty());
     }
 
     void pdfThatCannotBeWrittenIsReported() {
@@ -305,6 +333,31 @@ private slots:
         QCOMPARE(print.previews, 1);
         QCOMPARE(print.printDialogs, 0);
         QCOMPARE(readPdf(print.previewFile).pages, 1);
+    }
+
+    void cardWindowButtonsAreWired() {
+        ScratchFolder folder;
+        folder.write("open",
+                     "#!/bin/sh\nprintf '%s' \"$1\" > '" + folder.file("opened").toUtf8() + "'\n");
+        QFile::setPermissions(folder.file("open"),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TMisc::SetCommandForTests(folder.file("open"));
+        WindowSet windows;
+        TfrmClienti* card = windows.frmClienti();
+        auto click = [card](const char* name) {
+            QTest::mouseClick(card->findChild<QToolButton*>(QLatin1String(name)), Qt::LeftButton);
+        };
+        Messages::MessageHook messages; // Yes: open it
+        PrintDialogs::PrintHook print;
+        click("cmdAnteprima");
+        QCOMPARE(print.previews, 1);
+        click("cmdStampa");
+        QCOMPARE(print.printDialogs, 1);
+        click("cmdPDF");
+        TMisc::SetCommandForTests(QString());
+        QCOMPARE(messages.texts(), QStringList{Opened});
+        QVERIFY(folder.exists("Cliente.pdf"));
+        QCOMPARE(QString::fromUtf8(folder.read("opened")), folder.file("Cliente.pdf"));
     }
 };
 

@@ -1,4 +1,4 @@
-#include "access/Pictures.h"
+#include "access/AccessPictures.h"
 
 #include "platform/Window.h"
 
@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace Pictures {
+namespace AccessPictures {
 namespace {
 
 const QColor Maroon(0x8C, 0x3B, 0x3B);
@@ -14,7 +14,7 @@ const QColor DarkMaroon(0x5E, 0x22, 0x22);
 const QColor Gold(0xE8, 0xB8, 0x30);
 const QColor DarkGold(0xA8, 0x7C, 0x12);
 
-// A transparent pixmap at the screen's pixel ratio, with an antialiased painter.
+// A transparent pixmap at the screen's pixel ratio.
 QPixmap canvas(int width, int height) {
     const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(width, height) * ratio);
@@ -23,14 +23,18 @@ QPixmap canvas(int width, int height) {
     return pixmap;
 }
 
-} // namespace
-
-QPixmap Logo(int size) {
+// A square picture drawn by `paint` on a 64 x 64 grid, scaled to `size`.
+template <typename Paint> QPixmap square(int size, Paint paint) {
     QPixmap pixmap = canvas(size, size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 64.0, size / 64.0);
+    paint(p);
+    p.end();
+    return pixmap;
+}
 
+void paintLogo(QPainter& p) {
     // The cover.
     QLinearGradient cover(0, 0, 64, 64);
     cover.setColorAt(0, Maroon.lighter(125));
@@ -61,7 +65,56 @@ QPixmap Logo(int size) {
         p.setBrush(tabs[i]);
         p.drawRoundedRect(QRectF(54, 10 + i * 14, 7, 10), 2, 2);
     }
-    return pixmap;
+}
+
+void paintPadlock(QPainter& p) {
+    // The shackle.
+    p.setPen(QPen(QColor(0x80, 0x86, 0x8C), 6, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    QPainterPath shackle;
+    shackle.moveTo(19, 30);
+    shackle.lineTo(19, 20);
+    shackle.arcTo(QRectF(19, 6, 26, 28), 180, -180);
+    shackle.lineTo(45, 30);
+    p.drawPath(shackle);
+    // The body.
+    QLinearGradient body(0, 28, 0, 60);
+    body.setColorAt(0, Gold.lighter(120));
+    body.setColorAt(1, DarkGold);
+    p.setPen(QPen(DarkGold.darker(130), 1.5));
+    p.setBrush(body);
+    p.drawRoundedRect(QRectF(11, 28, 42, 32), 5, 5);
+    // The keyhole.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x40, 0x30, 0x10));
+    p.drawEllipse(QPointF(32, 41), 4, 4);
+    p.drawRect(QRectF(30.5, 42, 3, 10));
+}
+
+void paintKey(QPainter& p) {
+    p.translate(32, 32);
+    p.rotate(-45);
+    p.translate(-32, -32);
+    QLinearGradient metal(0, 22, 0, 42);
+    metal.setColorAt(0, Gold.lighter(125));
+    metal.setColorAt(1, DarkGold);
+    QPainterPath key;
+    key.addEllipse(QPointF(15, 32), 12, 12);
+    key.addRect(QRectF(25, 29, 34, 6));
+    key.addRect(QRectF(47, 35, 4, 8));
+    key.addRect(QRectF(54, 35, 4, 10));
+    QPainterPath hole;
+    hole.addEllipse(QPointF(12, 32), 4.5, 4.5);
+    key = key.simplified().subtracted(hole);
+    p.setPen(QPen(DarkGold.darker(130), 1.2));
+    p.setBrush(metal);
+    p.drawPath(key);
+}
+
+} // namespace
+
+QPixmap Logo(int size) {
+    return square(size, paintLogo);
 }
 
 QPixmap Title(int width, int height) {
@@ -86,57 +139,11 @@ QPixmap Title(int width, int height) {
 }
 
 QPixmap Padlock(int size) {
-    QPixmap pixmap = canvas(size, size);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
-    // The shackle.
-    p.setPen(QPen(QColor(0x80, 0x86, 0x8C), 6, Qt::SolidLine, Qt::FlatCap));
-    p.setBrush(Qt::NoBrush);
-    QPainterPath shackle;
-    shackle.moveTo(19, 30);
-    shackle.lineTo(19, 20);
-    shackle.arcTo(QRectF(19, 6, 26, 28), 180, -180);
-    shackle.lineTo(45, 30);
-    p.drawPath(shackle);
-    // The body.
-    QLinearGradient body(0, 28, 0, 60);
-    body.setColorAt(0, Gold.lighter(120));
-    body.setColorAt(1, DarkGold);
-    p.setPen(QPen(DarkGold.darker(130), 1.5));
-    p.setBrush(body);
-    p.drawRoundedRect(QRectF(11, 28, 42, 32), 5, 5);
-    // The keyhole.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x40, 0x30, 0x10));
-    p.drawEllipse(QPointF(32, 41), 4, 4);
-    p.drawRect(QRectF(30.5, 42, 3, 10));
-    return pixmap;
+    return square(size, paintPadlock);
 }
 
 QPixmap Key(int size) {
-    QPixmap pixmap = canvas(size, size);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
-    p.translate(32, 32);
-    p.rotate(-45);
-    p.translate(-32, -32);
-    QLinearGradient metal(0, 22, 0, 42);
-    metal.setColorAt(0, Gold.lighter(125));
-    metal.setColorAt(1, DarkGold);
-    QPainterPath key;
-    key.addEllipse(QPointF(15, 32), 12, 12);
-    key.addRect(QRectF(25, 29, 34, 6));
-    key.addRect(QRectF(47, 35, 4, 8));
-    key.addRect(QRectF(54, 35, 4, 10));
-    QPainterPath hole;
-    hole.addEllipse(QPointF(12, 32), 4.5, 4.5);
-    key = key.simplified().subtracted(hole);
-    p.setPen(QPen(DarkGold.darker(130), 1.2));
-    p.setBrush(metal);
-    p.drawPath(key);
-    return pixmap;
+    return square(size, paintKey);
 }
 
-} // namespace Pictures
+} // namespace AccessPictures

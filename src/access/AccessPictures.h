@@ -3,11 +3,11 @@
 
 #include <QPixmap>
 
-namespace Pictures {
+namespace AccessPictures {
 
 QPixmap Logo(int size);               // the program picture: an index-card book
 QPixmap Title(int width, int height); // the program's name as a title picture
 QPixmap Padlock(int size);
 QPixmap Key(int size);
 
-} // namespace Pictures
+} // namespace AccessPictures

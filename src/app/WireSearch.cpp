@@ -1,0 +1,25 @@
+#include "app/WindowSet.h"
+
+#include "card/TfrmClienti.h"
+#include "search/TfrmRicontatta.h"
+#include "search/TfrmTrovaClienti.h"
+
+#include <memory>
+
+namespace {
+
+// A list window made afresh for one opening, owned by the card window, modal,
+// and gone when it closes.
+template <typename Window> void openList(TfrmClienti* card) {
+    auto window = std::make_unique<Window>(card, card);
+    window->exec();
+}
+
+} // namespace
+
+void WireSearch(TfrmClienti* card) {
+    QObject::connect(card, &TfrmClienti::cmdTrovaClicked, card,
+                     [card] { openList<TfrmTrovaClienti>(card); });
+    QObject::connect(card, &TfrmClienti::cmdRicontattaClicked, card,
+                     [card] { openList<TfrmRicontatta>(card); });
+}

@@ -1,0 +1,70 @@
+#pragma once
+// What the four check windows share: one field on a gradient strip, a check
+// button and a close button on a grey card under a banner, over a window that
+// shades from midnight blue to white. Each window adds its own check.
+//
+// The field keeps the value its opener hands over as it is, even when longer
+// than the field's limit (so that such a value can be reported); the limit
+// only stops the user from typing past it.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TypingLimit;
+
+class TfrmCheck : public QDialog {
+    Q_OBJECT
+public:
+    // Puts the opener's value into the field.
+    void SetValue(const QString& text);
+    QString Value() const;
+
+protected:
+    struct Design {
+        const char* name;    // the window's name
+        const char* caption; // UTF-8, leading blank included
+        int width;           // client area
+        int height;
+        const char* title; // lblTitolo, UTF-8
+        const char* field; // the field's name
+        int maxLength;     // what the user can type
+        int visibleChars;  // how many characters the field shows at once
+        bool digitsOnly;   // only digits and the editing keys can be typed
+        bool keyUpTidy;    // trimmed and A-Z upper-cased on every key release
+    };
+
+    TfrmCheck(const Design& design, QWidget* parent);
+
+    QLineEdit* field() const { return field_; }
+
+    // An input the check refuses: the warning, then the focus back in the
+    // field; the window stays open for correction.
+    void refuse(const QString& warning);
+    // The verdict: an information box for a valid value, a warning for a
+    // wrong one; the window then closes, whichever button was pressed.
+    void report(bool valid, const QString& text);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+protected slots:
+    virtual void btnControllaClick() = 0;
+
+private slots:
+    void btnChiudiClick();
+
+private:
+    void FormShow();
+    bool fieldKeyDown(QKeyEvent* event);
+    void fieldKeyUp();
+
+    Design design_;
+    QLineEdit* field_ = nullptr;
+    TypingLimit* limit_ = nullptr;
+    QPushButton* btnControlla_ = nullptr;
+    QPushButton* btnChiudi_ = nullptr;
+};

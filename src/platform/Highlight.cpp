@@ -1,0 +1,23 @@
+#include "platform/Highlight.h"
+
+#include <QPainter>
+
+Highlight::Highlight(QWidget* field) : QWidget(field->parentWidget()) {
+    setGeometry(field->geometry().adjusted(-4, -4, 4, 4));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+    stackUnder(field);
+}
+
+void Highlight::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient outline(0, 0, 0, height());
+    outline.setColorAt(0, QColor(0xFF, 0xD7, 0x00));
+    outline.setColorAt(1, Qt::white);
+    p.setPen(Qt::NoPen);
+    p.setBrush(outline);
+    p.drawRoundedRect(rect(), 4, 4);
+    p.setBrush(QColor(0xFF, 0xF1, 0x76));
+    p.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 3, 3);
+}

@@ -1,0 +1,364 @@
+#include "search/ClientListWindow.h"
+
+#include "archive/Archivio.h"
+#include "archive/CodePage.h"
+#include "card/TfrmClienti.h"
+#include "platform/FormatSettings.h"
+#include "platform/Messages.h"
+#include "platform/TextRules.h"
+#include "platform/Window.h"
+#include "search/ListLine.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QShowEvent>
+
+#include <algorithm>
+
+namespace {
+
+const QString EmptyListText =
+    QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce.");
+
+// Every list item is laid out at least this wide, wider when a line needs it.
+constexpr int ItemWidth = 1400;
+constexpr QRect PanelGeometry(14, 15, 833, 529);
+
+// The wait cursor for the length of one long action.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// A panel: a light rounded box with a slate banner across its top, a
+// magnifying glass and the banner text on it.
+class Panel : public QFrame {
+public:
+    Panel(QWidget* parent, QString banner) : QFrame(parent), banner_(std::move(banner)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x9D, 0xB1, 0xC9), 1));
+        p.setBrush(QColor(0xE7, 0xEF, 0xF7));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+
+        const QRectF banner(8, 8, width() - 16, 40);
+        QLinearGradient shade(banner.topLeft(), banner.bottomLeft());
+        shade.setColorAt(0, QColor(0x5B, 0x72, 0x96));
+        shade.setColorAt(1, QColor(0x3A, 0x4D, 0x6B));
+        p.setPen(Qt::NoPen);
+        p.setBrush(shade);
+        p.drawRoundedRect(banner, 4, 4);
+
+        // The magnifying glass.
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(banner.left() + 24, banner.top() + 18), 9, 9);
+        p.drawLine(QPointF(banner.left() + 31, banner.top() + 25),
+                   QPointF(banner.left() + 38, banner.top() + 32));
+
+        p.setPen(Qt::white);
+        p.setFont(Window::Font(QStringLiteral("Verdana"), 16, true));
+        p.drawText(banner.adjusted(52, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, banner_);
+    }
+
+private:
+    QString banner_;
+};
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
+                  const QFont& font, const QColor& colour) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setFont(font);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    return label;
+}
+
+} // namespace
+
+int ClientListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(lines_.size());
+}
+
+QVariant ClientListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= lines_.size())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+        return lines_.at(index.row());
+    case Qt::SizeHintRole:
+        return itemSize_;
+    default:
+        return {};
+    }
+}
+
+void ClientListModel::setLines(QStringList lines, QSize itemSize) {
+    beginResetModel();
+    lines_ = std::move(lines);
+    itemSize_ = itemSize;
+    endResetModel();
+}
+
+ClientListWindow::ClientListWindow(TfrmClienti* frmClienti, Campo lastColumn, QString reportTitle,
+                                   QWidget* parent)
+    : QDialog(parent), frmClienti_(frmClienti), lastColumn_(lastColumn),
+      reportTitle_(std::move(reportTitle)), model_(new ClientListModel(this)) {
+    // Creation: the program-wide date and number formats.
+    FormatSettings::Apply();
+}
+
+QFrame* ClientListWindow::makePanel(const char* name, const QString& banner) {
+    auto* panel = new Panel(this, banner);
+    panel->setObjectName(QLatin1String(name));
+    panel->setGeometry(PanelGeometry);
+    return panel;
+}
+
+QPushButton* ClientListWindow::makeButton(QWidget* parent, const char* name,
+                                          const QString& caption, const QRect& geometry) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(geometry);
+    b->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    b->setCursor(Qt::PointingHandCursor);
+    // No button is the dialog's default: Enter presses only the button that
+    // has the focus (see eventFilter).
+    b->setAutoDefault(false);
+    b->installEventFilter(this);
+    return b;
+}
+
+void ClientListWindow::buildResultPanel(QFrame* panel) {
+    const QFont hint = Window::Font(QStringLiteral("Verdana"), 11);
+    const QColor blue(0x1F, 0x3A, 0x6E);
+    makeLabel(panel, "lblRigo01",
+              QStringLiteral("Immettere una o pi\u00f9 parole consecutive presenti nella scheda "
+                             "in elenco da cercare e premere il pulsante Trova."),
+              QRect(16, 58, 801, 20), hint, blue);
+    makeLabel(panel, "lblRigo02",
+              QStringLiteral("Per spostarsi sulla voce successiva contenente la stessa chiave "
+                             "di ricerca, fare di nuovo clic su Trova."),
+              QRect(16, 78, 801, 20), hint, blue);
+
+    txtTrova_ = new QLineEdit(panel);
+    txtTrova_->setObjectName(QStringLiteral("txtTrova"));
+    txtTrova_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    txtTrova_->setGeometry(16, 106, 593, 28);
+    txtTrova_->installEventFilter(this);
+    btnTrova_ = makeButton(panel, "btnTrova", QStringLiteral("Trova"), QRect(617, 105, 200, 30));
+
+    lstRecords_ = new QListView(panel);
+    lstRecords_->setObjectName(QStringLiteral("lstRecords"));
+    lstRecords_->setGeometry(16, 146, 801, 273);
+    lstRecords_->setModel(model_);
+    lstRecords_->setUniformItemSizes(true);
+    lstRecords_->setWordWrap(false);
+    lstRecords_->setTextElideMode(Qt::ElideNone);
+    lstRecords_->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstRecords_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstRecords_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    lstRecords_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    lstRecords_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QFont mono = Window::Font(QStringLiteral("Courier New"), 11);
+    mono.setStyleHint(QFont::Monospace);
+    mono.setFixedPitch(true);
+    lstRecords_->setFont(mono);
+    QPalette pal = lstRecords_->palette();
+    pal.setColor(QPalette::Text, Qt::black);
+    lstRecords_->setPalette(pal);
+    lstRecords_->viewport()->installEventFilter(this);
+
+    makeLabel(panel, "lblRigo03",
+              QStringLiteral("Per richiamare i dati di una scheda, selezionarla con un doppio "
+                             "clic."),
+              QRect(16, 426, 801, 20), hint, QColor(0xDC, 0x14, 0x3C));
+
+    btnChiudi_ = makeButton(panel, "btnChiudi", QStringLiteral("Chiudi"), QRect(16, 482, 120, 32));
+    btnStampa_ = makeButton(panel, "btnStampa", QStringLiteral("Stampa"), QRect(697, 482, 120, 32));
+
+    connect(btnTrova_, &QPushButton::clicked, this, &ClientListWindow::btnTrovaClick);
+    connect(btnStampa_, &QPushButton::clicked, this, &ClientListWindow::btnStampaClick);
+    connect(btnChiudi_, &QPushButton::clicked, this, &ClientListWindow::btnChiudiClick);
+}
+
+void ClientListWindow::clearList() { model_->setLines({}, QSize()); }
+
+bool ClientListWindow::fillList(const std::function<bool(const TScheda&)>& listed) {
+    WaitCursor wait;
+    clearList();
+    QStringList lines;
+    bool ok = true;
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        TScheda scheda;
+        while (!archivio.AtEnd()) {
+            archivio.Read(scheda);
+            if (listed(scheda))
+                lines << ListLine::Text(scheda, lastColumn_);
+        }
+        archivio.Close();
+    } catch (const EArchivio&) {
+        ok = false;
+    }
+    // Stable, so that lines equal but for the case of their letters keep the
+    // order of the archive.
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const QString& a, const QString& b) { return ListLine::Less(a, b); });
+    qsizetype longest = 0;
+    for (const QString& line : lines)
+        longest = std::max(longest, line.size());
+    const QFontMetrics metrics(lstRecords_->font());
+    const int width = std::max<int>(ItemWidth, int(longest + 2) * metrics.horizontalAdvance(u'M'));
+    model_->setLines(std::move(lines), QSize(width, metrics.height() + 2));
+    return ok;
+}
+
+void ClientListWindow::resetFind() {
+    lastFind_.clear();
+    if (model_->rowCount() > 0)
+        selectRow(0);
+    txtTrova_->clear();
+}
+
+int ClientListWindow::selectedRow() const {
+    const QModelIndexList rows = lstRecords_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void ClientListWindow::selectRow(int row) {
+    const QModelIndex index = model_->index(row);
+    lstRecords_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    lstRecords_->scrollTo(index);
+}
+
+void ClientListWindow::btnTrovaClick() {
+    const QStringList& lines = model_->lines();
+    if (lines.isEmpty()) {
+        Messages::Plain(EmptyListText, this);
+        return;
+    }
+    if (selectedRow() < 0)
+        selectRow(0);
+    const int selected = selectedRow();
+    const QString text = TextRules::LowerAZ(txtTrova_->text());
+    const int count = int(lines.size());
+
+    // A new text searches from the top, the first line included; the same
+    // text again goes on after the selected line and comes back to it last.
+    const bool fresh = text != lastFind_;
+    const int start = fresh ? 0 : selected;
+    int found = -1;
+    if (fresh && ListLine::ContainsLowered(lines.at(start), text))
+        found = start;
+    for (int step = 1; found < 0 && step <= count; ++step) {
+        const int row = (start + step) % count;
+        if (ListLine::ContainsLowered(lines.at(row), text))
+            found = row;
+    }
+    if (found >= 0)
+        selectRow(found);
+    lastFind_ = text;
+}
+
+void ClientListWindow::btnStampaClick() {
+    // The list report is printed by the report engine once it is part of the
+    // program; until then Stampa prints nothing.
+}
+
+void ClientListWindow::lstRecordsDblClick() {
+    WaitCursor wait;
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        const int row = selectedRow();
+        if (row >= 0) {
+            const QString wanted = TextRules::Trim(model_->lines().at(row));
+            TScheda scheda;
+            // Every card whose line equals the chosen one is shown in turn, so
+            // the last of them in the archive is the one the card window keeps.
+            while (!archivio.AtEnd()) {
+                archivio.Read(scheda);
+                if (TextRules::Trim(ListLine::Text(scheda, lastColumn_)) == wanted)
+                    frmClienti_->ShowScheda(scheda, archivio.Position());
+            }
+        }
+        archivio.Close();
+    } catch (const EArchivio&) {
+        // The window closes all the same; the card window keeps what it shows.
+    }
+    close();
+}
+
+void ClientListWindow::btnChiudiClick() { close(); }
+
+void ClientListWindow::FormClose() { clearList(); }
+
+void ClientListWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void ClientListWindow::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    QLinearGradient shade(0, 0, 0, height());
+    shade.setColorAt(0, Qt::black);
+    shade.setColorAt(1, Qt::white);
+    p.fillRect(rect(), shade);
+}
+
+void ClientListWindow::keyPressEvent(QKeyEvent* event) {
+    // The window has no close box, and Escape does not stand in for one.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ClientListWindow::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QDialog::closeEvent(event);
+}
+
+bool ClientListWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && watched == txtTrova_) {
+            btnTrova_->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        if (enter) {
+            if (auto* b = qobject_cast<QPushButton*>(watched)) {
+                b->click();
+                return true;
+            }
+        }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && lstRecords_ &&
+        watched == lstRecords_->viewport()) {
+        lstRecordsDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// What the search window and the re-contact window share: the frame, the
+// result panel (find field, the sorted list of card lines, Chiudi, Stampa),
+// filling the list by one scan of the archive, find-in-list (Trova), loading
+// the card of a line into the card window, and printing the list. The two
+// windows differ in the last column of their lines, the report title and
+// what puts a card on the list.
+
+#include "archive/Scheda.h"
+
+#include <QAbstractListModel>
+#include <QDialog>
+#include <QSize>
+#include <QStringList>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPushButton;
+class TfrmClienti;
+
+// The lines of a list, already sorted; every item is laid out `itemSize` wide
+// so that no line wraps and a long one scrolls sideways.
+class ClientListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    using QAbstractListModel::QAbstractListModel;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    void setLines(QStringList lines, QSize itemSize);
+    const QStringList& lines() const { return lines_; }
+
+private:
+    QStringList lines_;
+    QSize itemSize_;
+};
+
+class ClientListWindow : public QDialog {
+    Q_OBJECT
+public:
+    // The list's lines, in list order.
+    QStringList Lines() const { return model_->lines(); }
+
+protected:
+    // `frmClienti` is the card window that a chosen card is loaded into.
+    ClientListWindow(TfrmClienti* frmClienti, Campo lastColumn, QString reportTitle,
+                     QWidget* parent);
+
+    // A panel of the window (833 x 529, centred) with its banner.
+    QFrame* makePanel(const char* name, const QString& banner);
+    // Builds the result panel's controls into `panel`.
+    void buildResultPanel(QFrame* panel);
+    // A button with the program's look; Enter on it presses it, as Space does.
+    QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption,
+                            const QRect& geometry);
+
+    // Empties the list, scans every card in file order and lists each one
+    // `listed` accepts. False when the archive failed: the list then holds
+    // the cards read before the failure.
+    bool fillList(const std::function<bool(const TScheda&)>& listed);
+    void clearList();
+    // Last find text emptied, first line selected, find field emptied.
+    void resetFind();
+    int selectedRow() const;
+    void selectRow(int row);
+
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Runs each time the window is shown.
+    virtual void FormShow() = 0;
+    // Runs when the window closes, whichever way.
+    virtual void FormClose();
+
+    QLineEdit* txtTrova_ = nullptr;
+    QPushButton* btnTrova_ = nullptr;
+    QListView* lstRecords_ = nullptr;
+    QPushButton* btnChiudi_ = nullptr;
+    QPushButton* btnStampa_ = nullptr;
+
+protected slots:
+    void btnTrovaClick();
+    void btnStampaClick();
+    void lstRecordsDblClick();
+    void btnChiudiClick();
+
+private:
+    TfrmClienti* frmClienti_;
+    Campo lastColumn_;
+    QString reportTitle_;
+    ClientListModel* model_;
+    QString lastFind_; // the lowered text of the previous Trova
+};

@@ -1,0 +1,28 @@
+#include "search/TfrmRicontatta.h"
+
+#include "platform/Window.h"
+
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+TfrmRicontatta::TfrmRicontatta(TfrmClienti* frmClienti, QWidget* parent)
+    : ClientListWindow(frmClienti, Campo::Questioni,
+                       QStringLiteral("Riepilogo Clienti da ricontattare"), parent) {
+    setObjectName(QStringLiteral("frmRicontatta"));
+    Window::SetupFixed(this, QStringLiteral(" Riepilogo Clienti da ricontattare"), 862, 560);
+
+    QFrame* panContainer = makePanel("panContainer", QStringLiteral("Clienti da ricontattare"));
+    buildResultPanel(panContainer);
+    setTabOrder(txtTrova_, lstRecords_);
+    setTabOrder(lstRecords_, btnStampa_);
+    setTabOrder(btnStampa_, btnTrova_);
+    setTabOrder(btnTrova_, btnChiudi_);
+}
+
+void TfrmRicontatta::FormShow() {
+    resetFind();
+    // A failing archive shows nothing: the list keeps what was read before.
+    fillList([](const TScheda& scheda) { return GetFlag(scheda) == Flag::Si; });
+    txtTrova_->setFocus(Qt::OtherFocusReason);
+}

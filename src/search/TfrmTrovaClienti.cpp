@@ -1,0 +1,229 @@
+#include "search/TfrmTrovaClienti.h"
+
+#include "archive/Archivio.h"
+#include "platform/Highlight.h"
+#include "platform/Messages.h"
+#include "platform/TextRules.h"
+#include "platform/Window.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+
+namespace {
+
+struct FilterSpec {
+    const char* name;    // the field; its highlight is "eff" + name without "txt"
+    const char* caption; // shown above the field
+    Campo campo;         // the card field it is matched against
+    int column;          // 0 left, 1 right, -1 full width
+    int row;
+};
+
+// The ten filter fields in their order, which is also the tab order and the
+// Enter chain (the last one leads back to the first).
+const std::array<FilterSpec, TfrmTrovaClienti::FilterCount> Filters = {{
+    {"txtCliente", "Cognome e nome Cliente:", Campo::Cliente, 0, 0},
+    {"txtComuneRes", "Comune di residenza:", Campo::ComuneRes, 1, 0},
+    {"txtPartitaIva", "Partita IVA:", Campo::PartitaIva, 0, 1},
+    {"txtCodFisc", "Codice fiscale:", Campo::CodFisc, 1, 1},
+    {"txtDocumento", "Estremi documento:", Campo::Documento, 0, 2},
+    {"txtOccupazione", "Occupazione:", Campo::Occupazione, 1, 2},
+    {"txtProdotti", "Prodotti e servizi di interesse:", Campo::Prodotti, 0, 3},
+    {"txtZona", "Zona di appartenenza:", Campo::Zona, 1, 3},
+    {"txtQuestioni", "Questioni in sospeso:", Campo::Questioni, -1, 4},
+    {"txtNote", "Note:", Campo::Note, -1, 5},
+}};
+
+constexpr int ColumnX[2] = {144, 488};
+constexpr int FieldW = 320, FullW = 664;
+constexpr int FirstRowY = 128, RowPitch = 56, CaptionH = 18, FieldH = 26;
+
+const QString CountText = QStringLiteral("Il presente riepilogo contiene %1 schede.");
+
+// A filter that is used: the card field and the text it must contain.
+struct UsedFilter {
+    Campo campo;
+    QString text; // as typed, A-Z lowered
+};
+
+} // namespace
+
+TfrmTrovaClienti::TfrmTrovaClienti(TfrmClienti* frmClienti, QWidget* parent)
+    : ClientListWindow(frmClienti, Campo::Note, QStringLiteral("Riepilogo Clienti"), parent) {
+    setObjectName(QStringLiteral("frmTrovaClienti"));
+    Window::SetupFixed(this, QStringLiteral(" Trova Clienti in archivio"), 862, 560);
+
+    panContainer_ = makePanel("panContainer", QStringLiteral("Clienti trovati in archivio"));
+    buildResultPanel(panContainer_);
+    lblTrovate_ = new QLabel(QStringLiteral("Il presente elenco contiene 0 schede."), panContainer_);
+    lblTrovate_->setObjectName(QStringLiteral("lblTrovate"));
+    lblTrovate_->setGeometry(150, 482, 530, 32);
+    lblTrovate_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    lblTrovate_->setStyleSheet(QStringLiteral("color: #008B8B;"));
+    panContainer_->hide();
+    setTabOrder(txtTrova_, btnTrova_);
+    setTabOrder(btnTrova_, lstRecords_);
+    setTabOrder(lstRecords_, btnStampa_);
+    setTabOrder(btnStampa_, btnChiudi_);
+
+    buildFilterPanel();
+}
+
+void TfrmTrovaClienti::buildFilterPanel() {
+    panAvvio_ = makePanel("panAvvio", QStringLiteral("Trova Clienti in archivio"));
+    const QFont hint = Window::Font(QStringLiteral("Verdana"), 11);
+    const QFont caption = Window::Font(QStringLiteral("Verdana"), 12);
+    const QFont field = Window::Font(QStringLiteral("Verdana"), 12, true);
+    const char* lines[3][2] = {
+        {"lblRigo04", "Immettere nei campi prescelti una o pi\u00f9 parole consecutive presenti "
+                      "nelle schede da trovare e premere il pulsante Cerca."},
+        {"lblRigo05", "Lasciare in bianco tutti gli altri campi."},
+        {"lblRigo06", "Per ogni ricerca \u00e8 possibile utilizzare uno o pi\u00f9 campi "
+                      "contemporaneamente."},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(lines[i][1]), panAvvio_);
+        label->setObjectName(QLatin1String(lines[i][0]));
+        label->setFont(hint);
+        label->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+        label->setGeometry(16, 58 + 20 * i, 801, 20);
+    }
+
+    QWidget* previous = nullptr;
+    for (int i = 0; i < FilterCount; ++i) {
+        const FilterSpec& spec = Filters[i];
+        const int x = spec.column < 0 ? ColumnX[0] : ColumnX[spec.column];
+        const int w = spec.column < 0 ? FullW : FieldW;
+        const int y = FirstRowY + spec.row * RowPitch;
+
+        auto* label = new QLabel(QString::fromUtf8(spec.caption), panAvvio_);
+        label->setObjectName(QStringLiteral("lbl") + QLatin1String(spec.name + 3));
+        label->setFont(caption);
+        label->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+        label->setGeometry(x, y, w, CaptionH);
+
+        Filter& f = filters_[i];
+        f.edit = new QLineEdit(panAvvio_);
+        f.edit->setObjectName(QLatin1String(spec.name));
+        f.edit->setFont(field);
+        f.edit->setGeometry(x, y + CaptionH + 1, w, FieldH);
+        f.edit->installEventFilter(this);
+        f.highlight = new Highlight(f.edit);
+        f.highlight->setObjectName(QStringLiteral("eff") + QLatin1String(spec.name + 3));
+        if (previous)
+            setTabOrder(previous, f.edit);
+        previous = f.edit;
+    }
+
+    // A magnifying glass and a card at the left of the fields.
+    auto* imgLente = new QLabel(panAvvio_);
+    imgLente->setObjectName(QStringLiteral("imgLente"));
+    imgLente->setGeometry(24, 150, 100, 100);
+    QPixmap lente(100, 100);
+    lente.fill(Qt::transparent);
+    {
+        QPainter p(&lente);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0x4A, 0x5F, 0x80), 9, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(QColor(0xD6, 0xE6, 0xF5));
+        p.drawEllipse(QPointF(42, 42), 28, 28);
+        p.setPen(QPen(QColor(0x3A, 0x4D, 0x6B), 14, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(64, 64), QPointF(88, 88));
+    }
+    imgLente->setPixmap(lente);
+
+    btnAnnulla_ = makeButton(panAvvio_, "btnAnnulla", QStringLiteral("Chiudi"), QRect(16, 482, 120, 32));
+    btnCerca_ = makeButton(panAvvio_, "btnCerca", QStringLiteral("Cerca"), QRect(697, 482, 120, 32));
+    setTabOrder(previous, btnAnnulla_);
+    setTabOrder(btnAnnulla_, btnCerca_);
+
+    lblAttendere_ = new QLabel(QStringLiteral("Ricerca schede in corso. Attendere..."), panAvvio_);
+    lblAttendere_->setObjectName(QStringLiteral("lblAttendere"));
+    lblAttendere_->setGeometry(150, 482, 533, 32);
+    lblAttendere_->setAlignment(Qt::AlignCenter);
+    lblAttendere_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    lblAttendere_->setStyleSheet(QStringLiteral("color: #008B8B;"));
+    lblAttendere_->hide();
+
+    connect(btnCerca_, &QPushButton::clicked, this, &TfrmTrovaClienti::btnCercaClick);
+    connect(btnAnnulla_, &QPushButton::clicked, this, &TfrmTrovaClienti::btnAnnullaClick);
+}
+
+void TfrmTrovaClienti::FormShow() {
+    resetFind();
+    filters_[0].edit->setFocus(Qt::OtherFocusReason);
+}
+
+int TfrmTrovaClienti::filterIndexOf(QObject* watched) const {
+    for (int i = 0; i < FilterCount; ++i)
+        if (filters_[i].edit == watched)
+            return i;
+    return -1;
+}
+
+bool TfrmTrovaClienti::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == btnCerca_ && event->type() == QEvent::MouseButtonPress) {
+        // Shown before the click is handled, so that it is on screen while
+        // the search runs.
+        lblAttendere_->show();
+        lblAttendere_->repaint();
+    }
+    const int i = filterIndexOf(watched);
+    if (i >= 0) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            filters_[i].highlight->show();
+            break;
+        case QEvent::FocusOut:
+            filters_[i].highlight->hide();
+            break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                filters_[(i + 1) % FilterCount].edit->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return ClientListWindow::eventFilter(watched, event);
+}
+
+void TfrmTrovaClienti::btnCercaClick() {
+    std::vector<UsedFilter> used;
+    for (int i = 0; i < FilterCount; ++i) {
+        const QString text = filters_[i].edit->text();
+        if (!TextRules::Trim(text).isEmpty())
+            used.push_back({Filters[i].campo, TextRules::LowerAZ(text)});
+    }
+    const bool ok = fillList([&used](const TScheda& scheda) {
+        for (const UsedFilter& f : used)
+            if (!TextRules::LowerAZ(GetField(scheda, f.campo)).contains(f.text))
+                return false;
+        return true;
+    });
+    if (!ok) {
+        Messages::Plain(AccessFailureText, this);
+        return;
+    }
+    lblTrovate_->setText(CountText.arg(Lines().size()));
+    panContainer_->show();
+    panAvvio_->hide();
+    txtTrova_->clear();
+    txtTrova_->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmTrovaClienti::btnAnnullaClick() { close(); }
+
+void TfrmTrovaClienti::FormClose() {
+    ClientListWindow::FormClose();
+    lblAttendere_->hide();
+}

@@ -1,0 +1,535 @@
+#include "archive/Archivio.h"
+#include "card/TfrmClienti.h"
+#include "platform/Messages.h"
+#include "search/ListLine.h"
+#include "search/TfrmRicontatta.h"
+#include "search/TfrmTrovaClienti.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Byte offsets of the slots the lists read or filter on.
+enum Offset : int {
+    Cliente = 0, Recapito = 138, ComuneRes = 243, CodFisc = 726, PartitaIva = 805,
+    Documento = 845, Occupazione = 966, Prodotti = 1189, Zona = 1310, Questioni = 1361,
+    Note = 1612, Ricontatta = 1863,
+};
+
+const QByteArray Si("S\xEC", 2);
+
+QByteArray cp1252(const QString& text) {
+    QByteArray out;
+    for (QChar c : text)
+        out += c == u'\u20ac' ? '\x80' : char(c.unicode()); // the tests use Latin-1 and the euro
+    return out;
+}
+
+// A card with a name and a re-contact flag; `more` sets further slots.
+QByteArray card(const QString& name, const QByteArray& flag = "No",
+                const QList<std::pair<int, QString>>& more = {}) {
+    HandRecord r;
+    r.slot(Cliente, cp1252(name)).slot(Ricontatta, flag);
+    for (const auto& [offset, text] : more)
+        r.slot(offset, cp1252(text));
+    return r.bytes;
+}
+
+// The name column of a list line, without its padding.
+QString nameOf(const QString& line) { return line.left(26).trimmed(); }
+QStringList namesOf(const QStringList& lines) {
+    QStringList out;
+    for (const QString& l : lines)
+        out << nameOf(l);
+    return out;
+}
+
+const QString AccessFailure =
+    QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
+                   "Accertarsi di possedere i privilegi di scrittura nella cartella di "
+                   "installazione del programma.");
+const QString EmptyList =
+    QStringLiteral("Ricerca non applicabile: la lista non contiene nessuna voce.");
+
+} // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScratchFolder> folder;
+    std::unique_ptr<TfrmClienti> frmClienti;
+
+    void writeArchive(const QList<QByteArray>& cards) {
+        QByteArray file;
+        for (const QByteArray& c : cards)
+            file += c;
+        folder->write(QStringLiteral("Clienti.rbc"), file);
+    }
+
+    template <typename W> std::unique_ptr<W> open() {
+        auto w = std::make_unique<W>(frmClienti.get());
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        if (!QTest::qWaitForWindowActive(w.get()))
+            qWarning("window not active");
+        return w;
+    }
+
+    // Fills the filters ("field=text") and presses Cerca with the mouse.
+    static void search(QWidget* w, const QStringList& filters = {}) {
+        for (const QString& filter : filters) {
+            const QString name = filter.section(u'=', 0, 0);
+            const QString text = filter.section(u'=', 1);
+            auto* edit = control<QLineEdit>(w, name);
+            edit->setFocus();
+            bool ascii = true;
+            for (QChar c : text)
+                ascii = ascii && c.unicode() < 128;
+            if (ascii)
+                QTest::keyClicks(edit, text);
+            else
+                edit->setText(text);
+        }
+        QTest::mouseClick(control<QPushButton>(w, QStringLiteral("btnCerca")), Qt::LeftButton);
+    }
+
+    static QListView* list(QWidget* w) { return control<QListView>(w, QStringLiteral("lstRecords")); }
+    static int selected(QWidget* w) {
+        const QModelIndexList rows = list(w)->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.first().row();
+    }
+    static void trova(QWidget* w, const QString& text) {
+        auto* edit = control<QLineEdit>(w, QStringLiteral("txtTrova"));
+        edit->clear();
+        QTest::keyClicks(edit, text);
+        QTest::mouseClick(control<QPushButton>(w, QStringLiteral("btnTrova")), Qt::LeftButton);
+    }
+    static void doubleClick(QWidget* w, int row) {
+        QListView* l = list(w);
+        const QPoint at = row >= 0 ? l->visualRect(l->model()->index(row, 0)).center()
+                                   : QPoint(5, l->viewport()->height() - 5);
+        // A real double-click: the first click selects, the second one double-clicks.
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+private slots:
+    void init() {
+        folder = std::make_unique<ScratchFolder>();
+        frmClienti = std::make_unique<TfrmClienti>();
+    }
+    void cleanup() {
+        frmClienti.reset();
+        folder.reset();
+    }
+
+    void listLineHasFixedColumns() {
+        HandRecord r;
+        r.slot(Cliente, "Abbondanzieri Massimiliano Junior") // 33 characters: cut to 26
+            .slot(Recapito, "  Casa  ")                     // stored blanks do not count
+            .slot(Occupazione, "Commerciante")
+            .slot(Prodotti, "Assicurazione vita e casa, polizza auto")
+            .slot(Questioni, "Richiamare a marzo")
+            .slot(Note, "Cliente storico \x80");
+        TScheda s;
+        std::copy_n(r.bytes.constData(), 3372, s.bytes.data());
+        const QString fixed = QStringLiteral("Abbondanzieri Massimiliano") + "  Tel. " +
+                              "Casa           " + "  " + "Commerciante             " +
+                              "  Prod. " + "Assicurazione vita e casa, pol" + "  ";
+        QCOMPARE(fixed.size(), ListLine::FixedWidth);
+        QCOMPARE(ListLine::Text(s, Campo::Note), fixed + QStringLiteral("Cliente storico \u20ac"));
+        QCOMPARE(ListLine::Text(s, Campo::Questioni), fixed + QStringLiteral("Richiamare a marzo"));
+
+        // An empty card still has every fixed column; a long last column is whole.
+        const QByteArray longNote(250, 'n');
+        HandRecord e;
+        e.slot(Note, longNote);
+        std::copy_n(e.bytes.constData(), 3372, s.bytes.data());
+        const QString line = ListLine::Text(s, Campo::Note);
+        QCOMPARE(line.size(), 115 + 250);
+        QCOMPARE(line.mid(26, 7), QStringLiteral("  Tel. "));
+        QCOMPARE(line.mid(75, 8), QStringLiteral("  Prod. "));
+    }
+
+    void listIsSortedWithLettersFolded() {
+        writeArchive({card("zeta"), card("_sotto"), card("Alfa"), card("ALFA BETA"),
+                      card("\u00c8lia"), card("alfa"), card("Zeta uno"), card("beta")});
+        auto w = open<TfrmTrovaClienti>();
+        search(w.get());
+        // A-Z folded before comparing: "_" (0x5F) sorts after the letters,
+        // "È" after everything ASCII, a prefix before what it begins;
+        // "Alfa" and "alfa" keep the order of the archive.
+        QCOMPARE(namesOf(w->Lines()),
+                 (QStringList{"Alfa", "alfa", "ALFA BETA", "beta", "zeta", "Zeta uno", "_sotto",
+                              "\u00c8lia"}));
+    }
+
+    // Filters are "field=text" pairs.
+    void filtersMatchAsTyped_data() {
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QStringList>("found");
+        const QStringList all{"Bianchi Luca", "DE ROSSI ANNA", "Mario Rossi", "PER\u00d9 SRL",
+                              "Rossi Mario"};
+        QTest::newRow("no filter") << QStringList{} << all;
+        QTest::newRow("blanks only") << QStringList{"txtCliente=   "} << all;
+        QTest::newRow("rossi") << QStringList{"txtCliente=rossi"}
+                               << QStringList{"DE ROSSI ANNA", "Mario Rossi", "Rossi Mario"};
+        QTest::newRow("capitals fold") << QStringList{"txtCliente=ROSSI M"}
+                                       << QStringList{"Rossi Mario"};
+        QTest::newRow("words in order") << QStringList{"txtCliente=mario rossi"}
+                                        << QStringList{"Mario Rossi"};
+        QTest::newRow("trailing blank") << QStringList{"txtCliente=rossi "}
+                                        << QStringList{"DE ROSSI ANNA", "Rossi Mario"};
+        QTest::newRow("leading blanks kept") << QStringList{"txtCliente=  rossi"} << QStringList{};
+        QTest::newRow("accented capital not folded") << QStringList{"txtCliente=per\u00f9"}
+                                                     << QStringList{};
+        QTest::newRow("accented capital as typed") << QStringList{"txtCliente=PER\u00d9"}
+                                                   << QStringList{"PER\u00d9 SRL"};
+        QTest::newRow("two filters") << QStringList{"txtCliente=rossi", "txtComuneRes=roma"}
+                                     << QStringList{"Mario Rossi", "Rossi Mario"};
+        QTest::newRow("two filters, one fails") << QStringList{"txtCliente=luca", "txtComuneRes=milano"}
+                                                << QStringList{};
+        QTest::newRow("euro sign") << QStringList{"txtNote=100 \u20ac"} << QStringList{"PER\u00d9 SRL"};
+        QTest::newRow("outside the code page") << QStringList{"txtNote=\u03b1"} << QStringList{};
+    }
+    void filtersMatchAsTyped() {
+        QFETCH(QStringList, filters);
+        QFETCH(QStringList, found);
+        writeArchive({card("Rossi Mario", "No", {{ComuneRes, "Roma"}}),
+                      card("DE ROSSI ANNA", "No", {{ComuneRes, "Milano"}}),
+                      card("Mario Rossi", "No", {{ComuneRes, "ROMA"}}),
+                      card("PER\u00d9 SRL", "No", {{ComuneRes, "Napoli"}, {Note, "costo 100 \u20ac"}}),
+                      card("Bianchi Luca", "No", {{ComuneRes, "Roma"}, {Note, "costo ?"}})});
+        auto w = open<TfrmTrovaClienti>();
+        search(w.get(), filters);
+        QCOMPARE(namesOf(w->Lines()), found);
+    }
+
+    // Each filter is matched against its own field of the card and no other.
+    void eachFilterReadsItsField_data() {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("offset");
+        QTest::newRow("Cliente") << "txtCliente" << int(Cliente);
+        QTest::newRow("ComuneRes") << "txtComuneRes" << int(ComuneRes);
+        QTest::newRow("PartitaIva") << "txtPartitaIva" << int(PartitaIva);
+        QTest::newRow("CodFisc") << "txtCodFisc" << int(CodFisc);
+        QTest::newRow("Documento") << "txtDocumento" << int(Documento);
+        QTest::newRow("Occupazione") << "txtOccupazione" << int(Occupazione);
+        QTest::newRow("Prodotti") << "txtProdotti" << int(Prodotti);
+        QTest::newRow("Zona") << "txtZona" << int(Zona);
+        QTest::newRow("Questioni") << "txtQuestioni" << int(Questioni);
+        QTest::newRow("Note") << "txtNote" << int(Note);
+    }
+    void eachFilterReadsItsField() {
+        QFETCH(QString, filter);
+        QFETCH(int, offset);
+        // Card "n<offset>" holds the word in the slot at that offset only.
+        const int offsets[] = {Cliente, ComuneRes, PartitaIva, CodFisc, Documento, Occupazione,
+                               Prodotti, Zona, Questioni, Note, Recapito};
+        QList<QByteArray> cards;
+        for (int o : offsets) {
+            HandRecord r;
+            if (o != Cliente)
+                r.slot(Cliente, "n" + QByteArray::number(o));
+            r.slot(o, o == Cliente ? "n0 QZ7" : "QZ7");
+            cards << r.bytes;
+        }
+        writeArchive(cards);
+        auto w = open<TfrmTrovaClienti>();
+        search(w.get(), {filter + "=qz7"});
+        QCOMPARE(w->Lines().size(), 1);
+        QCOMPARE(nameOf(w->Lines().first()).section(u' ', 0, 0), "n" + QString::number(offset));
+    }
+
+    void countLabelAndPanels() {
+        auto w = open<TfrmTrovaClienti>();
+        auto* lblTrovate = control<QLabel>(w.get(), QStringLiteral("lblTrovate"));
+        QCOMPARE(lblTrovate->text(), QStringLiteral("Il presente elenco contiene 0 schede."));
+        QVERIFY(control<QWidget>(w.get(), QStringLiteral("panAvvio"))->isVisible());
+        QVERIFY(!control<QWidget>(w.get(), QStringLiteral("panContainer"))->isVisible());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtCliente"));
+
+        // No archive yet: it is created empty and nothing is listed.
+        QVERIFY(!folder->exists(QStringLiteral("Clienti.rbc")));
+        search(w.get());
+        QVERIFY(folder->exists(QStringLiteral("Clienti.rbc")));
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")).size(), 0);
+        QCOMPARE(lblTrovate->text(), QStringLiteral("Il presente riepilogo contiene 0 schede."));
+        QVERIFY(!control<QWidget>(w.get(), QStringLiteral("panAvvio"))->isVisible());
+        QVERIFY(control<QWidget>(w.get(), QStringLiteral("panContainer"))->isVisible());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtTrova"));
+
+        writeArchive({card("Verdi Anna"), card("Neri Carlo")});
+        auto again = open<TfrmTrovaClienti>();
+        search(again.get(), {"txtCliente=verdi"});
+        QCOMPARE(control<QLabel>(again.get(), QStringLiteral("lblTrovate"))->text(),
+                 QStringLiteral("Il presente riepilogo contiene 1 schede."));
+    }
+
+    void accessFailureKeepsTheFilterPanel() {
+        // An archive that cannot be opened for reading and writing.
+        QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("Clienti.rbc")));
+        Messages::MessageHook hook;
+        auto w = open<TfrmTrovaClienti>();
+        search(w.get(), {"txtCliente=rossi"});
+        QCOMPARE(hook.texts(), QStringList{AccessFailure});
+        QCOMPARE(hook.lastKind(), Messages::Kind::Plain);
+        QVERIFY(control<QWidget>(w.get(), QStringLiteral("panAvvio"))->isVisible());
+        QVERIFY(!control<QWidget>(w.get(), QStringLiteral("panContainer"))->isVisible());
+        // The wait label, shown when Cerca went down, stays; Cerca works again.
+        QVERIFY(control<QLabel>(w.get(), QStringLiteral("lblAttendere"))->isVisible());
+        QTest::mouseClick(control<QPushButton>(w.get(), QStringLiteral("btnCerca")), Qt::LeftButton);
+        QCOMPARE(hook.shown.size(), 2);
+
+        // The re-contact list says nothing and lists nothing.
+        hook.clear();
+        auto r = open<TfrmRicontatta>();
+        QVERIFY(r->Lines().isEmpty());
+        QVERIFY(hook.shown.isEmpty());
+    }
+
+    void waitLabelOnlyOnMouseDown() {
+        writeArchive({card("Verdi Anna")});
+        auto w = open<TfrmTrovaClienti>();
+        auto* lblAttendere = control<QLabel>(w.get(), QStringLiteral("lblAttendere"));
+        auto* btnCerca = control<QPushButton>(w.get(), QStringLiteral("btnCerca"));
+        QVERIFY(!lblAttendere->isVisible());
+        QTest::mousePress(btnCerca, Qt::LeftButton);
+        QVERIFY(lblAttendere->isVisible());
+        QTest::mouseRelease(btnCerca, Qt::LeftButton);
+
+        // From the keyboard the search runs without it.
+        auto k = open<TfrmTrovaClienti>();
+        auto* cerca = control<QPushButton>(k.get(), QStringLiteral("btnCerca"));
+        cerca->setFocus();
+        QTest::keyClick(cerca, Qt::Key_Space);
+        QCOMPARE(k->Lines().size(), 1);
+        QVERIFY(!control<QLabel>(k.get(), QStringLiteral("lblAttendere"))->isVisibleTo(k.get()));
+    }
+
+    void enterChainAndHighlights() {
+        auto w = open<TfrmTrovaClienti>();
+        const QStringList chain{"txtCliente", "txtComuneRes", "txtPartitaIva", "txtCodFisc",
+                                "txtDocumento", "txtOccupazione", "txtProdotti", "txtZona",
+                                "txtQuestioni", "txtNote", "txtCliente"};
+        for (int i = 0; i + 1 < chain.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QCOMPARE(focus->objectName(), chain[i]);
+            const QString eff = QStringLiteral("eff") + chain[i].mid(3);
+            QVERIFY(control<QWidget>(w.get(), eff)->isVisible());
+            QTest::keyClick(focus, Qt::Key_Return);
+            QVERIFY(!control<QWidget>(w.get(), eff)->isVisible() || chain[i + 1] == chain[i]);
+        }
+        QCOMPARE(QApplication::focusWidget()->objectName(), chain.last());
+
+        // Enter in the find field moves to Trova, and Enter there presses it.
+        writeArchive({card("Verdi Anna")});
+        search(w.get());
+        auto* txtTrova = control<QLineEdit>(w.get(), QStringLiteral("txtTrova"));
+        QTest::keyClicks(txtTrova, QStringLiteral("verdi"));
+        QTest::keyClick(txtTrova, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("btnTrova"));
+        list(w.get())->clearSelection();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(selected(w.get()), 0);
+    }
+
+    void tabOrders() {
+        auto chainOf = [](QWidget* w, const QString& from, int n) {
+            QStringList out;
+            QWidget* at = control<QWidget>(w, from);
+            while (out.size() < n) {
+                if (!at->objectName().isEmpty() && (at->focusPolicy() & Qt::TabFocus) &&
+                    !out.contains(at->objectName()))
+                    out << at->objectName();
+                at = at->nextInFocusChain();
+            }
+            return out;
+        };
+        auto w = open<TfrmTrovaClienti>();
+        QCOMPARE(chainOf(w.get(), QStringLiteral("txtCliente"), 12),
+                 (QStringList{"txtCliente", "txtComuneRes", "txtPartitaIva", "txtCodFisc",
+                              "txtDocumento", "txtOccupazione", "txtProdotti", "txtZona",
+                              "txtQuestioni", "txtNote", "btnAnnulla", "btnCerca"}));
+        QCOMPARE(chainOf(w.get(), QStringLiteral("txtTrova"), 5),
+                 (QStringList{"txtTrova", "btnTrova", "lstRecords", "btnStampa", "btnChiudi"}));
+        auto r = open<TfrmRicontatta>();
+        QCOMPARE(chainOf(r.get(), QStringLiteral("txtTrova"), 5),
+                 (QStringList{"txtTrova", "lstRecords", "btnStampa", "btnTrova", "btnChiudi"}));
+    }
+
+    // Sorted lines: ALFA UNO, BETA DUE, DELTA, GAMMA UNO.
+    void trovaStepsWrapsAndRestarts() {
+        writeArchive({card("Gamma uno"), card("Beta due"), card("Alfa uno"), card("Delta")});
+        Messages::MessageHook hook;
+        auto w = open<TfrmTrovaClienti>();
+        search(w.get());
+        QCOMPARE(namesOf(w->Lines()), (QStringList{"Alfa uno", "Beta due", "Delta", "Gamma uno"}));
+        QCOMPARE(selected(w.get()), -1);
+
+        trova(w.get(), QStringLiteral("UNO"));
+        QCOMPARE(selected(w.get()), 0); // a new text tests the first line too
+        trova(w.get(), QStringLiteral("uno"));
+        QCOMPARE(selected(w.get()), 3);
+        trova(w.get(), QStringLiteral("uno"));
+        QCOMPARE(selected(w.get()), 0); // from the last line back to the first
+        trova(w.get(), QStringLiteral("due"));
+        QCOMPARE(selected(w.get()), 1);
+        trova(w.get(), QStringLiteral("due"));
+        QCOMPARE(selected(w.get()), 1); // the only match stays selected
+        trova(w.get(), QStringLiteral("zzz"));
+        QCOMPARE(selected(w.get()), 1); // nothing found: the selection stays
+        trova(w.get(), QString());
+        QCOMPARE(selected(w.get()), 1); // an empty text finds nothing
+
+        // A line chosen by hand: the same text goes on from there.
+        trova(w.get(), QStringLiteral("uno"));
+        QCOMPARE(selected(w.get()), 0);
+        QTest::mouseClick(list(w.get())->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list(w.get())->visualRect(list(w.get())->model()->index(2, 0)).center());
+        QCOMPARE(selected(w.get()), 2);
+        trova(w.get(), QStringLiteral("uno"));
+        QCOMPARE(selected(w.get()), 3);
+
+        // With no line selected, the first one is, even when nothing matches.
+        list(w.get())->clearSelection();
+        trova(w.get(), QStringLiteral("nessuno"));
+        QCOMPARE(selected(w.get()), 0);
+        QVERIFY(hook.shown.isEmpty());
+    }
+
+    void trovaOnAnEmptyList_data() {
+        QTest::addColumn<bool>("ricontatta");
+        QTest::newRow("search") << false;
+        QTest::newRow("re-contact") << true;
+    }
+    void trovaOnAnEmptyList() {
+        QFETCH(bool, ricontatta);
+        writeArchive({card("Verdi Anna", "No")});
+        Messages::MessageHook hook;
+        std::unique_ptr<QWidget> w;
+        if (ricontatta) {
+            w = open<TfrmRicontatta>();
+        } else {
+            w = open<TfrmTrovaClienti>();
+            search(w.get(), {"txtCliente=rossi"});
+        }
+        trova(w.get(), QStringLiteral("verdi"));
+        QCOMPARE(hook.texts(), QStringList{EmptyList});
+        QCOMPARE(hook.lastKind(), Messages::Kind::Plain);
+    }
+
+    // Cards 1 and 3 give the same line (their names differ after the 26th
+    // character); a double-click on that line leaves card 3 in the card window.
+    void doubleClickLoadsTheLastEqualCard_data() {
+        QTest::addColumn<bool>("ricontatta");
+        QTest::newRow("search") << false;
+        QTest::newRow("re-contact") << true;
+    }
+    void doubleClickLoadsTheLastEqualCard() {
+        QFETCH(bool, ricontatta);
+        const QString stem = QStringLiteral("Abbondanzieri Massimilian");
+        writeArchive({card(stem + "o Primo", Si, {{ComuneRes, "Roma"}, {Questioni, "Chiamare"}}),
+                      card("Altri", Si),
+                      card(stem + "o Secondo", Si, {{ComuneRes, "Milano"}, {Questioni, "Chiamare"}}),
+                      card("Ultimo", Si)});
+        std::unique_ptr<QWidget> w;
+        if (ricontatta) {
+            w = open<TfrmRicontatta>();
+        } else {
+            w = open<TfrmTrovaClienti>();
+            search(w.get());
+        }
+        auto* lines = static_cast<ClientListWindow*>(w.get());
+        QCOMPARE(lines->Lines().size(), 4);
+        QCOMPARE(lines->Lines().at(0), lines->Lines().at(1));
+        doubleClick(w.get(), 1);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(frmClienti->FieldText(Campo::Cliente), stem + "o Secondo");
+        QCOMPARE(frmClienti->FieldText(Campo::ComuneRes), QStringLiteral("Milano"));
+        QCOMPARE(frmClienti->Posizione(), QStringLiteral("3"));
+    }
+
+    void doubleClickWithoutSelectionLoadsNothing() {
+        writeArchive({card("Verdi Anna", Si)});
+        auto w = open<TfrmRicontatta>();
+        QCOMPARE(w->Lines().size(), 1);
+        QCOMPARE(selected(w.get()), -1);
+        doubleClick(w.get(), -1); // below the last line
+        QVERIFY(!w->isVisible());
+        QCOMPARE(frmClienti->Posizione(), QString());
+        QCOMPARE(frmClienti->FieldText(Campo::Cliente), QString());
+    }
+
+    void recontactListsExactlyTheFlagged_data() {
+        QTest::addColumn<QByteArray>("flag");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("S\u00ec") << Si << true;
+        QTest::newRow("S\u00ec between blanks") << QByteArray(" S\xEC\t", 4) << true;
+        QTest::newRow("No") << QByteArray("No") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("blanks") << QByteArray("  ") << false;
+        QTest::newRow("Si without accent") << QByteArray("Si") << false;
+        QTest::newRow("lower-case s\u00ec") << QByteArray("s\xEC", 2) << false;
+        QTest::newRow("garbage") << QByteArray("\xFF\x01", 2) << false;
+    }
+    void recontactListsExactlyTheFlagged() {
+        QFETCH(QByteArray, flag);
+        QFETCH(bool, listed);
+        HandRecord r;
+        r.slot(Cliente, "Verdi Anna").slot(Questioni, "Preventivo da rifare").slot(Note, "nota");
+        // The flag slot is 3 bytes: a 4-byte value runs one byte into File01's
+        // length, which stays 0 afterwards.
+        r.bytes[Ricontatta] = char(flag.size());
+        r.bytes.replace(Ricontatta + 1, flag.size(), flag);
+        if (flag.size() > 2) {
+            r.bytes[Ricontatta] = 2;
+            r.bytes.replace(Ricontatta + 1, 2, flag.mid(1, 2));
+            r.bytes[Ricontatta + 3] = 0;
+        }
+        writeArchive({r.bytes, card("Neri Carlo", "No"), card("Bassi Ugo", Si)});
+        auto w = open<TfrmRicontatta>();
+        QStringList expected{"Bassi Ugo"};
+        if (listed)
+            expected << "Verdi Anna";
+        QCOMPARE(namesOf(w->Lines()), expected);
+        if (listed)
+            QVERIFY(w->Lines().last().endsWith(QStringLiteral("  Preventivo da rifare")));
+    }
+
+    void recontactOnAMissingArchive() {
+        Messages::MessageHook hook;
+        auto w = open<TfrmRicontatta>();
+        QVERIFY(folder->exists(QStringLiteral("Clienti.rbc")));
+        QVERIFY(w->Lines().isEmpty());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtTrova"));
+        QVERIFY(hook.shown.isEmpty());
+    }
+
+    void longLinesScrollSideways() {
+        writeArchive({card("Verdi Anna", Si, {{Questioni, QString(250, u'q')}})});
+        auto w = open<TfrmRicontatta>();
+        QListView* l = list(w.get());
+        QVERIFY(!l->wordWrap());
+        QVERIFY(l->font().fixedPitch());
+        const QFontMetrics metrics(l->font());
+        QCOMPARE(metrics.horizontalAdvance(u'i'), metrics.horizontalAdvance(u'M'));
+        const QRect item = l->visualRect(l->model()->index(0, 0));
+        QVERIFY(item.width() >= 1400);
+        QVERIFY(item.width() >= metrics.horizontalAdvance(w->Lines().first()));
+        QVERIFY(l->horizontalScrollBar()->maximum() > 0);
+    }
+};
+
+QTEST_MAIN(TestSearch)
+#include "test_search.moc"
