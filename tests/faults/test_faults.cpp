@@ -4,6 +4,10 @@
 // already stored may be lost, and every failure is reported the way the
 // window reports it.
 
+#include "BuildSettings.h"
+#include "access/Crypt.h"
+#include "access/TfrmCambiaPassword.h"
+#include "access/TfrmPassword.h"
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
 #include "platform/Messages.h"
@@ -21,6 +25,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTextStream>
@@ -44,6 +49,18 @@ const QString AccessFailure =
     QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
                    "Accertarsi di possedere i privilegi di scrittura nella cartella di "
                    "installazione del programma.");
+
+const QString PasswordFile = QStringLiteral("unins000.dll");
+const QString Initial = QString::fromUtf8(BuildSettings::InitialPassword);
+const QString WrongPassword = QStringLiteral("Attenzione: password errata.");
+const QString OldWrong = QStringLiteral("Attenzione: vecchia password errata.");
+const QString PasswordChanged = QStringLiteral("Modifica della password completata con successo.");
+const QString ReadFailure =
+    QStringLiteral("Attenzione: si \u00e8 verificato un errore durante la procedura di lettura "
+                   "della password. Si consiglia di reinstallare il software.");
+const QString ChangeFailure =
+    QStringLiteral("Attenzione: si \u00e8 verificato un errore durante la procedura di modifica "
+                   "della password. Si consiglia di reinstallare il software.");
 
 // ---- Tagged cards ----------------------------------------------------------
 // Every field of a tagged card is derived from its tag, so that a card made
@@ -88,10 +105,15 @@ TScheda taggedCard(const QString& tag) {
 }
 
 // The tag of a whole tagged card, or an empty text when the card is not one.
+// Only the fields' values count: the bytes after each text are whatever the
+// writer's record held before.
 QString wholeTag(const TScheda& s) {
     const QString tag = GetField(s, Campo::Cliente).section(u'/', 0, 0);
     const TScheda expected = taggedCard(tag);
-    return std::memcmp(expected.bytes.data(), s.bytes.data(), SchedaSize) == 0 ? tag : QString();
+    for (int i = 0; i < CampiCount; ++i)
+        if (FieldBytes(s, Campo(i)) != FieldBytes(expected, Campo(i)))
+            return QString();
+    return tag;
 }
 
 QByteArray bytesOf(const TScheda& s) {
@@ -102,6 +124,20 @@ TScheda recordAt(const QByteArray& file, int card) {
     TScheda s;
     std::memcpy(s.bytes.data(), file.constData() + qsizetype(card - 1) * SchedaSize, SchedaSize);
     return s;
+}
+
+// The tags of an archive's cards, one per whole record ("?" for a card that is
+// not a whole tagged card, "+k" for k stray bytes at the end).
+QStringList tagsOf(const QByteArray& file) {
+    QStringList out;
+    const int count = int(file.size() / SchedaSize);
+    for (int n = 1; n <= count; ++n) {
+        const QString tag = wholeTag(recordAt(file, n));
+        out << (tag.isEmpty() ? QStringLiteral("?") : tag);
+    }
+    if (file.size() % SchedaSize)
+        out << QStringLiteral("+%1").arg(file.size() % SchedaSize);
+    return out;
 }
 
 QByteArray taggedArchive(const QStringList& tags) {
@@ -387,7 +423,7 @@ private slots:
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(hook.texts(), QStringList{SavedNew});
         QCOMPARE(card.pos(), QStringLiteral("2"));
-        QCOMPARE(folder.read(Archive), taggedArchive({"uno", "due"}));
+        QCOMPARE(tagsOf(folder.read(Archive)), (QStringList{"uno", "due"}));
     }
 
     // A file that is not a whole number of records: its whole records are the
@@ -417,7 +453,9 @@ private slots:
         card.click("cmdSalva");
         QCOMPARE(hook.texts(), QStringList{SavedNew});
         QCOMPARE(card.pos(), QStringLiteral("4"));
-        QCOMPARE(folder.read(Archive), cards + bytesOf(taggedCard(QStringLiteral("quattro"))));
+        const QByteArray after = folder.read(Archive);
+        QCOMPARE(tagsOf(after), (QStringList{"uno", "due", "tre", "quattro"}));
+        QCOMPARE(after.left(cards.size()), cards);
     }
 
     // Damaged slots: a length byte above the slot's width and bytes after the
@@ -502,7 +540,9 @@ private slots:
         card.click("cmdSalva");
         QCOMPARE(hook.texts(), QStringList{SavedNew});
         QCOMPARE(card.pos(), QStringLiteral("3"));
-        QCOMPARE(folder.read(Archive), taggedArchive({"uno", "due", "tre"}));
+        const QByteArray after = folder.read(Archive);
+        QCOMPARE(tagsOf(after), (QStringList{"uno", "due", "tre"}));
+        QCOMPARE(after.left(cards.size()), cards);
     }
 
     // A limit that leaves no room to grow does not stop changing a stored
@@ -520,8 +560,109 @@ private slots:
             card.click("cmdSalva");
         }
         QCOMPARE(hook.texts(), QStringList{SavedChanges});
-        QCOMPARE(folder.read(Archive), taggedArchive({"primo", "due"}));
+        QCOMPARE(tagsOf(folder.read(Archive)), (QStringList{"primo", "due"}));
 
+    }
+
+    // The password file damaged or out of reach, on the login and the
+    // change-password windows: the program opens only with the right
+    // password, says when the file is at fault, and never loses the file it
+    // had when it cannot write the new one.
+    void passwordFileFaults_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("onLogin");  // empty: the card window opens
+        QTest::addColumn<QString>("onChange"); // after the initial password as old one
+        QTest::newRow("missing") << "missing" << WrongPassword << OldWrong;
+        QTest::newRow("unreadable") << "unreadable" << ReadFailure << ChangeFailure;
+        QTest::newRow("a folder in its place") << "folder" << ReadFailure << ChangeFailure;
+        QTest::newRow("bytes of no INI file") << "garbage" << WrongPassword << OldWrong;
+        QTest::newRow("no Valore key") << "no key" << WrongPassword << OldWrong;
+        QTest::newRow("value not hexadecimal") << "non-hex" << ReadFailure << ChangeFailure;
+        QTest::newRow("value of odd length") << "odd" << QString() << PasswordChanged;
+        QTest::newRow("value in lower case") << "lower" << QString() << PasswordChanged;
+        QTest::newRow("folder not writable") << "read-only folder" << QString() << ChangeFailure;
+        QTest::newRow("file not writable") << "read-only file" << QString() << ChangeFailure;
+        QTest::newRow("write stops at a size limit") << "size limit" << QString() << ChangeFailure;
+    }
+    void passwordFileFaults() {
+        QFETCH(QString, fault);
+        QFETCH(QString, onLogin);
+        QFETCH(QString, onChange);
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        const QString path = folder.file(PasswordFile);
+        const QByteArray value = TCrypt::Encripta(Initial.toUpper()).toLatin1();
+        const QByteArray usual = "[Altro]\r\nChiave=1\r\n[Accesso]\r\nValore=" + value + "\r\n";
+        if (fault == QLatin1String("folder"))
+            QVERIFY(QDir(folder.path()).mkdir(PasswordFile));
+        else if (fault == QLatin1String("garbage"))
+            folder.write(PasswordFile, QByteArray("\x00\x01\xff\xfe=\x00Valore\x00\x7f", 14));
+        else if (fault == QLatin1String("no key"))
+            folder.write(PasswordFile, "[Accesso]\r\nValor=" + value + "\r\n");
+        else if (fault == QLatin1String("non-hex"))
+            folder.write(PasswordFile, "[Accesso]\r\nValore=" + value.left(6) + "G0" + value.mid(8));
+        else if (fault == QLatin1String("odd"))
+            folder.write(PasswordFile, "[Accesso]\r\nValore=" + value + "7\r\n");
+        else if (fault == QLatin1String("lower"))
+            folder.write(PasswordFile, "[Accesso]\r\nValore=" + value.toLower() + "\r\n");
+        else if (fault != QLatin1String("missing"))
+            folder.write(PasswordFile, usual);
+        const QByteArray before = folder.read(PasswordFile);
+        if (fault == QLatin1String("unreadable"))
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        if (fault == QLatin1String("read-only file"))
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        if (fault == QLatin1String("read-only folder"))
+            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                                   QDir::NoDotAndDotDot);
+
+        Messages::MessageHook hook;
+        w->hide();
+        TfrmPassword login;
+        TfrmCambiaPassword cambia(&login);
+        login.SetClienti(w);
+        login.SetCambiaPassword(&cambia);
+        login.show();
+        login.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(Initial);
+        QTest::mouseClick(login.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        if (onLogin.isEmpty()) {
+            QCOMPARE(hook.texts(), QStringList());
+            QVERIFY(w->isVisible() && !login.isVisible());
+        } else {
+            QCOMPARE(hook.texts(), QStringList{onLogin});
+            QCOMPARE(hook.lastKind(), onLogin == WrongPassword ? Messages::Kind::Warning
+                                                               : Messages::Kind::Plain);
+            QVERIFY(!w->isVisible() && login.isVisible());
+        }
+
+        hook.clear();
+        cambia.show();
+        cambia.findChild<QLineEdit*>(QStringLiteral("txtPasswordOld"))->setText(Initial);
+        cambia.findChild<QLineEdit*>(QStringLiteral("txtPasswordNew"))->setText(u"Nuova"_qs);
+        cambia.findChild<QLineEdit*>(QStringLiteral("txtConferma"))->setText(u"Nuova"_qs);
+        {
+            // Room for less than the new file: the write stops part-way.
+            FileSizeLimit limit(fault == QLatin1String("size limit") ? 20 : RLIM_INFINITY);
+            QVERIFY(limit.ok());
+            QTest::mouseClick(cambia.findChild<QPushButton*>(QStringLiteral("cmdOK")),
+                              Qt::LeftButton);
+        }
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(hook.texts(), QStringList{onChange});
+        QCOMPARE(hook.lastKind(), Messages::Kind::Plain);
+        if (onChange == PasswordChanged) {
+            QVERIFY(!cambia.isVisible());
+            QVERIFY(folder.read(PasswordFile).contains("Valore=" + TCrypt::Encripta(u"NUOVA").toLatin1()));
+        } else {
+            QVERIFY(cambia.isVisible());
+            QCOMPARE(folder.read(PasswordFile), before);
+            // Nothing was left behind: no half-written file beside the old one.
+            QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                   QDir::NoDotAndDotDot),
+                     entries);
+        }
     }
 
     // Several copies of the program on one archive at once: two append new
