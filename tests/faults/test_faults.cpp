@@ -8,8 +8,12 @@
 #include "access/Crypt.h"
 #include "access/TfrmCambiaPassword.h"
 #include "access/TfrmPassword.h"
+#include "app/WindowSet.h"
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
+#include "output/TfrmExpClienti.h"
+#include "search/ListLine.h"
+#include "search/TfrmTrovaClienti.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "support/TestSupport.h"
@@ -32,6 +36,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <memory>
 #include <numeric>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +66,10 @@ const QString ReadFailure =
 const QString ChangeFailure =
     QStringLiteral("Attenzione: si \u00e8 verificato un errore durante la procedura di modifica "
                    "della password. Si consiglia di reinstallare il software.");
+
+const QString ExportFailed =
+    QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\r"
+                   "Accertarsi che il file di Excel non sia gi\u00e0 aperto.");
 
 // ---- Tagged cards ----------------------------------------------------------
 // Every field of a tagged card is derived from its tag, so that a card made
@@ -663,6 +672,142 @@ private slots:
                                                    QDir::NoDotAndDotDot),
                      entries);
         }
+    }
+
+    // The card's PDF and the spreadsheet export when their file cannot be
+    // replaced: the failure is shown, nothing is offered for opening, and the
+    // earlier file stays as it was, with nothing left half-written beside it.
+    // The PDF is written in place, so a writable one in a folder that is not
+    // is simply replaced, and one cut short by a full disk is not kept.
+    void outputsThatCannotBeReplaced_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("keepsOld");
+        const char* faults[] = {"read-only file", "a folder in its place", "read-only folder",
+                                "read-only folder, no file", "size limit"};
+        for (const char* fault : faults) {
+            const bool inPlace = QByteArray(fault) == "read-only folder";
+            QTest::addRow("Cliente.pdf, %s", fault)
+                << "Cliente.pdf" << fault << !inPlace
+                << (!inPlace && QByteArray(fault) != "size limit");
+        }
+        for (const char* fault : faults)
+            QTest::addRow("Clienti.xls, %s", fault) << "Clienti.xls" << fault << true << true;
+    }
+    void outputsThatCannotBeReplaced() {
+        QFETCH(QString, output);
+        QFETCH(QString, fault);
+        QFETCH(bool, fails);
+        QFETCH(bool, keepsOld);
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        folder.write(Archive, taggedArchive({"uno", "due"}));
+        const QString path = folder.file(output);
+        const QByteArray old("vecchio");
+        if (fault == QLatin1String("a folder in its place"))
+            QVERIFY(QDir(folder.path()).mkdir(output));
+        else if (fault != QLatin1String("read-only folder, no file"))
+            folder.write(output, old);
+        if (fault == QLatin1String("read-only file"))
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        if (fault.startsWith(QLatin1String("read-only folder")))
+            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+
+        Messages::MessageHook hook;
+        hook.onQuestion = [](const QString& text) { return !text.contains(u"aprire"_qs); };
+        QStringList opened;
+        std::unique_ptr<TfrmExpClienti> exporter;
+        if (output == QLatin1String("Clienti.xls")) {
+            exporter = std::make_unique<TfrmExpClienti>(w);
+            exporter->SetOpenFile([&](const QString& p) { opened << p; });
+            exporter->show();
+        } else {
+            WireOutput(w);
+        }
+        const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                                   QDir::NoDotAndDotDot);
+        hook.clear();
+        {
+            FileSizeLimit limit(fault == QLatin1String("size limit") ? 100 : RLIM_INFINITY);
+            QVERIFY(limit.ok());
+            if (exporter)
+                QTest::mouseClick(exporter->findChild<QToolButton*>(QStringLiteral("cmdEsporta")),
+                                  Qt::LeftButton);
+            else
+                card.click("cmdPDF");
+        }
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+        QCOMPARE(opened, QStringList());
+        if (!fails) {
+            QCOMPARE(hook.lastKind(), Messages::Kind::Confirmation);
+            QVERIFY(folder.read(output).startsWith("%PDF-"));
+        } else if (exporter) {
+            QCOMPARE(hook.texts().size(), 2); // the question to export, then the failure
+            QCOMPARE(hook.shown[1].kind, Messages::Kind::Plain);
+            QCOMPARE(hook.shown[1].text, ExportFailed);
+            QVERIFY(exporter->isVisible());
+        } else {
+            QCOMPARE(hook.texts().size(), 1);
+            QCOMPARE(hook.lastKind(), Messages::Kind::Error);
+            QVERIFY2(hook.last().startsWith(u"Impossibile scrivere il file \""_qs + path),
+                     qPrintable(hook.last()));
+        }
+        if (fault == QLatin1String("a folder in its place"))
+            QVERIFY(QFileInfo(path).isDir());
+        else if (fault == QLatin1String("read-only folder, no file"))
+            QVERIFY(!QFileInfo::exists(path));
+        else if (keepsOld)
+            QCOMPARE(folder.read(output), old);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                               QDir::NoDotAndDotDot),
+                 entries);
+    }
+
+    // A search that runs while another copy keeps adding cards: it lists
+    // every card that was there when it started, each one whole, and stops
+    // on its own at the end of what it finds.
+    void fileGrowingWhileASearchScans() {
+        ScratchFolder folder;
+        constexpr int Seeded = 3000;
+        QStringList seeds;
+        for (int i = 1; i <= Seeded; ++i)
+            seeds << QStringLiteral("s-%1").arg(i);
+        folder.write(Archive, taggedArchive(seeds));
+
+        QProcess appender;
+        appender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        appender.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--worker"), QStringLiteral("append"), QStringLiteral("9"),
+                        QDir::toNativeSeparators(folder.path()), QStringLiteral("3000")});
+        QVERIFY(appender.waitForReadyRead(60000)); // its first card is in
+
+        Messages::MessageHook hook;
+        TfrmTrovaClienti search(w);
+        search.show();
+        const qint64 before = QFileInfo(folder.file(Archive)).size() / SchedaSize;
+        QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("btnCerca")),
+                          Qt::LeftButton);
+        const qint64 after = QFileInfo(folder.file(Archive)).size() / SchedaSize;
+        QVERIFY(appender.waitForFinished(60000));
+        QCOMPARE(appender.exitCode(), 0);
+
+        QCOMPARE(hook.texts(), QStringList());
+        const QStringList lines = search.Lines();
+        QVERIFY(lines.size() >= before && lines.size() <= after);
+        QSet<QString> tags;
+        for (const QString& line : lines) {
+            const QString tag = line.section(u'/', 0, 0);
+            QVERIFY2(line == ListLine::Text(taggedCard(tag), Campo::Note), qPrintable(line));
+            QVERIFY2(!tags.contains(tag), qPrintable(tag));
+            tags.insert(tag);
+        }
+        for (const QString& seed : seeds)
+            QVERIFY(tags.contains(seed));
+        qInfo("%d cards listed; %d before the search, %d after", int(lines.size()), int(before),
+              int(after));
     }
 
     // Several copies of the program on one archive at once: two append new
