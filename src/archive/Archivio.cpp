@@ -100,6 +100,14 @@ int TArchivio::Count() const {
     return static_cast<int>(records);
 }
 
+bool TArchivio::AtEnd() const {
+    // A record already read ahead is in the file: no need to ask for its size.
+    // (Cards are never removed, so the file cannot have shrunk below it.)
+    if (position_ >= bufferFirst_ && position_ < bufferFirst_ + bufferRecords_)
+        return false;
+    return position_ >= Count();
+}
+
 void TArchivio::Seek(int index) {
     requireOpen();
     if (index < 0)

@@ -44,7 +44,7 @@ public:
     // The current 0-based index; after reading or writing record i it is i + 1.
     int Position() const { return position_; }
     void Seek(int index);
-    bool AtEnd() const { return position_ >= Count(); }
+    bool AtEnd() const;
 
     // Reads the record at the current index and advances. Fails past the end.
     // A record that another copy of the program is writing at that moment is

@@ -317,15 +317,7 @@ void TfrmClienti::buildLayout() {
 
 QToolButton* TfrmClienti::makeButton(QWidget* parent, const char* name, const QString& hint,
                                      const QIcon& icon, const QString& caption) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(icon);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::TabFocus);
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    b->setMouseTracking(true);
+    QToolButton* b = Window::PictureButton(parent, name, hint, icon);
     if (!caption.isEmpty()) {
         b->setText(caption);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);

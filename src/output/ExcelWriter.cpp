@@ -7,8 +7,11 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,19 +53,35 @@ constexpr const char* Opening[] = {
 };
 constexpr const char* Closing[] = {"</table>", "</body>", "</html>"};
 
-constexpr QByteArrayView HeaderCellOpen = "<td style=\"text-align: left; font-weight: bold;\" width=";
+constexpr QByteArrayView HeaderCellOpen =
+    "<td style=\"text-align: left; font-weight: bold;\" width=";
 constexpr QByteArrayView DataCellOpen = "<td style=\"text-align: left;\">";
 constexpr QByteArrayView CellClose = "</td>";
 constexpr QByteArrayView RowOpen = "<tr>";
 constexpr QByteArrayView RowClose = "</tr>";
 
-// Pieces collect in memory and reach the file in large writes.
-constexpr qsizetype FlushAt = qsizetype(1) << 18;
+bool isBlank(unsigned char b) {
+    return b <= 32;
+}
 
-bool isBlank(unsigned char b) { return b <= 32; }
+constexpr std::array<bool, 256> IsMarkup = [] {
+    std::array<bool, 256> t{};
+    t['&'] = t['<'] = t['>'] = true;
+    return t;
+}();
 
-void appendReference(QByteArray& out, char32_t codePoint) {
-    out.append("&#").append(QByteArray::number(quint32(codePoint))).append(';');
+// The character reference standing for a markup character, or nothing.
+QByteArrayView markupReference(char c) {
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    default:
+        return {};
+    }
 }
 
 // A file written under a temporary name beside its final one and renamed
@@ -82,7 +101,7 @@ public:
     bool open() {
         // An existing file we may not write stays as it is: replacing it
         // through the folder would get round its permissions.
-        struct stat old{};
+        struct stat old {};
         const bool exists = ::stat(target_.constData(), &old) == 0;
         if (exists) {
             const int probe = ::open(target_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -92,8 +111,7 @@ public:
         }
         for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
             const QByteArray name =
-                target_ + ".tmp" +
-                QByteArray::number(QRandomGenerator::global()->generate(), 36);
+                target_ + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
             fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd_ >= 0)
                 temp_ = name;
@@ -147,16 +165,79 @@ private:
     int fd_ = -1;
 };
 
+// The page on its way to the file: pieces collect in a buffer that reaches
+// the file in large writes. After a failed write nothing more is written.
+class PageBuffer {
+public:
+    explicit PageBuffer(ReplacingFile& file) : file_(file), buffer_(new char[Capacity]) {}
+
+    void put(const char* bytes, std::size_t n) {
+        if (n == 0) // an empty cell's view may have no data pointer at all
+            return;
+        if (used_ + n > Capacity) [[unlikely]] {
+            flush();
+            if (n > Capacity) {
+                ok_ = ok_ && file_.write(QByteArrayView(bytes, qsizetype(n)));
+                return;
+            }
+        }
+        std::memcpy(buffer_.get() + used_, bytes, n);
+        used_ += n;
+    }
+    void put(QByteArrayView bytes) { put(bytes.data(), std::size_t(bytes.size())); }
+    void put(char c) { put(&c, 1); }
+
+    // The text of a cell: "&", "<" and ">" as character references.
+    void putText(QByteArrayView win1252) {
+        const char* run = win1252.data();
+        const char* const end = run + win1252.size();
+        for (const char* p = run; p < end; ++p) {
+            if (IsMarkup[static_cast<unsigned char>(*p)]) {
+                put(run, std::size_t(p - run));
+                put(markupReference(*p));
+                run = p + 1;
+            }
+        }
+        put(run, std::size_t(end - run));
+    }
+
+    bool finish() {
+        flush();
+        return ok_;
+    }
+
+private:
+    static constexpr std::size_t Capacity = std::size_t(1) << 18;
+
+    void flush() {
+        if (used_ > 0)
+            ok_ = ok_ && file_.write(QByteArrayView(buffer_.get(), qsizetype(used_)));
+        used_ = 0;
+    }
+
+    ReplacingFile& file_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t used_ = 0;
+    bool ok_ = true;
+};
+
+QByteArrayView trimmed(QByteArrayView bytes) {
+    while (!bytes.isEmpty() && isBlank(static_cast<unsigned char>(bytes.front())))
+        bytes = bytes.sliced(1);
+    while (!bytes.isEmpty() && isBlank(static_cast<unsigned char>(bytes.back())))
+        bytes.chop(1);
+    return bytes;
+}
+
 } // namespace
 
 void AppendText(QByteArray& out, QByteArrayView win1252) {
     for (const char c : win1252) {
-        switch (c) {
-        case '&': out.append("&amp;"); break;
-        case '<': out.append("&lt;"); break;
-        case '>': out.append("&gt;"); break;
-        default: out.append(c);
-        }
+        const QByteArrayView reference = markupReference(c);
+        if (reference.isEmpty())
+            out.append(c);
+        else
+            out.append(reference);
     }
 }
 
@@ -169,17 +250,11 @@ void AppendText(QByteArray& out, QStringView text) {
         } else if (QChar::isSurrogate(cp)) {
             cp = QChar::ReplacementCharacter;
         }
-        switch (cp) {
-        case U'&': out.append("&amp;"); continue;
-        case U'<': out.append("&lt;"); continue;
-        case U'>': out.append("&gt;"); continue;
-        default: break;
-        }
         const int b = CodePage::Win1252Byte(cp);
         if (b < 0)
-            appendReference(out, cp);
+            out.append("&#").append(QByteArray::number(quint32(cp))).append(';');
         else
-            out.append(char(b));
+            AppendText(out, QByteArrayView(std::array<char, 1>{char(b)}));
     }
 }
 
@@ -187,55 +262,47 @@ bool Export(const QString& path, const ExpClientiModel& grid) {
     ReplacingFile file(path);
     if (!file.open())
         return false;
-
-    QByteArray out;
-    out.reserve(FlushAt + 64 * 1024);
-    auto flushIfFull = [&]() {
-        if (out.size() < FlushAt)
-            return true;
-        const bool ok = file.write(out);
-        out.clear();
-        return ok;
-    };
+    PageBuffer page(file);
 
     for (const char* piece : Opening)
-        out.append(piece);
+        page.put(QByteArrayView(piece));
 
-    out.append(RowOpen);
+    QByteArray text;
+    page.put(RowOpen);
     for (int c = 1; c < ExpClienti::ColumnCount; ++c) {
         const ExpClienti::Column& col = ExpClienti::Columns[c];
-        out.append(HeaderCellOpen).append(QByteArray::number(col.sheetWidth)).append('>');
-        AppendText(out, QString::fromUtf8(col.sheetHeader));
-        out.append(CellClose);
+        page.put(HeaderCellOpen);
+        page.put(QByteArray::number(col.sheetWidth));
+        page.put('>');
+        text.clear();
+        AppendText(text, QString::fromUtf8(col.sheetHeader));
+        page.put(text);
+        page.put(CellClose);
     }
-    out.append(RowClose);
+    page.put(RowClose);
 
+    std::array<ExpClientiModel::Cell, ExpClienti::ColumnCount - 1> cells;
     const int rows = grid.rowCount();
     for (int r = 0; r < rows; ++r) {
-        out.append(RowOpen);
-        for (int c = 1; c < ExpClienti::ColumnCount; ++c) {
-            out.append(DataCellOpen);
-            const ExpClientiModel::Cell cell = grid.CellAt(r, c);
+        grid.RowCells(r, cells);
+        page.put(RowOpen);
+        for (const ExpClientiModel::Cell& cell : cells) {
+            page.put(DataCellOpen);
             if (cell.edited) {
-                AppendText(out, TextRules::Trim(*cell.edited));
+                text.clear();
+                AppendText(text, TextRules::Trim(*cell.edited));
+                page.put(text);
             } else {
-                QByteArrayView bytes = cell.win1252;
-                while (!bytes.isEmpty() && isBlank(static_cast<unsigned char>(bytes.front())))
-                    bytes = bytes.sliced(1);
-                while (!bytes.isEmpty() && isBlank(static_cast<unsigned char>(bytes.back())))
-                    bytes.chop(1);
-                AppendText(out, bytes);
+                page.putText(trimmed(cell.win1252));
             }
-            out.append(CellClose);
+            page.put(CellClose);
         }
-        out.append(RowClose);
-        if (!flushIfFull())
-            return false;
+        page.put(RowClose);
     }
 
     for (const char* piece : Closing)
-        out.append(piece);
-    return file.write(out) && file.commit();
+        page.put(QByteArrayView(piece));
+    return page.finish() && file.commit();
 }
 
 } // namespace ExcelWriter

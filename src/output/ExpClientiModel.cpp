@@ -6,15 +6,17 @@
 
 namespace ExpClienti {
 namespace {
-constexpr int F(Campo c) { return static_cast<int>(c); }
+constexpr int F(Campo c) {
+    return static_cast<int>(c);
+}
 } // namespace
 
 const std::array<Column, ColumnCount> Columns = {{
     {"colNum", "N.", 60, false, NoCampo, NoCampo, "", 0},
     {"colCliente", "Cognome e nome Cliente", 250, false, F(Campo::Cliente), NoCampo,
      "Cognome e nome Cliente", 250},
-    {"colDataNasc", "Data di nascita", 120, false, F(Campo::DataNasc), NoCampo,
-     "Data di nascita", 200},
+    {"colDataNasc", "Data di nascita", 120, false, F(Campo::DataNasc), NoCampo, "Data di nascita",
+     200},
     {"colComuneNasc", "Comune / Stato estero di nascita", 250, false, F(Campo::ComuneNasc),
      F(Campo::ProvNasc), "Comune di nascita", 250},
     {"colRecapito", "Recapito preferenziale", 200, false, F(Campo::Recapito), NoCampo,
@@ -27,16 +29,13 @@ const std::array<Column, ColumnCount> Columns = {{
      "Modalit\u00e0 di pagamento", 250},
     {"colTelCasa", "Tel. casa", 200, false, F(Campo::TelCasa), NoCampo, "Tel. casa", 250},
     {"colTelUff", "Tel. ufficio", 200, false, F(Campo::TelUff), NoCampo, "Tel. ufficio", 250},
-    {"colTelCel", "Tel. cellulare", 200, false, F(Campo::TelCel), NoCampo, "Tel. cellulare",
-     250},
+    {"colTelCel", "Tel. cellulare", 200, false, F(Campo::TelCel), NoCampo, "Tel. cellulare", 250},
     {"colFax", "Fax", 200, false, F(Campo::Fax), NoCampo, "Fax", 250},
     {"colEmail", "E-mail", 250, false, F(Campo::Email), NoCampo, "E-mail", 250},
-    {"colCodFisc", "Codice fiscale", 150, false, F(Campo::CodFisc), NoCampo, "Codice fiscale",
-     250},
-    {"colPartitaIva", "Partita IVA", 150, true, F(Campo::PartitaIva), NoCampo, "Partita IVA",
-     250},
-    {"colCarta", "Carta di credito n.", 250, false, F(Campo::Carta), NoCampo,
-     "Carta di credito n.", 300},
+    {"colCodFisc", "Codice fiscale", 150, false, F(Campo::CodFisc), NoCampo, "Codice fiscale", 250},
+    {"colPartitaIva", "Partita IVA", 150, true, F(Campo::PartitaIva), NoCampo, "Partita IVA", 250},
+    {"colCarta", "Carta di credito n.", 250, false, F(Campo::Carta), NoCampo, "Carta di credito n.",
+     300},
     {"colScadeCarta", "Scadenza", 160, true, F(Campo::ScadeCarta), NoCampo, "Scadenza", 150},
     {"colIban", "IBAN", 250, true, F(Campo::Iban), NoCampo, "IBAN", 300},
     {"colDocumento", "Estremi documento", 280, true, F(Campo::Documento), NoCampo,
@@ -48,8 +47,8 @@ const std::array<Column, ColumnCount> Columns = {{
      "Titoli e qualifiche", 280},
     {"colProdotti", "Prodotti e servizi di interesse", 300, false, F(Campo::Prodotti), NoCampo,
      "Prodotti e servizi di interesse", 300},
-    {"colZona", "Zona di appartenenza", 250, false, F(Campo::Zona), NoCampo,
-     "Zona di appartenenza", 250},
+    {"colZona", "Zona di appartenenza", 250, false, F(Campo::Zona), NoCampo, "Zona di appartenenza",
+     250},
     {"colQuestioni", "Questioni in sospeso", 300, true, F(Campo::Questioni), NoCampo,
      "Questioni in sospeso", 300},
     {"colNote", "Note", 350, true, F(Campo::Note), NoCampo, "Note", 300},
@@ -64,6 +63,16 @@ namespace {
 // Texts are stored in blocks that never move, so a large archive grows the
 // store without copying what is already there.
 constexpr std::size_t BlockSize = std::size_t(1) << 20;
+
+// The most a row can take: every field at its full width, and the blank
+// between the joined ones.
+constexpr std::size_t MaxRowBytes = [] {
+    std::size_t total = 0;
+    for (const CampoDef& f : CampiScheda)
+        total += std::size_t(f.width) + 1;
+    return total;
+}();
+static_assert(MaxRowBytes <= BlockSize);
 
 // A slot's bytes without leading and trailing bytes of code 32 or below. In
 // Windows-1252 these are exactly the characters of code 32 or below, so this
@@ -143,11 +152,13 @@ void ExpClientiModel::BeginLoad(int count) {
     rows_.assign(std::size_t(count), Row{});
 }
 
-void ExpClientiModel::EndLoad() { endResetModel(); }
+void ExpClientiModel::EndLoad() {
+    endResetModel();
+}
 
 char* ExpClientiModel::reserveText(std::size_t bytes) {
     if (blockUsed_ + bytes > BlockSize) {
-        blocks_.push_back(std::make_unique<char[]>(BlockSize));
+        blocks_.emplace_back(new char[BlockSize]);
         blockUsed_ = 0;
     }
     char* at = blocks_.back().get() + blockUsed_;
@@ -156,44 +167,42 @@ char* ExpClientiModel::reserveText(std::size_t bytes) {
 }
 
 void ExpClientiModel::SetRow(int row, const TScheda& scheda) {
-    std::array<QByteArrayView, TextColumns> first, after;
-    std::size_t total = 0;
+    // Room for the longest row; what the row leaves unused goes back.
+    char* const start = reserveText(MaxRowBytes);
+    char* out = start;
+    Row& r = rows_[std::size_t(row)];
     for (int c = 0; c < TextColumns; ++c) {
         const ExpClienti::Column& col = Columns[c + 1];
-        first[c] = trimmedBytes(scheda, col.campo);
-        after[c] = col.campoAfter == ExpClienti::NoCampo ? QByteArrayView()
-                                                         : trimmedBytes(scheda, col.campoAfter);
-        total += std::size_t(first[c].size()) +
-                 (col.campoAfter == ExpClienti::NoCampo ? 0 : 1 + std::size_t(after[c].size()));
-    }
-    Row& r = rows_[std::size_t(row)];
-    char* out = reserveText(total);
-    r.text = out;
-    for (int c = 0; c < TextColumns; ++c) {
-        char* start = out;
-        std::memcpy(out, first[c].data(), std::size_t(first[c].size()));
-        out += first[c].size();
-        if (Columns[c + 1].campoAfter != ExpClienti::NoCampo) {
+        char* const cell = out;
+        const QByteArrayView first = trimmedBytes(scheda, col.campo);
+        std::memcpy(out, first.data(), std::size_t(first.size()));
+        out += first.size();
+        if (col.campoAfter != ExpClienti::NoCampo) {
+            const QByteArrayView after = trimmedBytes(scheda, col.campoAfter);
             *out++ = ' ';
-            std::memcpy(out, after[c].data(), std::size_t(after[c].size()));
-            out += after[c].size();
+            std::memcpy(out, after.data(), std::size_t(after.size()));
+            out += after.size();
         }
-        r.length[c] = std::uint8_t(out - start);
+        r.length[c] = std::uint8_t(out - cell);
     }
+    r.text = start;
+    blockUsed_ -= MaxRowBytes - std::size_t(out - start);
     numbered_ = row + 1;
+}
+
+const QString* ExpClientiModel::editedAt(int row, int column) const {
+    if (edits_.isEmpty())
+        return nullptr;
+    auto it = edits_.constFind(key(row, column));
+    return it == edits_.constEnd() ? nullptr : &it.value();
 }
 
 ExpClientiModel::Cell ExpClientiModel::CellAt(int row, int column) const {
     Cell cell;
     if (column <= 0 || column >= ExpClienti::ColumnCount || row < 0 || row >= rowCount())
         return cell;
-    if (!edits_.isEmpty()) {
-        auto it = edits_.constFind(key(row, column));
-        if (it != edits_.constEnd()) {
-            cell.edited = &it.value();
-            return cell;
-        }
-    }
+    if ((cell.edited = editedAt(row, column)))
+        return cell;
     const Row& r = rows_[std::size_t(row)];
     if (!r.text)
         return cell;
@@ -202,6 +211,17 @@ ExpClientiModel::Cell ExpClientiModel::CellAt(int row, int column) const {
         at += r.length[c];
     cell.win1252 = QByteArrayView(at, r.length[column - 1]);
     return cell;
+}
+
+void ExpClientiModel::RowCells(int row, std::array<Cell, TextColumns>& cells) const {
+    const Row& r = rows_[std::size_t(row)];
+    const char* at = r.text;
+    for (int c = 0; c < TextColumns; ++c) {
+        cells[c].edited = editedAt(row, c + 1);
+        cells[c].win1252 = at ? QByteArrayView(at, r.length[c]) : QByteArrayView();
+        if (at)
+            at += r.length[c];
+    }
 }
 
 std::size_t ExpClientiModel::MemoryUsed() const {

@@ -25,8 +25,8 @@ struct Column {
     const char* header; // its header in the grid
     int width;          // its width in the grid
     bool editable;
-    int campo;          // the card field shown, or NoCampo for the position
-    int campoAfter;     // a second field after one blank, or NoCampo
+    int campo;               // the card field shown, or NoCampo for the position
+    int campoAfter;          // a second field after one blank, or NoCampo
     const char* sheetHeader; // the header cell in the spreadsheet
     int sheetWidth;          // and its width there
 };
@@ -67,6 +67,8 @@ public:
         const QString* edited = nullptr;
     };
     Cell CellAt(int row, int column) const;
+    // The cells of columns 1 to 25 of a row, in one pass.
+    void RowCells(int row, std::array<Cell, ExpClienti::ColumnCount - 1>& cells) const;
     QString Text(int row, int column) const;
 
     // The bytes the rows take (texts, row table, edits), for the benchmark.
@@ -81,7 +83,10 @@ private:
     };
 
     char* reserveText(std::size_t bytes);
-    static qint64 key(int row, int column) { return qint64(row) * ExpClienti::ColumnCount + column; }
+    const QString* editedAt(int row, int column) const;
+    static qint64 key(int row, int column) {
+        return qint64(row) * ExpClienti::ColumnCount + column;
+    }
 
     std::vector<Row> rows_;
     int numbered_ = 0; // rows filled from the archive, which show their position

@@ -22,8 +22,7 @@ namespace {
 const QString Caption = QStringLiteral(" Esporta archivio Clienti in Microsoft Excel");
 const QString StatusStart = QStringLiteral("Esportazione archivio in Microsoft Excel.");
 const QString HintEsporta = QStringLiteral("Esporta l'archivio in formato Microsoft Excel.");
-const QString HintGuida =
-    QStringLiteral("Visualizza la pagina della guida sensibile al contesto.");
+const QString HintGuida = QStringLiteral("Visualizza la pagina della guida sensibile al contesto.");
 const QString HintEsci = QStringLiteral("Esci da questo ambiente di lavoro.");
 
 const QString AskExport = QStringLiteral(
@@ -49,14 +48,6 @@ const QColor PanelGrey(0xF0, 0xF0, 0xF0);
 const QColor SlateBlue(0x4A, 0x5F, 0x80);
 const QColor ExcelGreen(0x1E, 0x71, 0x45);
 
-// Shows the wait cursor while it lives.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 // The grid. Exporting takes what the cells hold, so a cell still being
 // typed into is committed first.
 class RecordsGrid : public QTableView {
@@ -70,122 +61,102 @@ public:
     }
 };
 
-QFrame* box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry,
-            const QString& style = QString()) {
-    auto* frame = new QFrame(parent);
-    frame->setObjectName(QLatin1String(name));
-    frame->setGeometry(geometry);
-    frame->setAutoFillBackground(true);
-    QPalette pal = frame->palette();
-    pal.setColor(QPalette::Window, fill);
-    frame->setPalette(pal);
-    if (!style.isEmpty())
-        frame->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(QLatin1String(name), style));
-    return frame;
-}
-
-QPixmap canvas(int w, int h) {
+// A transparent picture of w x h drawn by `draw` with an antialiased painter.
+template <typename Draw> QPixmap picture(int w, int h, Draw&& draw) {
     QPixmap pixmap(w, h);
     pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
     return pixmap;
+}
+
+void whiteText(QPainter& p, const QRectF& box, const QString& text, int pixelSize) {
+    p.setFont(Window::Font(QStringLiteral("DejaVu Sans"), pixelSize, true));
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter, text);
 }
 
 // The words of the banner in white capitals on green.
 QPixmap bannerPicture() {
-    QPixmap pixmap = canvas(330, 48);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient fill(0, 0, 0, 48);
-    fill.setColorAt(0, QColor(0x2F, 0x9A, 0x5E));
-    fill.setColorAt(1, ExcelGreen);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 329, 47), 6, 6);
-    QFont font = Window::Font(QStringLiteral("DejaVu Sans"), 20, true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 330, 48), Qt::AlignCenter, QStringLiteral("ESPORTAZIONE IN EXCEL"));
-    return pixmap;
+    return picture(330, 48, [&](QPainter& p) {
+        QLinearGradient fill(0, 0, 0, 48);
+        fill.setColorAt(0, QColor(0x2F, 0x9A, 0x5E));
+        fill.setColorAt(1, ExcelGreen);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(0.5, 0.5, 329, 47), 6, 6);
+        whiteText(p, QRectF(0, 0, 330, 48), QStringLiteral("ESPORTAZIONE IN EXCEL"), 20);
+    });
 }
 
 QPixmap glyphPicture(const QString& glyph, const QColor& colour, int size) {
-    QPixmap pixmap = canvas(size, size);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setFont(Window::Font(QStringLiteral("DejaVu Sans"), size * 4 / 5));
-    p.setPen(colour);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
-    return pixmap;
+    return picture(size, size, [&](QPainter& p) {
+        p.setFont(Window::Font(QStringLiteral("DejaVu Sans"), size * 4 / 5));
+        p.setPen(colour);
+        p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
+    });
 }
 
 // A sheet with its grid and the green badge of the spreadsheet.
 QPixmap sheetPicture(int size) {
-    QPixmap pixmap = canvas(size, size);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF sheet(size * 0.30, size * 0.10, size * 0.62, size * 0.80);
-    p.setPen(QPen(QColor(0x9A, 0xA5, 0x9F), 1));
-    p.setBrush(Qt::white);
-    p.drawRoundedRect(sheet, 2, 2);
-    p.setPen(QPen(QColor(0x7F, 0xB8, 0x96), 1));
-    for (int i = 1; i < 5; ++i) {
-        const qreal y = sheet.top() + sheet.height() * i / 5;
-        p.drawLine(QPointF(sheet.left() + 2, y), QPointF(sheet.right() - 2, y));
-    }
-    const qreal x = sheet.left() + sheet.width() / 2;
-    p.drawLine(QPointF(x, sheet.top() + 2), QPointF(x, sheet.bottom() - 2));
-    const QRectF badge(size * 0.06, size * 0.26, size * 0.48, size * 0.48);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ExcelGreen);
-    p.drawRoundedRect(badge, 3, 3);
-    p.setFont(Window::Font(QStringLiteral("DejaVu Sans"), int(size * 0.36), true));
-    p.setPen(Qt::white);
-    p.drawText(badge, Qt::AlignCenter, QStringLiteral("X"));
-    return pixmap;
+    return picture(size, size, [&](QPainter& p) {
+        const QRectF sheet(size * 0.30, size * 0.10, size * 0.62, size * 0.80);
+        p.setPen(QPen(QColor(0x9A, 0xA5, 0x9F), 1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(sheet, 2, 2);
+        p.setPen(QPen(QColor(0x7F, 0xB8, 0x96), 1));
+        for (int i = 1; i < 5; ++i) {
+            const qreal y = sheet.top() + sheet.height() * i / 5;
+            p.drawLine(QPointF(sheet.left() + 2, y), QPointF(sheet.right() - 2, y));
+        }
+        const qreal x = sheet.left() + sheet.width() / 2;
+        p.drawLine(QPointF(x, sheet.top() + 2), QPointF(x, sheet.bottom() - 2));
+        const QRectF badge(size * 0.06, size * 0.26, size * 0.48, size * 0.48);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ExcelGreen);
+        p.drawRoundedRect(badge, 3, 3);
+        whiteText(p, badge, QStringLiteral("X"), int(size * 0.36));
+    });
 }
 
 // A white question mark on a blue disc.
 QPixmap helpPicture(int size) {
-    QPixmap pixmap = canvas(size, size);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRadialGradient fill(size * 0.4, size * 0.35, size * 0.6);
-    fill.setColorAt(0, QColor(0x5B, 0x9B, 0xE6));
-    fill.setColorAt(1, QColor(0x1F, 0x5C, 0xB0));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawEllipse(QRectF(size * 0.1, size * 0.1, size * 0.8, size * 0.8));
-    p.setFont(Window::Font(QStringLiteral("DejaVu Sans"), int(size * 0.55), true));
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QStringLiteral("?"));
-    return pixmap;
+    return picture(size, size, [&](QPainter& p) {
+        QRadialGradient fill(size * 0.4, size * 0.35, size * 0.6);
+        fill.setColorAt(0, QColor(0x5B, 0x9B, 0xE6));
+        fill.setColorAt(1, QColor(0x1F, 0x5C, 0xB0));
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(size * 0.1, size * 0.1, size * 0.8, size * 0.8));
+        whiteText(p, QRectF(0, 0, size, size), QStringLiteral("?"), int(size * 0.55));
+    });
 }
 
 // An open door in its frame.
 QPixmap doorPicture(int size) {
-    QPixmap pixmap = canvas(size, size);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame(size * 0.22, size * 0.08, size * 0.56, size * 0.84);
-    p.setPen(QPen(QColor(0x5A, 0x3A, 0x1E), 2));
-    p.setBrush(QColor(0xFF, 0xF3, 0xC4));
-    p.drawRect(frame);
-    QPainterPath leaf;
-    leaf.moveTo(frame.left(), frame.top());
-    leaf.lineTo(frame.left() + frame.width() * 0.62, frame.top() + size * 0.08);
-    leaf.lineTo(frame.left() + frame.width() * 0.62, frame.bottom() + size * 0.04);
-    leaf.lineTo(frame.left(), frame.bottom());
-    leaf.closeSubpath();
-    QLinearGradient wood(frame.topLeft(), frame.topRight());
-    wood.setColorAt(0, QColor(0xA0, 0x62, 0x2D));
-    wood.setColorAt(1, QColor(0x7A, 0x45, 0x1A));
-    p.setBrush(wood);
-    p.drawPath(leaf);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xF2, 0xC1, 0x4E));
-    p.drawEllipse(QPointF(frame.left() + frame.width() * 0.5, frame.center().y() + size * 0.04),
-                  size * 0.04, size * 0.04);
-    return pixmap;
+    return picture(size, size, [&](QPainter& p) {
+        const QRectF frame(size * 0.22, size * 0.08, size * 0.56, size * 0.84);
+        p.setPen(QPen(QColor(0x5A, 0x3A, 0x1E), 2));
+        p.setBrush(QColor(0xFF, 0xF3, 0xC4));
+        p.drawRect(frame);
+        QPainterPath leaf;
+        leaf.moveTo(frame.left(), frame.top());
+        leaf.lineTo(frame.left() + frame.width() * 0.62, frame.top() + size * 0.08);
+        leaf.lineTo(frame.left() + frame.width() * 0.62, frame.bottom() + size * 0.04);
+        leaf.lineTo(frame.left(), frame.bottom());
+        leaf.closeSubpath();
+        QLinearGradient wood(frame.topLeft(), frame.topRight());
+        wood.setColorAt(0, QColor(0xA0, 0x62, 0x2D));
+        wood.setColorAt(1, QColor(0x7A, 0x45, 0x1A));
+        p.setBrush(wood);
+        p.drawPath(leaf);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xF2, 0xC1, 0x4E));
+        p.drawEllipse(QPointF(frame.left() + frame.width() * 0.5, frame.center().y() + size * 0.04),
+                      size * 0.04, size * 0.04);
+    });
 }
 
 } // namespace
@@ -199,10 +170,10 @@ TfrmExpClienti::TfrmExpClienti(QWidget* parent) : QDialog(parent) {
     setPalette(pal);
     watchForClearing(this);
 
-    QFrame* panel =
-        box(this, "panContainer", PanelGrey,
-            QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH),
-            QStringLiteral("background: #F0F0F0; border: 1px solid #B4B4B4; border-radius: 4px;"));
+    QFrame* panel = Window::Box(
+        this, "panContainer", PanelGrey,
+        QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH),
+        QStringLiteral("background: #F0F0F0; border: 1px solid #B4B4B4; border-radius: 4px;"));
     watchForClearing(panel);
 
     buildHeader(panel);
@@ -210,13 +181,15 @@ TfrmExpClienti::TfrmExpClienti(QWidget* parent) : QDialog(parent) {
     buildStatus(panel);
 }
 
-QString TfrmExpClienti::ExportPath() { return ProgramFolder() + QStringLiteral("Clienti.xls"); }
+QString TfrmExpClienti::ExportPath() {
+    return ProgramFolder() + QStringLiteral("Clienti.xls");
+}
 
 void TfrmExpClienti::buildHeader(QWidget* panel) {
-    QFrame* strip = box(panel, "shpIntestazione", Qt::white,
-                        QRect(Margin, Margin, PanelW - 2 * Margin, HeaderH),
-                        QStringLiteral("background: white; border: 1px solid #C8C8C8; "
-                                       "border-radius: 4px;"));
+    QFrame* strip = Window::Box(panel, "shpIntestazione", Qt::white,
+                                QRect(Margin, Margin, PanelW - 2 * Margin, HeaderH),
+                                QStringLiteral("background: white; border: 1px solid #C8C8C8; "
+                                               "border-radius: 4px;"));
     watchForClearing(strip);
 
     auto* banner = new QLabel(strip);
@@ -292,8 +265,9 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
 }
 
 void TfrmExpClienti::buildStatus(QWidget* panel) {
-    QFrame* strip = box(panel, "shpInfo", SlateBlue, QRect(Margin, StatusTop, GridW, StatusH),
-                        QStringLiteral("background: #4A5F80; border-radius: 3px;"));
+    QFrame* strip =
+        Window::Box(panel, "shpInfo", SlateBlue, QRect(Margin, StatusTop, GridW, StatusH),
+                    QStringLiteral("background: #4A5F80; border-radius: 3px;"));
     watchForClearing(strip);
     panInfo_ = new QLabel(StatusStart, strip);
     panInfo_->setObjectName(QStringLiteral("panInfo"));
@@ -305,16 +279,8 @@ void TfrmExpClienti::buildStatus(QWidget* panel) {
 
 QToolButton* TfrmExpClienti::makeButton(QWidget* parent, const char* name, const QString& hint,
                                         const QPixmap& picture) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setIcon(QIcon(picture));
+    QToolButton* b = Window::PictureButton(parent, name, hint, QIcon(picture));
     b->setIconSize(picture.size());
-    b->setCursor(Qt::PointingHandCursor);
-    b->setAutoRaise(true);
-    b->setFocusPolicy(Qt::TabFocus);
-    b->setToolTip(hint);
-    b->setAccessibleName(hint);
-    b->setMouseTracking(true);
     b->installEventFilter(this);
     hints_.insert(b, hint);
     return b;
@@ -353,7 +319,7 @@ void TfrmExpClienti::showEvent(QShowEvent* event) {
 }
 
 void TfrmExpClienti::FormShow() {
-    WaitCursor wait;
+    Window::WaitCursor wait;
     TArchivio archivio;
     TScheda scheda;
     bool loading = false;
@@ -363,7 +329,10 @@ void TfrmExpClienti::FormShow() {
         if (count > 0) {
             model_->BeginLoad(count);
             loading = true;
-            for (int row = 0; row < count && !archivio.AtEnd(); ++row) {
+            // The scan reads the cards counted at its start; a card added
+            // meanwhile waits for the next opening, and a card gone since
+            // fails the read, which ends the loading.
+            for (int row = 0; row < count; ++row) {
                 archivio.Read(scheda);
                 model_->SetRow(row, scheda);
             }
@@ -382,7 +351,7 @@ void TfrmExpClienti::cmdEsportaClick() {
         return;
     bool written;
     {
-        WaitCursor wait;
+        Window::WaitCursor wait;
         written = ExcelWriter::Export(ExportPath(), *model_);
     }
     if (!written) {
@@ -398,4 +367,6 @@ void TfrmExpClienti::cmdGuidaClick() {
         guide_(this);
 }
 
-void TfrmExpClienti::cmdEsciClick() { close(); }
+void TfrmExpClienti::cmdEsciClick() {
+    close();
+}

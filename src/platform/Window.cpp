@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QToolButton>
 #include <QWidget>
 
 namespace Window {
@@ -30,6 +31,20 @@ QFont Font(const QString& family, int pixelSize, bool bold) {
     return font;
 }
 
+QToolButton* PictureButton(QWidget* parent, const char* name, const QString& hint,
+                           const QIcon& icon) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setIcon(icon);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::TabFocus);
+    b->setToolTip(hint);
+    b->setAccessibleName(hint);
+    b->setMouseTracking(true);
+    return b;
+}
+
 QFrame* Box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry,
             const QString& style) {
     auto* frame = new QFrame(parent);
@@ -43,5 +58,8 @@ QFrame* Box(QWidget* parent, const char* name, const QColor& fill, const QRect& 
         frame->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(QLatin1String(name), style));
     return frame;
 }
+
+WaitCursor::WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
 
 } // namespace Window

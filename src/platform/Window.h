@@ -5,6 +5,8 @@
 #include <QString>
 
 class QColor;
+class QIcon;
+class QToolButton;
 class QFrame;
 class QRect;
 class QWidget;
@@ -24,9 +26,23 @@ void CentreOnScreen(QWidget* window);
 // by fontconfig with their metric-compatible equivalents.
 QFont Font(const QString& family, int pixelSize, bool bold = false);
 
+// A picture command button: hand cursor, flat, reachable by Tab, its hint as
+// tooltip and accessible name, and mouse tracking on for the status hints.
+QToolButton* PictureButton(QWidget* parent, const char* name, const QString& hint,
+                           const QIcon& icon);
+
 // A named, filled rectangle at a fixed place in its parent (a background
 // shape or a panel); `style` is an optional style sheet body for it.
 QFrame* Box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry,
             const QString& style = QString());
+
+// Shows the wait cursor for as long as it lives, around a long action.
+class WaitCursor {
+public:
+    WaitCursor();
+    ~WaitCursor();
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
 
 } // namespace Window

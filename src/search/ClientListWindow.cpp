@@ -1,13 +1,13 @@
 #include "search/ClientListWindow.h"
 
 #include "archive/Archivio.h"
-#include "archive/CodePage.h"
 #include "card/TfrmClienti.h"
 #include "platform/FormatSettings.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
 #include "search/ListLine.h"
+#include "search/ListReport.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,13 +33,6 @@ const QString EmptyListText =
 constexpr int ItemWidth = 1400;
 constexpr QRect PanelGeometry(14, 15, 833, 529);
 
-// The wait cursor for the length of one long action.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // A panel: a light rounded box with a slate banner across its top, a
 // magnifying glass and the banner text on it.
@@ -91,6 +84,21 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
     return label;
 }
 
+// Reads every card of an open archive in file order, handing each one with its
+// 1-based number to `visit`. The archive's length is asked again only when the
+// cards known to be there have been read: asking it before every card costs a
+// system call per card, and a longer file (a card appended meanwhile by
+// another copy of the program) is still read to its end.
+template <typename Visit> void scan(TArchivio& archivio, Visit visit) {
+    TScheda scheda;
+    while (!archivio.AtEnd()) {
+        for (const int count = archivio.Count(); archivio.Position() < count;) {
+            archivio.Read(scheda);
+            visit(scheda, archivio.Position());
+        }
+    }
+}
+
 } // namespace
 
 int ClientListModel::rowCount(const QModelIndex& parent) const {
@@ -102,7 +110,7 @@ QVariant ClientListModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return lines_.at(index.row());
+        return ListLine::Decode(lines_.at(index.row()));
     case Qt::SizeHintRole:
         return itemSize_;
     default:
@@ -110,7 +118,7 @@ QVariant ClientListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void ClientListModel::setLines(QStringList lines, QSize itemSize) {
+void ClientListModel::setLines(QByteArrayList lines, QSize itemSize) {
     beginResetModel();
     lines_ = std::move(lines);
     itemSize_ = itemSize;
@@ -132,8 +140,8 @@ QFrame* ClientListWindow::makePanel(const char* name, const QString& banner) {
     return panel;
 }
 
-QPushButton* ClientListWindow::makeButton(QWidget* parent, const char* name,
-                                          const QString& caption, const QRect& geometry) {
+QPushButton* ClientListWindow::makeButton(QWidget* parent, const char* name, const QString& caption,
+                                          const QRect& geometry) {
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(geometry);
@@ -199,32 +207,44 @@ void ClientListWindow::buildResultPanel(QFrame* panel) {
     connect(btnChiudi_, &QPushButton::clicked, this, &ClientListWindow::btnChiudiClick);
 }
 
-void ClientListWindow::clearList() { model_->setLines({}, QSize()); }
+void ClientListWindow::clearList() {
+    model_->setLines({}, QSize());
+}
+
+QStringList ClientListWindow::Lines() const {
+    QStringList out;
+    out.reserve(model_->lines().size());
+    for (const QByteArray& line : model_->lines())
+        out << ListLine::Decode(line);
+    return out;
+}
 
 bool ClientListWindow::fillList(const std::function<bool(const TScheda&)>& listed) {
-    WaitCursor wait;
+    Window::WaitCursor wait;
     clearList();
-    QStringList lines;
+    QByteArrayList lines;
     bool ok = true;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
-        TScheda scheda;
-        while (!archivio.AtEnd()) {
-            archivio.Read(scheda);
-            if (listed(scheda))
-                lines << ListLine::Text(scheda, lastColumn_);
-        }
+        QByteArray line;
+        scan(archivio, [&](const TScheda& scheda, int) {
+            if (listed(scheda)) {
+                ListLine::Build(scheda, lastColumn_, line);
+                lines << QByteArray(line.constData(), line.size()); // no spare capacity
+            }
+        });
         archivio.Close();
     } catch (const EArchivio&) {
         ok = false;
     }
-    // Stable, so that lines equal but for the case of their letters keep the
-    // order of the archive.
+    // Sorted once, then shown: inserting line by line into a sorted list
+    // costs far more on a large archive. Stable, so that lines equal but for
+    // the case of their letters keep the order of the archive.
     std::stable_sort(lines.begin(), lines.end(),
-                     [](const QString& a, const QString& b) { return ListLine::Less(a, b); });
+                     [](const QByteArray& a, const QByteArray& b) { return ListLine::Less(a, b); });
     qsizetype longest = 0;
-    for (const QString& line : lines)
+    for (const QByteArray& line : lines)
         longest = std::max(longest, line.size());
     const QFontMetrics metrics(lstRecords_->font());
     const int width = std::max<int>(ItemWidth, int(longest + 2) * metrics.horizontalAdvance(u'M'));
@@ -251,7 +271,7 @@ void ClientListWindow::selectRow(int row) {
 }
 
 void ClientListWindow::btnTrovaClick() {
-    const QStringList& lines = model_->lines();
+    const QByteArrayList& lines = model_->lines();
     if (lines.isEmpty()) {
         Messages::Plain(EmptyListText, this);
         return;
@@ -260,18 +280,21 @@ void ClientListWindow::btnTrovaClick() {
         selectRow(0);
     const int selected = selectedRow();
     const QString text = TextRules::LowerAZ(txtTrova_->text());
+    QByteArray needle;
+    const bool possible = ListLine::Needle(text, needle);
+    auto matches = [&](int row) {
+        return possible && ListLine::ContainsLowered(lines.at(row), needle);
+    };
     const int count = int(lines.size());
 
     // A new text searches from the top, the first line included; the same
     // text again goes on after the selected line and comes back to it last.
     const bool fresh = text != lastFind_;
     const int start = fresh ? 0 : selected;
-    int found = -1;
-    if (fresh && ListLine::ContainsLowered(lines.at(start), text))
-        found = start;
+    int found = fresh && matches(start) ? start : -1;
     for (int step = 1; found < 0 && step <= count; ++step) {
         const int row = (start + step) % count;
-        if (ListLine::ContainsLowered(lines.at(row), text))
+        if (matches(row))
             found = row;
     }
     if (found >= 0)
@@ -280,26 +303,25 @@ void ClientListWindow::btnTrovaClick() {
 }
 
 void ClientListWindow::btnStampaClick() {
-    // The list report is printed by the report engine once it is part of the
-    // program; until then Stampa prints nothing.
+    PrintClientList(this, reportTitle_, Lines());
 }
 
 void ClientListWindow::lstRecordsDblClick() {
-    WaitCursor wait;
+    Window::WaitCursor wait;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
         const int row = selectedRow();
         if (row >= 0) {
-            const QString wanted = TextRules::Trim(model_->lines().at(row));
-            TScheda scheda;
+            const QByteArray wanted = ListLine::Trimmed(model_->lines().at(row)).toByteArray();
+            QByteArray line;
             // Every card whose line equals the chosen one is shown in turn, so
             // the last of them in the archive is the one the card window keeps.
-            while (!archivio.AtEnd()) {
-                archivio.Read(scheda);
-                if (TextRules::Trim(ListLine::Text(scheda, lastColumn_)) == wanted)
-                    frmClienti_->ShowScheda(scheda, archivio.Position());
-            }
+            scan(archivio, [&](const TScheda& scheda, int position) {
+                ListLine::Build(scheda, lastColumn_, line);
+                if (ListLine::Trimmed(line) == wanted)
+                    frmClienti_->ShowScheda(scheda, position);
+            });
         }
         archivio.Close();
     } catch (const EArchivio&) {
@@ -308,9 +330,13 @@ void ClientListWindow::lstRecordsDblClick() {
     close();
 }
 
-void ClientListWindow::btnChiudiClick() { close(); }
+void ClientListWindow::btnChiudiClick() {
+    close();
+}
 
-void ClientListWindow::FormClose() { clearList(); }
+void ClientListWindow::FormClose() {
+    clearList();
+}
 
 void ClientListWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

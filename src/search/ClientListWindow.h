@@ -9,6 +9,7 @@
 #include "archive/Scheda.h"
 
 #include <QAbstractListModel>
+#include <QByteArrayList>
 #include <QDialog>
 #include <QSize>
 #include <QStringList>
@@ -22,27 +23,29 @@ class QListView;
 class QPushButton;
 class TfrmClienti;
 
-// The lines of a list, already sorted; every item is laid out `itemSize` wide
-// so that no line wraps and a long one scrolls sideways.
+// The lines of a list, already sorted, in the archive's code page (decoded only
+// when shown); every item is laid out `itemSize` wide so that no line wraps
+// and a long one scrolls sideways.
 class ClientListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    void setLines(QStringList lines, QSize itemSize);
-    const QStringList& lines() const { return lines_; }
+    void setLines(QByteArrayList lines, QSize itemSize);
+    const QByteArrayList& lines() const { return lines_; }
 
 private:
-    QStringList lines_;
+    QByteArrayList lines_;
     QSize itemSize_;
 };
 
 class ClientListWindow : public QDialog {
     Q_OBJECT
 public:
-    // The list's lines, in list order.
-    QStringList Lines() const { return model_->lines(); }
+    // The list's lines, in list order, and how many there are.
+    QStringList Lines() const;
+    int LineCount() const { return model_->rowCount(); }
 
 protected:
     // `frmClienti` is the card window that a chosen card is loaded into.

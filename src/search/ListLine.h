@@ -2,10 +2,11 @@
 // The fixed-column line that stands for one card in the client lists, the
 // order the lists keep, and the folded "contains" both lists search with.
 //
-// A line is built from the stored bytes: every character of Windows-1252 is
-// one character of the line, so padding and cutting by bytes is padding and
-// cutting by characters, and bytes of code 32 or less are exactly the blanks
-// the text rules trim. Decoding is left for the lines that are shown.
+// Lines are built, kept, sorted and searched as the archive's bytes: every
+// character of Windows-1252 is one byte and one character of the line, so
+// padding and cutting by bytes is padding and cutting by characters, and the
+// bytes of code 32 or less are exactly the blanks the text rules trim. Only
+// the lines on screen (and a printed list) are turned into text.
 
 #include "archive/Scheda.h"
 
@@ -22,20 +23,26 @@ inline constexpr int FixedWidth = 115;
 // Bytes of code 32 or less removed at both ends.
 QByteArrayView Trimmed(QByteArrayView bytes);
 
-// The line of a card in Windows-1252, into `out` (reused between cards):
-// Cliente (26), "  Tel. ", Recapito (15), two spaces, Occupazione (25),
-// "  Prod. ", Prodotti (30), two spaces, then `last` trimmed and whole.
+// The line of a card, into `out` (reused from card to card): Cliente (26),
+// "  Tel. ", Recapito (15), two spaces, Occupazione (25), "  Prod. ",
+// Prodotti (30), two spaces, then `last` trimmed and whole.
 void Build(const TScheda& scheda, Campo last, QByteArray& out);
 
-// The same line as text.
+// A line as text.
+QString Decode(QByteArrayView line);
 QString Text(const TScheda& scheda, Campo last);
 
-// The lists' order: character codes compared after a-z became A-Z (nothing
-// else changes); a line that begins another comes first.
-bool Less(QStringView a, QStringView b);
+// The lists' order: the characters' codes compared after a-z became A-Z
+// (nothing else changes); a line that begins another comes first.
+bool Less(QByteArrayView a, QByteArrayView b);
 
-// True when `needle` (already lowered A-Z to a-z) occurs in `text` lowered
-// the same way. An empty needle is found nowhere.
-bool ContainsLowered(QStringView text, QStringView needle);
+// A typed text with A-Z lowered to a-z, in the archive's code page, to look
+// for with ContainsLowered. False when the text holds a character the code
+// page lacks: no card or line can contain it.
+bool Needle(QStringView typed, QByteArray& out);
+
+// True when `needle` occurs as one piece in `text` with A-Z lowered to a-z.
+// An empty needle is found nowhere.
+bool ContainsLowered(QByteArrayView text, QByteArrayView needle);
 
 } // namespace ListLine

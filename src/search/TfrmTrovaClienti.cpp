@@ -5,8 +5,10 @@
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
+#include "search/ListLine.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -45,10 +47,11 @@ constexpr int FirstRowY = 128, RowPitch = 56, CaptionH = 18, FieldH = 26;
 
 const QString CountText = QStringLiteral("Il presente riepilogo contiene %1 schede.");
 
-// A filter that is used: the card field and the text it must contain.
+// A filter that is used: the card field and the text it must contain, as
+// typed, A-Z lowered, in the archive's code page.
 struct UsedFilter {
     Campo campo;
-    QString text; // as typed, A-Z lowered
+    QByteArray needle;
 };
 
 } // namespace
@@ -60,7 +63,8 @@ TfrmTrovaClienti::TfrmTrovaClienti(TfrmClienti* frmClienti, QWidget* parent)
 
     panContainer_ = makePanel("panContainer", QStringLiteral("Clienti trovati in archivio"));
     buildResultPanel(panContainer_);
-    lblTrovate_ = new QLabel(QStringLiteral("Il presente elenco contiene 0 schede."), panContainer_);
+    lblTrovate_ =
+        new QLabel(QStringLiteral("Il presente elenco contiene 0 schede."), panContainer_);
     lblTrovate_->setObjectName(QStringLiteral("lblTrovate"));
     lblTrovate_->setGeometry(150, 482, 530, 32);
     lblTrovate_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
@@ -120,7 +124,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
         previous = f.edit;
     }
 
-    // A magnifying glass and a card at the left of the fields.
+    // A magnifying glass at the left of the fields.
     auto* imgLente = new QLabel(panAvvio_);
     imgLente->setObjectName(QStringLiteral("imgLente"));
     imgLente->setGeometry(24, 150, 100, 100);
@@ -137,8 +141,10 @@ void TfrmTrovaClienti::buildFilterPanel() {
     }
     imgLente->setPixmap(lente);
 
-    btnAnnulla_ = makeButton(panAvvio_, "btnAnnulla", QStringLiteral("Chiudi"), QRect(16, 482, 120, 32));
-    btnCerca_ = makeButton(panAvvio_, "btnCerca", QStringLiteral("Cerca"), QRect(697, 482, 120, 32));
+    btnAnnulla_ =
+        makeButton(panAvvio_, "btnAnnulla", QStringLiteral("Chiudi"), QRect(16, 482, 120, 32));
+    btnCerca_ =
+        makeButton(panAvvio_, "btnCerca", QStringLiteral("Cerca"), QRect(697, 482, 120, 32));
     setTabOrder(previous, btnAnnulla_);
     setTabOrder(btnAnnulla_, btnCerca_);
 
@@ -167,7 +173,8 @@ int TfrmTrovaClienti::filterIndexOf(QObject* watched) const {
 }
 
 bool TfrmTrovaClienti::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == btnCerca_ && event->type() == QEvent::MouseButtonPress) {
+    if (watched == btnCerca_ && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // Shown before the click is handled, so that it is on screen while
         // the search runs.
         lblAttendere_->show();
@@ -199,14 +206,23 @@ bool TfrmTrovaClienti::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmTrovaClienti::btnCercaClick() {
     std::vector<UsedFilter> used;
+    bool possible = true; // false when a filter holds what no card can
     for (int i = 0; i < FilterCount; ++i) {
         const QString text = filters_[i].edit->text();
-        if (!TextRules::Trim(text).isEmpty())
-            used.push_back({Filters[i].campo, TextRules::LowerAZ(text)});
+        if (TextRules::Trim(text).isEmpty())
+            continue;
+        UsedFilter f{Filters[i].campo, {}};
+        possible = ListLine::Needle(text, f.needle) && possible;
+        used.push_back(std::move(f));
     }
-    const bool ok = fillList([&used](const TScheda& scheda) {
+    // The stored bytes are tested as they are: no card is decoded to be
+    // tested, only the ones listed are turned into lines.
+    const bool ok = fillList([&used, possible](const TScheda& scheda) {
+        if (!possible)
+            return false;
         for (const UsedFilter& f : used)
-            if (!TextRules::LowerAZ(GetField(scheda, f.campo)).contains(f.text))
+            if (!ListLine::ContainsLowered(ListLine::Trimmed(FieldBytes(scheda, f.campo)),
+                                           f.needle))
                 return false;
         return true;
     });
@@ -214,14 +230,16 @@ void TfrmTrovaClienti::btnCercaClick() {
         Messages::Plain(AccessFailureText, this);
         return;
     }
-    lblTrovate_->setText(CountText.arg(Lines().size()));
+    lblTrovate_->setText(CountText.arg(LineCount()));
     panContainer_->show();
     panAvvio_->hide();
     txtTrova_->clear();
     txtTrova_->setFocus(Qt::OtherFocusReason);
 }
 
-void TfrmTrovaClienti::btnAnnullaClick() { close(); }
+void TfrmTrovaClienti::btnAnnullaClick() {
+    close();
+}
 
 void TfrmTrovaClienti::FormClose() {
     ClientListWindow::FormClose();

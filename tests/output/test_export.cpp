@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,12 +34,38 @@ const QString ExportFailed =
 
 // Slot offsets of the record, by field.
 enum Off {
-    Cliente = 0, DataNasc = 51, ComuneNasc = 82, ProvNasc = 133, Sesso = 136, Recapito = 138,
-    IndirizzoRes = 189, ProvRes = 240, ComuneRes = 243, CapRes = 294, Estremi = 300,
-    TelCasa = 551, TelUff = 582, TelCel = 613, Fax = 644, Email = 675, CodFisc = 726,
-    Carta = 743, ScadeCarta = 774, PartitaIva = 805, Iban = 817, Documento = 845,
-    Occupazione = 966, Civile = 1017, Titoli = 1068, Prodotti = 1189, Zona = 1310,
-    Questioni = 1361, Note = 1612, Ricontatta = 1863, File01 = 1866, Desc01 = 2619,
+    Cliente = 0,
+    DataNasc = 51,
+    ComuneNasc = 82,
+    ProvNasc = 133,
+    Sesso = 136,
+    Recapito = 138,
+    IndirizzoRes = 189,
+    ProvRes = 240,
+    ComuneRes = 243,
+    CapRes = 294,
+    Estremi = 300,
+    TelCasa = 551,
+    TelUff = 582,
+    TelCel = 613,
+    Fax = 644,
+    Email = 675,
+    CodFisc = 726,
+    Carta = 743,
+    ScadeCarta = 774,
+    PartitaIva = 805,
+    Iban = 817,
+    Documento = 845,
+    Occupazione = 966,
+    Civile = 1017,
+    Titoli = 1068,
+    Prodotti = 1189,
+    Zona = 1310,
+    Questioni = 1361,
+    Note = 1612,
+    Ricontatta = 1863,
+    File01 = 1866,
+    Desc01 = 2619,
 };
 
 // The spreadsheet's columns: the card field (or the two joined by a blank)
@@ -48,12 +75,14 @@ struct SheetColumn {
     int after; // -1 when none
 };
 const SheetColumn SheetColumns[25] = {
-    {Cliente, -1},  {DataNasc, -1},   {ComuneNasc, ProvNasc}, {Recapito, -1},
-    {IndirizzoRes, -1}, {ComuneRes, ProvRes}, {Estremi, -1}, {TelCasa, -1},
-    {TelUff, -1},   {TelCel, -1},     {Fax, -1},      {Email, -1},
-    {CodFisc, -1},  {PartitaIva, -1}, {Carta, -1},    {ScadeCarta, -1},
-    {Iban, -1},     {Documento, -1},  {Occupazione, -1}, {Civile, -1},
-    {Titoli, -1},   {Prodotti, -1},   {Zona, -1},     {Questioni, -1},
+    {Cliente, -1},     {DataNasc, -1},     {ComuneNasc, ProvNasc},
+    {Recapito, -1},    {IndirizzoRes, -1}, {ComuneRes, ProvRes},
+    {Estremi, -1},     {TelCasa, -1},      {TelUff, -1},
+    {TelCel, -1},      {Fax, -1},          {Email, -1},
+    {CodFisc, -1},     {PartitaIva, -1},   {Carta, -1},
+    {ScadeCarta, -1},  {Iban, -1},         {Documento, -1},
+    {Occupazione, -1}, {Civile, -1},       {Titoli, -1},
+    {Prodotti, -1},    {Zona, -1},         {Questioni, -1},
     {Note, -1},
 };
 
@@ -78,15 +107,31 @@ QByteArray expectedHead() {
     s += "</xml><![endif]-->";
     s += "</head><body><table x:str>";
     const std::pair<int, const char*> headers[25] = {
-        {250, "Cognome e nome Cliente"}, {200, "Data di nascita"},
-        {250, "Comune di nascita"}, {250, "Recapito preferenziale"},
-        {300, "Indirizzo di residenza"}, {250, "Comune di residenza"},
-        {250, "Modalit\xe0 di pagamento"}, {250, "Tel. casa"}, {250, "Tel. ufficio"},
-        {250, "Tel. cellulare"}, {250, "Fax"}, {250, "E-mail"}, {250, "Codice fiscale"},
-        {250, "Partita IVA"}, {300, "Carta di credito n."}, {150, "Scadenza"}, {300, "IBAN"},
-        {280, "Estremi documento"}, {250, "Occupazione"}, {250, "Stato civile"},
-        {280, "Titoli e qualifiche"}, {300, "Prodotti e servizi di interesse"},
-        {250, "Zona di appartenenza"}, {300, "Questioni in sospeso"}, {300, "Note"},
+        {250, "Cognome e nome Cliente"},
+        {200, "Data di nascita"},
+        {250, "Comune di nascita"},
+        {250, "Recapito preferenziale"},
+        {300, "Indirizzo di residenza"},
+        {250, "Comune di residenza"},
+        {250, "Modalit\xe0 di pagamento"},
+        {250, "Tel. casa"},
+        {250, "Tel. ufficio"},
+        {250, "Tel. cellulare"},
+        {250, "Fax"},
+        {250, "E-mail"},
+        {250, "Codice fiscale"},
+        {250, "Partita IVA"},
+        {300, "Carta di credito n."},
+        {150, "Scadenza"},
+        {300, "IBAN"},
+        {280, "Estremi documento"},
+        {250, "Occupazione"},
+        {250, "Stato civile"},
+        {280, "Titoli e qualifiche"},
+        {300, "Prodotti e servizi di interesse"},
+        {250, "Zona di appartenenza"},
+        {300, "Questioni in sospeso"},
+        {300, "Note"},
     };
     s += "<tr>";
     for (const auto& [width, text] : headers)
@@ -132,8 +177,8 @@ class TestExport : public QObject {
         QTest::mouseClick(control<QToolButton>(w, QLatin1String(name)), Qt::LeftButton);
     }
     static void moveOver(QWidget* target, QPoint at = QPoint(3, 3)) {
-        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, at, target->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(target, &move);
     }
     static QTableView* grid(QWidget* w) { return control<QTableView>(w, "grdRecords"); }
@@ -147,8 +192,8 @@ class TestExport : public QObject {
         click(&w, "cmdEsporta");
     }
     static QStringList folderEntries(const ScratchFolder& folder) {
-        return QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                                             QDir::Name);
+        return QDir(folder.path())
+            .entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     }
 
 private slots:
@@ -157,11 +202,11 @@ private slots:
         // Card 1: every field a different value, so that a field in the wrong
         // column shows; the fields that are never exported hold values too.
         HandRecord first;
-        const int fields[] = {Cliente, DataNasc, ComuneNasc, ProvNasc, Sesso, Recapito,
-                              IndirizzoRes, ProvRes, ComuneRes, CapRes, Estremi, TelCasa,
-                              TelUff, TelCel, Fax, Email, CodFisc, Carta, ScadeCarta,
-                              PartitaIva, Iban, Documento, Occupazione, Civile, Titoli,
-                              Prodotti, Zona, Questioni, Note, File01, Desc01};
+        const int fields[] = {
+            Cliente,   DataNasc, ComuneNasc, ProvNasc,   Sesso,  Recapito,  IndirizzoRes, ProvRes,
+            ComuneRes, CapRes,   Estremi,    TelCasa,    TelUff, TelCel,    Fax,          Email,
+            CodFisc,   Carta,    ScadeCarta, PartitaIva, Iban,   Documento, Occupazione,  Civile,
+            Titoli,    Prodotti, Zona,       Questioni,  Note,   File01,    Desc01};
         for (int offset : fields)
             first.slot(offset, offset == ProvNasc || offset == ProvRes
                                    ? QByteArray::number(offset % 97)
@@ -193,12 +238,12 @@ private slots:
     void gridShowsTheCards() {
         ScratchFolder folder;
         folder.write("Clienti.rbc", HandRecord()
-                                        .slot(Cliente, "Rossi Mario")
-                                        .slot(DataNasc, "01/02/1960")
-                                        .slot(ComuneRes, "Milano")
-                                        .slot(ProvRes, "MI")
-                                        .slot(PartitaIva, "01234567890")
-                                        .bytes +
+                                            .slot(Cliente, "Rossi Mario")
+                                            .slot(DataNasc, "01/02/1960")
+                                            .slot(ComuneRes, "Milano")
+                                            .slot(ProvRes, "MI")
+                                            .slot(PartitaIva, "01234567890")
+                                            .bytes +
                                         HandRecord().slot(Cliente, "Bianchi").bytes);
         TfrmExpClienti w;
         w.show();
@@ -221,18 +266,31 @@ private slots:
             int width;
             bool editable;
         } columns[26] = {
-            {"N.", 60, false}, {"Cognome e nome Cliente", 250, false},
-            {"Data di nascita", 120, false}, {"Comune / Stato estero di nascita", 250, false},
-            {"Recapito preferenziale", 200, false}, {"Indirizzo di residenza", 250, false},
-            {"Comune di residenza", 250, true}, {"Modalit\u00e0 di pagamento", 250, false},
-            {"Tel. casa", 200, false}, {"Tel. ufficio", 200, false},
-            {"Tel. cellulare", 200, false}, {"Fax", 200, false}, {"E-mail", 250, false},
-            {"Codice fiscale", 150, false}, {"Partita IVA", 150, true},
-            {"Carta di credito n.", 250, false}, {"Scadenza", 160, true}, {"IBAN", 250, true},
-            {"Estremi documento", 280, true}, {"Occupazione", 250, true},
-            {"Stato civile", 250, false}, {"Titoli e qualifiche", 280, true},
+            {"N.", 60, false},
+            {"Cognome e nome Cliente", 250, false},
+            {"Data di nascita", 120, false},
+            {"Comune / Stato estero di nascita", 250, false},
+            {"Recapito preferenziale", 200, false},
+            {"Indirizzo di residenza", 250, false},
+            {"Comune di residenza", 250, true},
+            {"Modalit\u00e0 di pagamento", 250, false},
+            {"Tel. casa", 200, false},
+            {"Tel. ufficio", 200, false},
+            {"Tel. cellulare", 200, false},
+            {"Fax", 200, false},
+            {"E-mail", 250, false},
+            {"Codice fiscale", 150, false},
+            {"Partita IVA", 150, true},
+            {"Carta di credito n.", 250, false},
+            {"Scadenza", 160, true},
+            {"IBAN", 250, true},
+            {"Estremi documento", 280, true},
+            {"Occupazione", 250, true},
+            {"Stato civile", 250, false},
+            {"Titoli e qualifiche", 280, true},
             {"Prodotti e servizi di interesse", 300, false},
-            {"Zona di appartenenza", 250, false}, {"Questioni in sospeso", 300, true},
+            {"Zona di appartenenza", 250, false},
+            {"Questioni in sospeso", 300, true},
             {"Note", 350, true},
         };
         for (int c = 0; c < 26; ++c) {
@@ -254,8 +312,8 @@ private slots:
                                             << QStringLiteral("Pavia PV") << QByteArray("Pavia PV");
         QTest::newRow("place only") << QByteArray("Germania") << QByteArray()
                                     << QStringLiteral("Germania ") << QByteArray("Germania");
-        QTest::newRow("province only") << QByteArray() << QByteArray("TO")
-                                       << QStringLiteral(" TO") << QByteArray("TO");
+        QTest::newRow("province only")
+            << QByteArray() << QByteArray("TO") << QStringLiteral(" TO") << QByteArray("TO");
         QTest::newRow("neither") << QByteArray() << QByteArray() << QStringLiteral(" ")
                                  << QByteArray();
     }
@@ -265,16 +323,19 @@ private slots:
         QFETCH(QString, inGrid);
         QFETCH(QByteArray, inFile);
         ScratchFolder folder;
-        folder.write("Clienti.rbc",
-                     HandRecord().slot(Cliente, "X").slot(ComuneNasc, place).slot(ProvNasc, province).bytes);
+        folder.write(
+            "Clienti.rbc",
+            HandRecord().slot(Cliente, "X").slot(ComuneNasc, place).slot(ProvNasc, province).bytes);
         Messages::MessageHook hook;
         TfrmExpClienti w;
         w.show();
         QCOMPARE(cell(&w, 0, 3), inGrid);
         exportWith(w, {true, false}, hook);
-        QVERIFY(folder.read("Clienti.xls")
-                    .contains("<td style=\"text-align: left;\">X</td><td style=\"text-align: left;\">"
-                              "</td><td style=\"text-align: left;\">" + inFile + "</td>"));
+        QVERIFY(
+            folder.read("Clienti.xls")
+                .contains("<td style=\"text-align: left;\">X</td><td style=\"text-align: left;\">"
+                          "</td><td style=\"text-align: left;\">" +
+                          inFile + "</td>"));
     }
 
     void emptyArchiveGivesTenEmptyRows() {
@@ -312,10 +373,9 @@ private slots:
 
     void markupAndForeignCharacters() {
         ScratchFolder folder;
-        folder.write("Clienti.rbc", HandRecord()
-                                        .slot(Cliente, "Rossi & Figli <Srl>")
-                                        .slot(Note, "a>b && c<d")
-                                        .bytes);
+        folder.write(
+            "Clienti.rbc",
+            HandRecord().slot(Cliente, "Rossi & Figli <Srl>").slot(Note, "a>b && c<d").bytes);
         Messages::MessageHook hook;
         TfrmExpClienti w;
         w.show();
@@ -428,6 +488,20 @@ private slots:
         QCOMPARE(folderEntries(folder), QStringList({"Clienti.rbc", "Clienti.xls"}));
     }
 
+    void throughALinkTheLinkedFileIsReplaced() {
+        ScratchFolder folder;
+        folder.write("Clienti.rbc", HandRecord().slot(Cliente, "Viola").bytes);
+        folder.write("altrove.xls", "earlier export");
+        QVERIFY(QFile::link(folder.file("altrove.xls"), folder.file("Clienti.xls")));
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        exportWith(w, {true, false}, hook);
+        QVERIFY(QFileInfo(folder.file("Clienti.xls")).isSymLink());
+        QVERIFY(folder.read("altrove.xls").contains(">Viola</td>"));
+        QCOMPARE(folderEntries(folder), QStringList({"Clienti.rbc", "Clienti.xls", "altrove.xls"}));
+    }
+
     void failedWriteKeepsTheEarlierFile() {
         ScratchFolder folder;
         QByteArray archive;
@@ -460,7 +534,8 @@ private slots:
         ScratchFolder folder;
         TfrmExpClienti w;
         w.show();
-        QCOMPARE(textOf(&w, "panInfo"), QStringLiteral("Esportazione archivio in Microsoft Excel."));
+        QCOMPARE(textOf(&w, "panInfo"),
+                 QStringLiteral("Esportazione archivio in Microsoft Excel."));
         const struct {
             const char* name;
             const char* text;
@@ -469,8 +544,10 @@ private slots:
             {"cmdGuida", "Visualizza la pagina della guida sensibile al contesto."},
             {"cmdEsci", "Esci da questo ambiente di lavoro."},
         };
-        QList<QWidget*> background = {&w, w.findChild<QWidget*>(QStringLiteral("panContainer")),
-                                      grid(&w)->viewport(), grid(&w)->horizontalHeader()->viewport(),
+        QList<QWidget*> background = {&w,
+                                      w.findChild<QWidget*>(QStringLiteral("panContainer")),
+                                      grid(&w)->viewport(),
+                                      grid(&w)->horizontalHeader()->viewport(),
                                       w.findChild<QWidget*>(QStringLiteral("shpIntestazione")),
                                       w.findChild<QWidget*>(QStringLiteral("shpInfo"))};
         for (QWidget* place : background) {
@@ -498,7 +575,8 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
-    // With RUBRICORA_SHOTS set to a folder, saves a picture of the window.
+    // With RUBRICORA_SHOTS set to a folder, saves there a picture of the
+    // window and the file it exports, to look at and to open elsewhere.
     void picture() {
         const QString shots = qEnvironmentVariable("RUBRICORA_SHOTS");
         if (shots.isEmpty())
@@ -525,6 +603,12 @@ private slots:
         w.show();
         moveOver(control<QToolButton>(&w, QStringLiteral("cmdEsporta")));
         QVERIFY(w.grab().save(shots + QStringLiteral("/frmExpClienti.png")));
+        QAbstractItemModel* m = grid(&w)->model();
+        m->setData(m->index(2, 25), QStringLiteral("Preferisce \u03b1-\u03c9 <sempre> & \u20ac"));
+        Messages::MessageHook hook;
+        exportWith(w, {true, false}, hook);
+        QFile::remove(shots + QStringLiteral("/Clienti.xls"));
+        QVERIFY(QFile::copy(folder.file("Clienti.xls"), shots + QStringLiteral("/Clienti.xls")));
     }
 };
 

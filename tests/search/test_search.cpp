@@ -1,6 +1,8 @@
+#include "app/WindowSet.h"
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
 #include "platform/Messages.h"
+#include "platform/PrintDialogs.h"
 #include "search/ListLine.h"
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
@@ -8,12 +10,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <memory>
 
@@ -21,9 +26,18 @@ namespace {
 
 // Byte offsets of the slots the lists read or filter on.
 enum Offset : int {
-    Cliente = 0, Recapito = 138, ComuneRes = 243, CodFisc = 726, PartitaIva = 805,
-    Documento = 845, Occupazione = 966, Prodotti = 1189, Zona = 1310, Questioni = 1361,
-    Note = 1612, Ricontatta = 1863,
+    Cliente = 0,
+    Recapito = 138,
+    ComuneRes = 243,
+    CodFisc = 726,
+    PartitaIva = 805,
+    Documento = 845,
+    Occupazione = 966,
+    Prodotti = 1189,
+    Zona = 1310,
+    Questioni = 1361,
+    Note = 1612,
+    Ricontatta = 1863,
 };
 
 const QByteArray Si("S\xEC", 2);
@@ -46,7 +60,9 @@ QByteArray card(const QString& name, const QByteArray& flag = "No",
 }
 
 // The name column of a list line, without its padding.
-QString nameOf(const QString& line) { return line.left(26).trimmed(); }
+QString nameOf(const QString& line) {
+    return line.left(26).trimmed();
+}
 QStringList namesOf(const QStringList& lines) {
     QStringList out;
     for (const QString& l : lines)
@@ -103,7 +119,9 @@ class TestSearch : public QObject {
         QTest::mouseClick(control<QPushButton>(w, QStringLiteral("btnCerca")), Qt::LeftButton);
     }
 
-    static QListView* list(QWidget* w) { return control<QListView>(w, QStringLiteral("lstRecords")); }
+    static QListView* list(QWidget* w) {
+        return control<QListView>(w, QStringLiteral("lstRecords"));
+    }
     static int selected(QWidget* w) {
         const QModelIndexList rows = list(w)->selectionModel()->selectedRows();
         return rows.isEmpty() ? -1 : rows.first().row();
@@ -136,7 +154,7 @@ private slots:
     void listLineHasFixedColumns() {
         HandRecord r;
         r.slot(Cliente, "Abbondanzieri Massimiliano Junior") // 33 characters: cut to 26
-            .slot(Recapito, "  Casa  ")                     // stored blanks do not count
+            .slot(Recapito, "  Casa  ")                      // stored blanks do not count
             .slot(Occupazione, "Commerciante")
             .slot(Prodotti, "Assicurazione vita e casa, polizza auto")
             .slot(Questioni, "Richiamare a marzo")
@@ -144,8 +162,8 @@ private slots:
         TScheda s;
         std::copy_n(r.bytes.constData(), 3372, s.bytes.data());
         const QString fixed = QStringLiteral("Abbondanzieri Massimiliano") + "  Tel. " +
-                              "Casa           " + "  " + "Commerciante             " +
-                              "  Prod. " + "Assicurazione vita e casa, pol" + "  ";
+                              "Casa           " + "  " + "Commerciante             " + "  Prod. " +
+                              "Assicurazione vita e casa, pol" + "  ";
         QCOMPARE(fixed.size(), ListLine::FixedWidth);
         QCOMPARE(ListLine::Text(s, Campo::Note), fixed + QStringLiteral("Cliente storico \u20ac"));
         QCOMPARE(ListLine::Text(s, Campo::Questioni), fixed + QStringLiteral("Richiamare a marzo"));
@@ -162,16 +180,18 @@ private slots:
     }
 
     void listIsSortedWithLettersFolded() {
-        writeArchive({card("zeta"), card("_sotto"), card("Alfa"), card("ALFA BETA"),
-                      card("\u00c8lia"), card("alfa"), card("Zeta uno"), card("beta")});
+        writeArchive({card("zeta"), card("\u20ac Euro"), card("_sotto"), card("Alfa"),
+                      card("ALFA BETA"), card("\u00c8lia"), card("alfa"), card("Zeta uno"),
+                      card("beta")});
         auto w = open<TfrmTrovaClienti>();
         search(w.get());
         // A-Z folded before comparing: "_" (0x5F) sorts after the letters,
-        // "È" after everything ASCII, a prefix before what it begins;
-        // "Alfa" and "alfa" keep the order of the archive.
+        // "È" after everything ASCII and "€" (stored as 0x80, U+20AC) after
+        // "È", a prefix before what it begins; "Alfa" and "alfa" keep the
+        // order of the archive.
         QCOMPARE(namesOf(w->Lines()),
                  (QStringList{"Alfa", "alfa", "ALFA BETA", "beta", "zeta", "Zeta uno", "_sotto",
-                              "\u00c8lia"}));
+                              "\u00c8lia", "\u20ac Euro"}));
     }
 
     // Filters are "field=text" pairs.
@@ -184,32 +204,36 @@ private slots:
         QTest::newRow("blanks only") << QStringList{"txtCliente=   "} << all;
         QTest::newRow("rossi") << QStringList{"txtCliente=rossi"}
                                << QStringList{"DE ROSSI ANNA", "Mario Rossi", "Rossi Mario"};
-        QTest::newRow("capitals fold") << QStringList{"txtCliente=ROSSI M"}
-                                       << QStringList{"Rossi Mario"};
-        QTest::newRow("words in order") << QStringList{"txtCliente=mario rossi"}
-                                        << QStringList{"Mario Rossi"};
-        QTest::newRow("trailing blank") << QStringList{"txtCliente=rossi "}
-                                        << QStringList{"DE ROSSI ANNA", "Rossi Mario"};
+        QTest::newRow("capitals fold")
+            << QStringList{"txtCliente=ROSSI M"} << QStringList{"Rossi Mario"};
+        QTest::newRow("words in order")
+            << QStringList{"txtCliente=mario rossi"} << QStringList{"Mario Rossi"};
+        QTest::newRow("trailing blank")
+            << QStringList{"txtCliente=rossi "} << QStringList{"DE ROSSI ANNA", "Rossi Mario"};
         QTest::newRow("leading blanks kept") << QStringList{"txtCliente=  rossi"} << QStringList{};
-        QTest::newRow("accented capital not folded") << QStringList{"txtCliente=per\u00f9"}
-                                                     << QStringList{};
-        QTest::newRow("accented capital as typed") << QStringList{"txtCliente=PER\u00d9"}
-                                                   << QStringList{"PER\u00d9 SRL"};
+        QTest::newRow("accented capital not folded")
+            << QStringList{"txtCliente=per\u00f9"} << QStringList{};
+        QTest::newRow("accented capital as typed")
+            << QStringList{"txtCliente=PER\u00d9"} << QStringList{"PER\u00d9 SRL"};
         QTest::newRow("two filters") << QStringList{"txtCliente=rossi", "txtComuneRes=roma"}
                                      << QStringList{"Mario Rossi", "Rossi Mario"};
-        QTest::newRow("two filters, one fails") << QStringList{"txtCliente=luca", "txtComuneRes=milano"}
-                                                << QStringList{};
-        QTest::newRow("euro sign") << QStringList{"txtNote=100 \u20ac"} << QStringList{"PER\u00d9 SRL"};
+        QTest::newRow("two filters, one fails")
+            << QStringList{"txtCliente=luca", "txtComuneRes=milano"} << QStringList{};
+        QTest::newRow("euro sign")
+            << QStringList{"txtNote=100 \u20ac"} << QStringList{"PER\u00d9 SRL"};
         QTest::newRow("outside the code page") << QStringList{"txtNote=\u03b1"} << QStringList{};
+        QTest::newRow("beyond the first plane")
+            << QStringList{"txtNote=\U0001F600"} << QStringList{};
     }
     void filtersMatchAsTyped() {
         QFETCH(QStringList, filters);
         QFETCH(QStringList, found);
-        writeArchive({card("Rossi Mario", "No", {{ComuneRes, "Roma"}}),
-                      card("DE ROSSI ANNA", "No", {{ComuneRes, "Milano"}}),
-                      card("Mario Rossi", "No", {{ComuneRes, "ROMA"}}),
-                      card("PER\u00d9 SRL", "No", {{ComuneRes, "Napoli"}, {Note, "costo 100 \u20ac"}}),
-                      card("Bianchi Luca", "No", {{ComuneRes, "Roma"}, {Note, "costo ?"}})});
+        writeArchive(
+            {card("Rossi Mario", "No", {{ComuneRes, "Roma"}}),
+             card("DE ROSSI ANNA", "No", {{ComuneRes, "Milano"}}),
+             card("Mario Rossi", "No", {{ComuneRes, "ROMA"}}),
+             card("PER\u00d9 SRL", "No", {{ComuneRes, "Napoli"}, {Note, "costo 100 \u20ac"}}),
+             card("Bianchi Luca", "No", {{ComuneRes, "Roma"}, {Note, "costo ?"}})});
         auto w = open<TfrmTrovaClienti>();
         search(w.get(), filters);
         QCOMPARE(namesOf(w->Lines()), found);
@@ -234,8 +258,8 @@ private slots:
         QFETCH(QString, filter);
         QFETCH(int, offset);
         // Card "n<offset>" holds the word in the slot at that offset only.
-        const int offsets[] = {Cliente, ComuneRes, PartitaIva, CodFisc, Documento, Occupazione,
-                               Prodotti, Zona, Questioni, Note, Recapito};
+        const int offsets[] = {Cliente,  ComuneRes, PartitaIva, CodFisc, Documento, Occupazione,
+                               Prodotti, Zona,      Questioni,  Note,    Recapito};
         QList<QByteArray> cards;
         for (int o : offsets) {
             HandRecord r;
@@ -288,7 +312,8 @@ private slots:
         QVERIFY(!control<QWidget>(w.get(), QStringLiteral("panContainer"))->isVisible());
         // The wait label, shown when Cerca went down, stays; Cerca works again.
         QVERIFY(control<QLabel>(w.get(), QStringLiteral("lblAttendere"))->isVisible());
-        QTest::mouseClick(control<QPushButton>(w.get(), QStringLiteral("btnCerca")), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w.get(), QStringLiteral("btnCerca")),
+                          Qt::LeftButton);
         QCOMPARE(hook.shown.size(), 2);
 
         // The re-contact list says nothing and lists nothing.
@@ -319,9 +344,9 @@ private slots:
 
     void enterChainAndHighlights() {
         auto w = open<TfrmTrovaClienti>();
-        const QStringList chain{"txtCliente", "txtComuneRes", "txtPartitaIva", "txtCodFisc",
-                                "txtDocumento", "txtOccupazione", "txtProdotti", "txtZona",
-                                "txtQuestioni", "txtNote", "txtCliente"};
+        const QStringList chain{"txtCliente",   "txtComuneRes",   "txtPartitaIva", "txtCodFisc",
+                                "txtDocumento", "txtOccupazione", "txtProdotti",   "txtZona",
+                                "txtQuestioni", "txtNote",        "txtCliente"};
         for (int i = 0; i + 1 < chain.size(); ++i) {
             QWidget* focus = QApplication::focusWidget();
             QCOMPARE(focus->objectName(), chain[i]);
@@ -439,10 +464,11 @@ private slots:
     void doubleClickLoadsTheLastEqualCard() {
         QFETCH(bool, ricontatta);
         const QString stem = QStringLiteral("Abbondanzieri Massimilian");
-        writeArchive({card(stem + "o Primo", Si, {{ComuneRes, "Roma"}, {Questioni, "Chiamare"}}),
-                      card("Altri", Si),
-                      card(stem + "o Secondo", Si, {{ComuneRes, "Milano"}, {Questioni, "Chiamare"}}),
-                      card("Ultimo", Si)});
+        writeArchive(
+            {card(stem + "o Primo", Si, {{ComuneRes, "Roma"}, {Questioni, "Chiamare"}}),
+             card("Altri", Si),
+             card(stem + "o Secondo", Si, {{ComuneRes, "Milano"}, {Questioni, "Chiamare"}}),
+             card("Ultimo", Si)});
         std::unique_ptr<QWidget> w;
         if (ricontatta) {
             w = open<TfrmRicontatta>();
@@ -507,6 +533,36 @@ private slots:
             QVERIFY(w->Lines().last().endsWith(QStringLiteral("  Preventivo da rifare")));
     }
 
+    // Stampa prints the list's lines under the window's title, after the
+    // print dialog; an empty list prints too.
+    void stampaPrintsTheList_data() {
+        QTest::addColumn<bool>("ricontatta");
+        QTest::addColumn<bool>("print");
+        QTest::newRow("search, printed") << false << true;
+        QTest::newRow("search, cancelled") << false << false;
+        QTest::newRow("re-contact, printed") << true << true;
+    }
+    void stampaPrintsTheList() {
+        QFETCH(bool, ricontatta);
+        QFETCH(bool, print);
+        writeArchive({card("Verdi Anna", "No")});
+        PrintDialogs::PrintHook hook;
+        hook.answers = {print};
+        std::unique_ptr<QWidget> w;
+        if (ricontatta) {
+            w = open<TfrmRicontatta>();
+        } else {
+            w = open<TfrmTrovaClienti>();
+            search(w.get());
+        }
+        QCOMPARE(static_cast<ClientListWindow*>(w.get())->LineCount(), ricontatta ? 0 : 1);
+        QTest::mouseClick(control<QPushButton>(w.get(), QStringLiteral("btnStampa")),
+                          Qt::LeftButton);
+        QCOMPARE(hook.printDialogs, 1);
+        QCOMPARE(QFileInfo(hook.printFile).size() > 0, print);
+        QVERIFY(w->isVisible());
+    }
+
     void recontactOnAMissingArchive() {
         Messages::MessageHook hook;
         auto w = open<TfrmRicontatta>();
@@ -528,6 +584,53 @@ private slots:
         QVERIFY(item.width() >= 1400);
         QVERIFY(item.width() >= metrics.horizontalAdvance(w->Lines().first()));
         QVERIFY(l->horizontalScrollBar()->maximum() > 0);
+    }
+
+    // Each opening from the card window is a fresh modal window owned by it,
+    // gone once it closes.
+    void cardWindowOpensFreshListWindows_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Trova") << "cmdTrova"
+                               << "frmTrovaClienti";
+        QTest::newRow("Ricontatta") << "cmdRicontatta"
+                                    << "frmRicontatta";
+    }
+    void cardWindowOpensFreshListWindows() {
+        QFETCH(QString, button);
+        QFETCH(QString, window);
+        writeArchive({card("Verdi Anna", Si)});
+        WireSearch(frmClienti.get());
+        frmClienti->show();
+        QStringList seen;
+        for (int opening = 0; opening < 2; ++opening) {
+            QTimer::singleShot(0, this, [&] {
+                QWidget* modal = QApplication::activeModalWidget();
+                QVERIFY(modal);
+                seen << modal->objectName();
+                QCOMPARE(modal->parentWidget(), frmClienti.get());
+                auto* txtTrova = control<QLineEdit>(modal, QStringLiteral("txtTrova"));
+                seen << txtTrova->text();
+                txtTrova->setText(QStringLiteral("typed"));
+                QTest::mouseClick(control<QPushButton>(modal, QStringLiteral("btnChiudi")),
+                                  Qt::LeftButton);
+            });
+            QTest::mouseClick(control<QToolButton>(frmClienti.get(), button), Qt::LeftButton);
+            QVERIFY(!frmClienti->findChild<ClientListWindow*>());
+        }
+        QCOMPARE(seen, (QStringList{window, QString(), window, QString()}));
+    }
+
+    void windowSetCreatesBothAtTheirPlaces() {
+        WindowSet set;
+        QStringList names;
+        for (QWidget* w : set.Windows())
+            if (w)
+                names << w->objectName();
+        const qsizetype card = names.indexOf(QStringLiteral("frmClienti"));
+        const qsizetype ricontatta = names.indexOf(QStringLiteral("frmRicontatta"));
+        const qsizetype trova = names.indexOf(QStringLiteral("frmTrovaClienti"));
+        QVERIFY(card >= 0 && card < ricontatta && ricontatta + 1 == trova);
     }
 };
 

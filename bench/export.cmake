@@ -1,0 +1,1 @@
+rubricora_benchmark(bench_export ${CMAKE_CURRENT_SOURCE_DIR}/bench_export.cpp)
