@@ -11,8 +11,10 @@
 #include "app/WindowSet.h"
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
+#include "output/ExpClientiModel.h"
 #include "output/TfrmExpClienti.h"
 #include "search/ListLine.h"
+#include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
@@ -27,6 +29,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
@@ -219,6 +222,38 @@ private:
     TfrmClienti* w_;
 };
 
+// The ways of making the archive unusable, as rows of a table.
+void unusableArchives() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("read-only file") << "read-only file";
+    QTest::newRow("read-only folder, no archive") << "read-only folder";
+    QTest::newRow("archive name is a folder") << "folder";
+    QTest::newRow("dangling link") << "dangling link";
+    QTest::newRow("link to a link to itself") << "link loop";
+    QTest::newRow("named pipe") << "fifo";
+}
+
+// Makes the archive of `folder` unusable in the way `fault` names; a
+// read-only file keeps the `seeded` cards.
+void breakArchive(const ScratchFolder& folder, const QString& fault, const QByteArray& seeded) {
+    const QString path = folder.file(Archive);
+    if (fault == QLatin1String("read-only file")) {
+        folder.write(Archive, seeded);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+    } else if (fault == QLatin1String("read-only folder")) {
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    } else if (fault == QLatin1String("folder")) {
+        QVERIFY(QDir(folder.path()).mkdir(Archive));
+    } else if (fault == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(folder.file(QStringLiteral("altrove/Clienti.rbc")), path));
+    } else if (fault == QLatin1String("link loop")) {
+        QVERIFY(QFile::link(folder.file(QStringLiteral("anello")), path));
+        QVERIFY(QFile::link(path, folder.file(QStringLiteral("anello"))));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+}
+
 // ---- The worker processes of the concurrency test -------------------------
 // The test starts copies of its own executable with "--worker"; each one runs
 // the real card window on the shared archive for a bounded time and writes
@@ -341,36 +376,16 @@ private slots:
     // Each way of making the archive unusable, tried on every card-window
     // action that opens it: the error box, the window as it was (Duplicate
     // clears what it clears before opening), and the disk as it was.
-    void unusableArchiveFailsEveryCardAction_data() {
-        QTest::addColumn<QString>("fault");
-        QTest::newRow("read-only file") << "read-only file";
-        QTest::newRow("read-only folder, no archive") << "read-only folder";
-        QTest::newRow("archive name is a folder") << "folder";
-        QTest::newRow("dangling link") << "dangling link";
-        QTest::newRow("link to a link to itself") << "link loop";
-        QTest::newRow("named pipe") << "fifo";
-    }
+    void unusableArchiveFailsEveryCardAction_data() { unusableArchives(); }
     void unusableArchiveFailsEveryCardAction() {
         QFETCH(QString, fault);
         ScratchFolder folder;
         PermissionsHold permissions;
         const QByteArray seeded = taggedArchive({"uno", "due"});
         const QString path = folder.file(Archive);
-        if (fault == QLatin1String("read-only file")) {
-            folder.write(Archive, seeded);
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
-        } else if (fault == QLatin1String("read-only folder")) {
-            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
-        } else if (fault == QLatin1String("folder")) {
-            QVERIFY(QDir(folder.path()).mkdir(Archive));
-        } else if (fault == QLatin1String("dangling link")) {
-            QVERIFY(QFile::link(folder.file(QStringLiteral("altrove/Clienti.rbc")), path));
-        } else if (fault == QLatin1String("link loop")) {
-            QVERIFY(QFile::link(folder.file(QStringLiteral("anello")), path));
-            QVERIFY(QFile::link(path, folder.file(QStringLiteral("anello"))));
-        } else {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        }
+        breakArchive(folder, fault, seeded);
+        if (QTest::currentTestFailed())
+            return;
         const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::System |
                                                                   QDir::NoDotAndDotDot);
         Messages::MessageHook hook;
@@ -417,6 +432,73 @@ private slots:
             QVERIFY(QFileInfo(path).isSymLink() && !QFileInfo::exists(path));
         QFile::setPermissions(folder.path(),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // The same archives on the windows that scan it: the search says so in
+    // its plain box and keeps its filter panel for another try; the
+    // re-contact list and the export grid open empty, without a word.
+    void unusableArchiveOnTheScanningWindows_data() { unusableArchives(); }
+    void unusableArchiveOnTheScanningWindows() {
+        QFETCH(QString, fault);
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        const QByteArray seeded = taggedArchive({"uno", "due"});
+        breakArchive(folder, fault, seeded);
+        if (QTest::currentTestFailed())
+            return;
+        Messages::MessageHook hook;
+
+        TfrmTrovaClienti search(w);
+        search.show();
+        QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("btnCerca")),
+                          Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList{AccessFailure});
+        QCOMPARE(hook.lastKind(), Messages::Kind::Plain);
+        QVERIFY(search.findChild<QWidget*>(QStringLiteral("panAvvio"))->isVisible());
+        QVERIFY(!search.findChild<QWidget*>(QStringLiteral("panContainer"))->isVisible());
+        QCOMPARE(search.Lines(), QStringList());
+
+        hook.clear();
+        TfrmRicontatta ricontatta(w);
+        ricontatta.show();
+        QCOMPARE(hook.texts(), QStringList());
+        QCOMPARE(ricontatta.Lines(), QStringList());
+
+        TfrmExpClienti exporter(w);
+        exporter.show();
+        QCOMPARE(hook.texts(), QStringList());
+        QCOMPARE(exporter.Grid().rowCount(), 10);
+        for (int row = 0; row < 10; ++row)
+            QCOMPARE(exporter.Grid().Text(row, 1), QString());
+
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (fault == QLatin1String("read-only file"))
+            QCOMPARE(folder.read(Archive), seeded);
+    }
+
+    // A card chosen in a list after the archive went away: the list window
+    // closes without a word and the card window keeps what it showed.
+    void chosenCardWhenTheArchiveWentAway() {
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        folder.write(Archive, taggedArchive({"uno", "due"}));
+        Messages::MessageHook hook;
+        card.fill(QStringLiteral("mostrata"));
+        const QStringList shown = card.snapshot();
+        TfrmTrovaClienti search(w);
+        search.show();
+        QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("btnCerca")),
+                          Qt::LeftButton);
+        QCOMPARE(search.Lines().size(), 2);
+        QVERIFY(QFile::setPermissions(folder.file(Archive), QFile::ReadOwner));
+
+        auto* list = search.findChild<QListView*>(QStringLiteral("lstRecords"));
+        const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(hook.texts(), QStringList());
+        QVERIFY(!search.isVisible());
+        QCOMPARE(card.snapshot(), shown);
     }
 
     // A folder the user may not write still holds a usable archive: the file's
