@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 // SimpleIni keeps every section, key and comment of the file, in their order,
 // when it writes the file back; its byte strings go through unconverted.
 #include <SimpleIni.h>
@@ -99,10 +104,22 @@ void TPasswordFile::Save() {
     // QSaveFile writes a temporary file in the same folder, gives it the old
     // file's permissions and renames it over the old one only once everything
     // is on disk; on any failure the temporary file goes and the old one stays.
+    // A file the user may not write stays as it is: replacing it through the
+    // folder would get round its permissions. QSaveFile asks access(), which
+    // answers for the real user; opening it asks what a write would be told.
+    const QByteArray name = QFile::encodeName(path_);
+    if (::access(name.constData(), F_OK) == 0) {
+        const int probe = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (probe < 0)
+            fail("cannot write", path_, QString::fromLocal8Bit(std::strerror(errno)));
+        ::close(probe);
+    }
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly))
         fail("cannot write", path_, file.errorString());
-    if (file.write(bytes) != bytes.size()) {
+    // Flushed here because commit() does not look at a flush that fails
+    // part-way (QTBUG-75077): it would rename the cut file over the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         fail("cannot write", path_, file.errorString());
     }

@@ -4,8 +4,18 @@
 // already stored may be lost, and every failure is reported the way the
 // window reports it.
 
+#include "BuildSettings.h"
+#include "access/Crypt.h"
+#include "access/TfrmCambiaPassword.h"
+#include "access/TfrmPassword.h"
+#include "app/WindowSet.h"
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
+#include "output/ExpClientiModel.h"
+#include "output/TfrmExpClienti.h"
+#include "search/ListLine.h"
+#include "search/TfrmRicontatta.h"
+#include "search/TfrmTrovaClienti.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "support/TestSupport.h"
@@ -19,14 +29,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMap>
 #include <QProcess>
+#include <QPushButton>
 #include <QSet>
 #include <QTest>
 #include <QTextStream>
 #include <QToolButton>
 
 #include <csignal>
+#include <memory>
 #include <numeric>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +57,22 @@ const QString AccessFailure =
     QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.\n\r\n\r"
                    "Accertarsi di possedere i privilegi di scrittura nella cartella di "
                    "installazione del programma.");
+
+const QString PasswordFile = QStringLiteral("unins000.dll");
+const QString Initial = QString::fromUtf8(BuildSettings::InitialPassword);
+const QString WrongPassword = QStringLiteral("Attenzione: password errata.");
+const QString OldWrong = QStringLiteral("Attenzione: vecchia password errata.");
+const QString PasswordChanged = QStringLiteral("Modifica della password completata con successo.");
+const QString ReadFailure =
+    QStringLiteral("Attenzione: si \u00e8 verificato un errore durante la procedura di lettura "
+                   "della password. Si consiglia di reinstallare il software.");
+const QString ChangeFailure =
+    QStringLiteral("Attenzione: si \u00e8 verificato un errore durante la procedura di modifica "
+                   "della password. Si consiglia di reinstallare il software.");
+
+const QString ExportFailed =
+    QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\r"
+                   "Accertarsi che il file di Excel non sia gi\u00e0 aperto.");
 
 // ---- Tagged cards ----------------------------------------------------------
 // Every field of a tagged card is derived from its tag, so that a card made
@@ -88,10 +117,15 @@ TScheda taggedCard(const QString& tag) {
 }
 
 // The tag of a whole tagged card, or an empty text when the card is not one.
+// Only the fields' values count: the bytes after each text are whatever the
+// writer's record held before.
 QString wholeTag(const TScheda& s) {
     const QString tag = GetField(s, Campo::Cliente).section(u'/', 0, 0);
     const TScheda expected = taggedCard(tag);
-    return std::memcmp(expected.bytes.data(), s.bytes.data(), SchedaSize) == 0 ? tag : QString();
+    for (int i = 0; i < CampiCount; ++i)
+        if (FieldBytes(s, Campo(i)) != FieldBytes(expected, Campo(i)))
+            return QString();
+    return tag;
 }
 
 QByteArray bytesOf(const TScheda& s) {
@@ -102,6 +136,20 @@ TScheda recordAt(const QByteArray& file, int card) {
     TScheda s;
     std::memcpy(s.bytes.data(), file.constData() + qsizetype(card - 1) * SchedaSize, SchedaSize);
     return s;
+}
+
+// The tags of an archive's cards, one per whole record ("?" for a card that is
+// not a whole tagged card, "+k" for k stray bytes at the end).
+QStringList tagsOf(const QByteArray& file) {
+    QStringList out;
+    const int count = int(file.size() / SchedaSize);
+    for (int n = 1; n <= count; ++n) {
+        const QString tag = wholeTag(recordAt(file, n));
+        out << (tag.isEmpty() ? QStringLiteral("?") : tag);
+    }
+    if (file.size() % SchedaSize)
+        out << QStringLiteral("+%1").arg(file.size() % SchedaSize);
+    return out;
 }
 
 QByteArray taggedArchive(const QStringList& tags) {
@@ -173,6 +221,38 @@ public:
 private:
     TfrmClienti* w_;
 };
+
+// The ways of making the archive unusable, as rows of a table.
+void unusableArchives() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("read-only file") << "read-only file";
+    QTest::newRow("read-only folder, no archive") << "read-only folder";
+    QTest::newRow("archive name is a folder") << "folder";
+    QTest::newRow("dangling link") << "dangling link";
+    QTest::newRow("link to a link to itself") << "link loop";
+    QTest::newRow("named pipe") << "fifo";
+}
+
+// Makes the archive of `folder` unusable in the way `fault` names; a
+// read-only file keeps the `seeded` cards.
+void breakArchive(const ScratchFolder& folder, const QString& fault, const QByteArray& seeded) {
+    const QString path = folder.file(Archive);
+    if (fault == QLatin1String("read-only file")) {
+        folder.write(Archive, seeded);
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+    } else if (fault == QLatin1String("read-only folder")) {
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+    } else if (fault == QLatin1String("folder")) {
+        QVERIFY(QDir(folder.path()).mkdir(Archive));
+    } else if (fault == QLatin1String("dangling link")) {
+        QVERIFY(QFile::link(folder.file(QStringLiteral("altrove/Clienti.rbc")), path));
+    } else if (fault == QLatin1String("link loop")) {
+        QVERIFY(QFile::link(folder.file(QStringLiteral("anello")), path));
+        QVERIFY(QFile::link(path, folder.file(QStringLiteral("anello"))));
+    } else {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+}
 
 // ---- The worker processes of the concurrency test -------------------------
 // The test starts copies of its own executable with "--worker"; each one runs
@@ -296,36 +376,16 @@ private slots:
     // Each way of making the archive unusable, tried on every card-window
     // action that opens it: the error box, the window as it was (Duplicate
     // clears what it clears before opening), and the disk as it was.
-    void unusableArchiveFailsEveryCardAction_data() {
-        QTest::addColumn<QString>("fault");
-        QTest::newRow("read-only file") << "read-only file";
-        QTest::newRow("read-only folder, no archive") << "read-only folder";
-        QTest::newRow("archive name is a folder") << "folder";
-        QTest::newRow("dangling link") << "dangling link";
-        QTest::newRow("link to a link to itself") << "link loop";
-        QTest::newRow("named pipe") << "fifo";
-    }
+    void unusableArchiveFailsEveryCardAction_data() { unusableArchives(); }
     void unusableArchiveFailsEveryCardAction() {
         QFETCH(QString, fault);
         ScratchFolder folder;
         PermissionsHold permissions;
         const QByteArray seeded = taggedArchive({"uno", "due"});
         const QString path = folder.file(Archive);
-        if (fault == QLatin1String("read-only file")) {
-            folder.write(Archive, seeded);
-            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
-        } else if (fault == QLatin1String("read-only folder")) {
-            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
-        } else if (fault == QLatin1String("folder")) {
-            QVERIFY(QDir(folder.path()).mkdir(Archive));
-        } else if (fault == QLatin1String("dangling link")) {
-            QVERIFY(QFile::link(folder.file(QStringLiteral("altrove/Clienti.rbc")), path));
-        } else if (fault == QLatin1String("link loop")) {
-            QVERIFY(QFile::link(folder.file(QStringLiteral("anello")), path));
-            QVERIFY(QFile::link(path, folder.file(QStringLiteral("anello"))));
-        } else {
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        }
+        breakArchive(folder, fault, seeded);
+        if (QTest::currentTestFailed())
+            return;
         const QStringList before = QDir(folder.path()).entryList(QDir::AllEntries | QDir::System |
                                                                   QDir::NoDotAndDotDot);
         Messages::MessageHook hook;
@@ -374,6 +434,73 @@ private slots:
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
+    // The same archives on the windows that scan it: the search says so in
+    // its plain box and keeps its filter panel for another try; the
+    // re-contact list and the export grid open empty, without a word.
+    void unusableArchiveOnTheScanningWindows_data() { unusableArchives(); }
+    void unusableArchiveOnTheScanningWindows() {
+        QFETCH(QString, fault);
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        const QByteArray seeded = taggedArchive({"uno", "due"});
+        breakArchive(folder, fault, seeded);
+        if (QTest::currentTestFailed())
+            return;
+        Messages::MessageHook hook;
+
+        TfrmTrovaClienti search(w);
+        search.show();
+        QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("btnCerca")),
+                          Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList{AccessFailure});
+        QCOMPARE(hook.lastKind(), Messages::Kind::Plain);
+        QVERIFY(search.findChild<QWidget*>(QStringLiteral("panAvvio"))->isVisible());
+        QVERIFY(!search.findChild<QWidget*>(QStringLiteral("panContainer"))->isVisible());
+        QCOMPARE(search.Lines(), QStringList());
+
+        hook.clear();
+        TfrmRicontatta ricontatta(w);
+        ricontatta.show();
+        QCOMPARE(hook.texts(), QStringList());
+        QCOMPARE(ricontatta.Lines(), QStringList());
+
+        TfrmExpClienti exporter(w);
+        exporter.show();
+        QCOMPARE(hook.texts(), QStringList());
+        QCOMPARE(exporter.Grid().rowCount(), 10);
+        for (int row = 0; row < 10; ++row)
+            QCOMPARE(exporter.Grid().Text(row, 1), QString());
+
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (fault == QLatin1String("read-only file"))
+            QCOMPARE(folder.read(Archive), seeded);
+    }
+
+    // A card chosen in a list after the archive went away: the list window
+    // closes without a word and the card window keeps what it showed.
+    void chosenCardWhenTheArchiveWentAway() {
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        folder.write(Archive, taggedArchive({"uno", "due"}));
+        Messages::MessageHook hook;
+        card.fill(QStringLiteral("mostrata"));
+        const QStringList shown = card.snapshot();
+        TfrmTrovaClienti search(w);
+        search.show();
+        QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("btnCerca")),
+                          Qt::LeftButton);
+        QCOMPARE(search.Lines().size(), 2);
+        QVERIFY(QFile::setPermissions(folder.file(Archive), QFile::ReadOwner));
+
+        auto* list = search.findChild<QListView*>(QStringLiteral("lstRecords"));
+        const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(hook.texts(), QStringList());
+        QVERIFY(!search.isVisible());
+        QCOMPARE(card.snapshot(), shown);
+    }
+
     // A folder the user may not write still holds a usable archive: the file's
     // own permission is what counts.
     void readOnlyFolderWithAWritableArchiveStillWorks() {
@@ -387,7 +514,7 @@ private slots:
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(hook.texts(), QStringList{SavedNew});
         QCOMPARE(card.pos(), QStringLiteral("2"));
-        QCOMPARE(folder.read(Archive), taggedArchive({"uno", "due"}));
+        QCOMPARE(tagsOf(folder.read(Archive)), (QStringList{"uno", "due"}));
     }
 
     // A file that is not a whole number of records: its whole records are the
@@ -417,7 +544,9 @@ private slots:
         card.click("cmdSalva");
         QCOMPARE(hook.texts(), QStringList{SavedNew});
         QCOMPARE(card.pos(), QStringLiteral("4"));
-        QCOMPARE(folder.read(Archive), cards + bytesOf(taggedCard(QStringLiteral("quattro"))));
+        const QByteArray after = folder.read(Archive);
+        QCOMPARE(tagsOf(after), (QStringList{"uno", "due", "tre", "quattro"}));
+        QCOMPARE(after.left(cards.size()), cards);
     }
 
     // Damaged slots: a length byte above the slot's width and bytes after the
@@ -502,7 +631,9 @@ private slots:
         card.click("cmdSalva");
         QCOMPARE(hook.texts(), QStringList{SavedNew});
         QCOMPARE(card.pos(), QStringLiteral("3"));
-        QCOMPARE(folder.read(Archive), taggedArchive({"uno", "due", "tre"}));
+        const QByteArray after = folder.read(Archive);
+        QCOMPARE(tagsOf(after), (QStringList{"uno", "due", "tre"}));
+        QCOMPARE(after.left(cards.size()), cards);
     }
 
     // A limit that leaves no room to grow does not stop changing a stored
@@ -520,8 +651,245 @@ private slots:
             card.click("cmdSalva");
         }
         QCOMPARE(hook.texts(), QStringList{SavedChanges});
-        QCOMPARE(folder.read(Archive), taggedArchive({"primo", "due"}));
+        QCOMPARE(tagsOf(folder.read(Archive)), (QStringList{"primo", "due"}));
 
+    }
+
+    // The password file damaged or out of reach, on the login and the
+    // change-password windows: the program opens only with the right
+    // password, says when the file is at fault, and never loses the file it
+    // had when it cannot write the new one.
+    void passwordFileFaults_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("onLogin");  // empty: the card window opens
+        QTest::addColumn<QString>("onChange"); // after the initial password as old one
+        QTest::newRow("missing") << "missing" << WrongPassword << OldWrong;
+        QTest::newRow("unreadable") << "unreadable" << ReadFailure << ChangeFailure;
+        QTest::newRow("a folder in its place") << "folder" << ReadFailure << ChangeFailure;
+        QTest::newRow("bytes of no INI file") << "garbage" << WrongPassword << OldWrong;
+        QTest::newRow("no Valore key") << "no key" << WrongPassword << OldWrong;
+        QTest::newRow("value not hexadecimal") << "non-hex" << ReadFailure << ChangeFailure;
+        QTest::newRow("value of odd length") << "odd" << QString() << PasswordChanged;
+        QTest::newRow("value in lower case") << "lower" << QString() << PasswordChanged;
+        QTest::newRow("folder not writable") << "read-only folder" << QString() << ChangeFailure;
+        QTest::newRow("file not writable") << "read-only file" << QString() << ChangeFailure;
+        QTest::newRow("write stops at a size limit") << "size limit" << QString() << ChangeFailure;
+    }
+    void passwordFileFaults() {
+        QFETCH(QString, fault);
+        QFETCH(QString, onLogin);
+        QFETCH(QString, onChange);
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        const QString path = folder.file(PasswordFile);
+        const QByteArray value = TCrypt::Encripta(Initial.toUpper()).toLatin1();
+        const QByteArray usual = "[Altro]\r\nChiave=1\r\n[Accesso]\r\nValore=" + value + "\r\n";
+        if (fault == QLatin1String("folder"))
+            QVERIFY(QDir(folder.path()).mkdir(PasswordFile));
+        else if (fault == QLatin1String("garbage"))
+            folder.write(PasswordFile, QByteArray("\x00\x01\xff\xfe=\x00Valore\x00\x7f", 14));
+        else if (fault == QLatin1String("no key"))
+            folder.write(PasswordFile, "[Accesso]\r\nValor=" + value + "\r\n");
+        else if (fault == QLatin1String("non-hex"))
+            folder.write(PasswordFile, "[Accesso]\r\nValore=" + value.left(6) + "G0" + value.mid(8));
+        else if (fault == QLatin1String("odd"))
+            folder.write(PasswordFile, "[Accesso]\r\nValore=" + value + "7\r\n");
+        else if (fault == QLatin1String("lower"))
+            folder.write(PasswordFile, "[Accesso]\r\nValore=" + value.toLower() + "\r\n");
+        else if (fault != QLatin1String("missing"))
+            folder.write(PasswordFile, usual);
+        const QByteArray before = folder.read(PasswordFile);
+        if (fault == QLatin1String("unreadable"))
+            QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
+        if (fault == QLatin1String("read-only file"))
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        if (fault == QLatin1String("read-only folder"))
+            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                                   QDir::NoDotAndDotDot);
+
+        Messages::MessageHook hook;
+        w->hide();
+        TfrmPassword login;
+        TfrmCambiaPassword cambia(&login);
+        login.SetClienti(w);
+        login.SetCambiaPassword(&cambia);
+        login.show();
+        login.findChild<QLineEdit*>(QStringLiteral("txtPassword"))->setText(Initial);
+        QTest::mouseClick(login.findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        if (onLogin.isEmpty()) {
+            QCOMPARE(hook.texts(), QStringList());
+            QVERIFY(w->isVisible() && !login.isVisible());
+        } else {
+            QCOMPARE(hook.texts(), QStringList{onLogin});
+            QCOMPARE(hook.lastKind(), onLogin == WrongPassword ? Messages::Kind::Warning
+                                                               : Messages::Kind::Plain);
+            QVERIFY(!w->isVisible() && login.isVisible());
+        }
+
+        hook.clear();
+        cambia.show();
+        cambia.findChild<QLineEdit*>(QStringLiteral("txtPasswordOld"))->setText(Initial);
+        cambia.findChild<QLineEdit*>(QStringLiteral("txtPasswordNew"))->setText(u"Nuova"_qs);
+        cambia.findChild<QLineEdit*>(QStringLiteral("txtConferma"))->setText(u"Nuova"_qs);
+        {
+            // Room for less than the new file: the write stops part-way.
+            FileSizeLimit limit(fault == QLatin1String("size limit") ? 20 : RLIM_INFINITY);
+            QVERIFY(limit.ok());
+            QTest::mouseClick(cambia.findChild<QPushButton*>(QStringLiteral("cmdOK")),
+                              Qt::LeftButton);
+        }
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        QCOMPARE(hook.texts(), QStringList{onChange});
+        QCOMPARE(hook.lastKind(), Messages::Kind::Plain);
+        if (onChange == PasswordChanged) {
+            QVERIFY(!cambia.isVisible());
+            QVERIFY(folder.read(PasswordFile).contains("Valore=" + TCrypt::Encripta(u"NUOVA").toLatin1()));
+        } else {
+            QVERIFY(cambia.isVisible());
+            QCOMPARE(folder.read(PasswordFile), before);
+            // Nothing was left behind: no half-written file beside the old one.
+            QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                   QDir::NoDotAndDotDot),
+                     entries);
+        }
+    }
+
+    // The card's PDF and the spreadsheet export when their file cannot be
+    // replaced: the failure is shown, nothing is offered for opening, and the
+    // earlier file stays as it was, with nothing left half-written beside it.
+    // The PDF is written in place, so a writable one in a folder that is not
+    // is simply replaced, and one cut short by a full disk is not kept.
+    void outputsThatCannotBeReplaced_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("keepsOld");
+        const char* faults[] = {"read-only file", "a folder in its place", "read-only folder",
+                                "read-only folder, no file", "size limit"};
+        for (const char* fault : faults) {
+            const bool inPlace = QByteArray(fault) == "read-only folder";
+            QTest::addRow("Cliente.pdf, %s", fault)
+                << "Cliente.pdf" << fault << !inPlace
+                << (!inPlace && QByteArray(fault) != "size limit");
+        }
+        for (const char* fault : faults)
+            QTest::addRow("Clienti.xls, %s", fault) << "Clienti.xls" << fault << true << true;
+    }
+    void outputsThatCannotBeReplaced() {
+        QFETCH(QString, output);
+        QFETCH(QString, fault);
+        QFETCH(bool, fails);
+        QFETCH(bool, keepsOld);
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        folder.write(Archive, taggedArchive({"uno", "due"}));
+        const QString path = folder.file(output);
+        const QByteArray old("vecchio");
+        if (fault == QLatin1String("a folder in its place"))
+            QVERIFY(QDir(folder.path()).mkdir(output));
+        else if (fault != QLatin1String("read-only folder, no file"))
+            folder.write(output, old);
+        if (fault == QLatin1String("read-only file"))
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        if (fault.startsWith(QLatin1String("read-only folder")))
+            QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+
+        Messages::MessageHook hook;
+        hook.onQuestion = [](const QString& text) { return !text.contains(u"aprire"_qs); };
+        QStringList opened;
+        std::unique_ptr<TfrmExpClienti> exporter;
+        if (output == QLatin1String("Clienti.xls")) {
+            exporter = std::make_unique<TfrmExpClienti>(w);
+            exporter->SetOpenFile([&](const QString& p) { opened << p; });
+            exporter->show();
+        } else {
+            WireOutput(w);
+        }
+        const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                                                   QDir::NoDotAndDotDot);
+        hook.clear();
+        {
+            FileSizeLimit limit(fault == QLatin1String("size limit") ? 100 : RLIM_INFINITY);
+            QVERIFY(limit.ok());
+            if (exporter)
+                QTest::mouseClick(exporter->findChild<QToolButton*>(QStringLiteral("cmdEsporta")),
+                                  Qt::LeftButton);
+            else
+                card.click("cmdPDF");
+        }
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+
+        QCOMPARE(opened, QStringList());
+        if (!fails) {
+            QCOMPARE(hook.lastKind(), Messages::Kind::Confirmation);
+            QVERIFY(folder.read(output).startsWith("%PDF-"));
+        } else if (exporter) {
+            QCOMPARE(hook.texts().size(), 2); // the question to export, then the failure
+            QCOMPARE(hook.shown[1].kind, Messages::Kind::Plain);
+            QCOMPARE(hook.shown[1].text, ExportFailed);
+            QVERIFY(exporter->isVisible());
+        } else {
+            QCOMPARE(hook.texts().size(), 1);
+            QCOMPARE(hook.lastKind(), Messages::Kind::Error);
+            QVERIFY2(hook.last().startsWith(u"Impossibile scrivere il file \""_qs + path),
+                     qPrintable(hook.last()));
+        }
+        if (fault == QLatin1String("a folder in its place"))
+            QVERIFY(QFileInfo(path).isDir());
+        else if (fault == QLatin1String("read-only folder, no file"))
+            QVERIFY(!QFileInfo::exists(path));
+        else if (keepsOld)
+            QCOMPARE(folder.read(output), old);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden |
+                                               QDir::NoDotAndDotDot),
+                 entries);
+    }
+
+    // A search that runs while another copy keeps adding cards: it lists
+    // every card that was there when it started, each one whole, and stops
+    // on its own at the end of what it finds.
+    void fileGrowingWhileASearchScans() {
+        ScratchFolder folder;
+        constexpr int Seeded = 3000;
+        QStringList seeds;
+        for (int i = 1; i <= Seeded; ++i)
+            seeds << QStringLiteral("s-%1").arg(i);
+        folder.write(Archive, taggedArchive(seeds));
+
+        QProcess appender;
+        appender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        appender.start(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--worker"), QStringLiteral("append"), QStringLiteral("9"),
+                        QDir::toNativeSeparators(folder.path()), QStringLiteral("3000")});
+        QVERIFY(appender.waitForReadyRead(60000)); // its first card is in
+
+        Messages::MessageHook hook;
+        TfrmTrovaClienti search(w);
+        search.show();
+        const qint64 before = QFileInfo(folder.file(Archive)).size() / SchedaSize;
+        QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("btnCerca")),
+                          Qt::LeftButton);
+        const qint64 after = QFileInfo(folder.file(Archive)).size() / SchedaSize;
+        QVERIFY(appender.waitForFinished(60000));
+        QCOMPARE(appender.exitCode(), 0);
+
+        QCOMPARE(hook.texts(), QStringList());
+        const QStringList lines = search.Lines();
+        QVERIFY(lines.size() >= before && lines.size() <= after);
+        QSet<QString> tags;
+        for (const QString& line : lines) {
+            const QString tag = line.section(u'/', 0, 0);
+            QVERIFY2(line == ListLine::Text(taggedCard(tag), Campo::Note), qPrintable(line));
+            QVERIFY2(!tags.contains(tag), qPrintable(tag));
+            tags.insert(tag);
+        }
+        for (const QString& seed : seeds)
+            QVERIFY(tags.contains(seed));
+        qInfo("%d cards listed; %d before the search, %d after", int(lines.size()), int(before),
+              int(after));
     }
 
     // Several copies of the program on one archive at once: two append new

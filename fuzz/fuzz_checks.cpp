@@ -1,0 +1,93 @@
+// The four check routines on arbitrary text, as the card window hands over
+// whatever a card holds: none may fail, each keeps to the range of answers it
+// has, and the IBAN remainder agrees with a plain digit-by-digit remainder.
+
+#include "FuzzSupport.h"
+
+#include "checks/Checks.h"
+
+#include <QStringList>
+
+namespace {
+
+// The IBAN rearranged as the check reads it: upper case, the first "IBAN"
+// dropped, the first four characters moved to the end, letters as numbers.
+QString rearranged(const QString& text) {
+    QString t;
+    for (QChar c : text)
+        t += (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c;
+    const qsizetype word = t.indexOf(QLatin1String("IBAN"));
+    if (word >= 0)
+        t.remove(word, 4);
+    t = t.mid(4) + t.left(4);
+    QString out;
+    for (QChar c : t) {
+        if (c >= u'A' && c <= u'Z')
+            out += QString::number(c.unicode() - u'A' + 10);
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Its remainder modulo 97, one digit at a time; 0 when it is not all digits.
+int remainder97(const QString& digits) {
+    int r = 0;
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return 0;
+        r = (r * 10 + (c.unicode() - u'0')) % 97;
+    }
+    return r;
+}
+
+void check(const QString& text) {
+    const std::optional<bool> cf = CheckCF(text);
+    FUZZ_CHECK(cf.has_value() == (text.size() == 16));
+
+    const bool piva = CheckPIVA(text);
+    if (piva) {
+        FUZZ_CHECK(text.size() == 11);
+        for (QChar c : text)
+            FUZZ_CHECK(c >= u'0' && c <= u'9');
+    }
+    (void)UfficioIva(text.left(3));
+
+    const int card = CheckCard(text);
+    FUZZ_CHECK(card >= -2 && card <= 7);
+    QString digits;
+    for (QChar c : text.left(20))
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    FUZZ_CHECK(CheckCard(digits) == card);
+    if (digits.isEmpty())
+        FUZZ_CHECK(card == 0);
+    const CardVerdict verdict = JudgeCard(text);
+    // A failed check is wrong, but for the MasterCard series that starts
+    // with a 2 (whose code is 0 too).
+    if (card == 0)
+        FUZZ_CHECK(verdict.kind == CardVerdict::Wrong ||
+                   (verdict.brand == QLatin1String("MasterCard") && digits.startsWith(u'2')));
+    if (verdict.kind == CardVerdict::Valid)
+        FUZZ_CHECK(!verdict.brand.isEmpty());
+
+    const QString alpha = ChangeAlpha(text);
+    for (QChar c : alpha)
+        FUZZ_CHECK(!(c >= u'A' && c <= u'Z'));
+
+    const int mod = CalculateDigits(text);
+    FUZZ_CHECK(mod >= 0 && mod < 97);
+    FUZZ_CHECK(mod == remainder97(rearranged(text)));
+    QString noBlanks = text;
+    noBlanks.remove(u' ');
+    FUZZ_CHECK(CheckIBAN(text) == (CalculateDigits(noBlanks) == 1));
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    check(QString::fromLatin1(bytes));
+    check(QString::fromUtf8(bytes));
+    return 0;
+}

@@ -1,0 +1,69 @@
+// An arbitrary record as a line of the client lists: fixed columns of the
+// trimmed fields, padded or cut to their widths, then the last field whole;
+// the lists' order and the folded "contains" keep their rules on any line.
+
+#include "FuzzSupport.h"
+
+#include "search/ListLine.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+QString column(const TScheda& s, Campo c, int width) {
+    return GetField(s, c).left(width).leftJustified(width, u' ');
+}
+
+QString expectedLine(const TScheda& s, Campo last) {
+    return column(s, Campo::Cliente, 26) + QStringLiteral("  Tel. ") +
+           column(s, Campo::Recapito, 15) + QStringLiteral("  ") +
+           column(s, Campo::Occupazione, 25) + QStringLiteral("  Prod. ") +
+           column(s, Campo::Prodotti, 30) + QStringLiteral("  ") + GetField(s, last);
+}
+
+QString lowered(const QString& text) {
+    QString out = text;
+    for (QChar& c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const TScheda a = Fuzz::RecordFrom(data, size);
+    // A second record from the input read backwards, for the order.
+    std::vector<uint8_t> reversed(data, data + size);
+    std::reverse(reversed.begin(), reversed.end());
+    const TScheda b = Fuzz::RecordFrom(reversed.data(), reversed.size());
+
+    QStringList lines;
+    for (Campo last : {Campo::Note, Campo::Questioni}) {
+        for (const TScheda* s : {&a, &b}) {
+            const QString line = ListLine::Text(*s, last);
+            FUZZ_CHECK(line == expectedLine(*s, last));
+            QByteArray bytes;
+            ListLine::Build(*s, last, bytes);
+            FUZZ_CHECK(bytes.size() == line.size());
+            lines << line;
+        }
+    }
+
+    for (const QString& x : lines) {
+        FUZZ_CHECK(!ListLine::Less(x, x));
+        for (const QString& y : lines) {
+            if (ListLine::Less(x, y))
+                FUZZ_CHECK(!ListLine::Less(y, x));
+        }
+        // A piece of a line is found in it, whatever its case.
+        const QString piece = lowered(x.mid(int(size % 40), 1 + int(size % 7)));
+        if (!piece.isEmpty())
+            FUZZ_CHECK(ListLine::ContainsLowered(x, piece));
+        FUZZ_CHECK(!ListLine::ContainsLowered(x, QString()));
+    }
+    return 0;
+}
