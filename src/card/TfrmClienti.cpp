@@ -109,6 +109,71 @@ QPixmap blankPicture() {
     return pixmap;
 }
 
+QPixmap newPicture() {
+    QPixmap pixmap = blankPicture();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawSheet(p, QRectF(5, 2, 20, 27), Qt::white);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3B, 0x8E, 0x5A));
+    p.drawEllipse(QRectF(15, 15, 15, 15));
+    p.setPen(QPen(Qt::white, 2.4));
+    p.drawLine(QPointF(22.5, 18.5), QPointF(22.5, 26.5));
+    p.drawLine(QPointF(18.5, 22.5), QPointF(26.5, 22.5));
+    return pixmap;
+}
+
+QPixmap duplicatePicture() {
+    QPixmap pixmap = blankPicture();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    drawSheet(p, QRectF(3, 2, 17, 22), QColor(0xDD, 0xE6, 0xF2));
+    drawSheet(p, QRectF(11, 8, 17, 22), Qt::white);
+    p.setPen(QPen(QColor(0x2E, 0x6D, 0xB4), 1.5));
+    for (int y = 15; y <= 25; y += 4)
+        p.drawLine(QPointF(14, y), QPointF(25, y));
+    return pixmap;
+}
+
+QPixmap helpPicture() {
+    QPixmap pixmap = blankPicture();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2E, 0x6D, 0xB4));
+    p.drawEllipse(QRectF(2, 2, 28, 28));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(20);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("?"));
+    return pixmap;
+}
+
+QPixmap attachPicture() {
+    QPixmap pixmap = blankPicture();
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x9A, 0x6B, 0x16), 1.2));
+    p.setBrush(QColor(0xF2, 0xC1, 0x4E));
+    QPainterPath folder;
+    folder.moveTo(2, 8);
+    folder.lineTo(11, 8);
+    folder.lineTo(14, 11);
+    folder.lineTo(30, 11);
+    folder.lineTo(30, 28);
+    folder.lineTo(2, 28);
+    folder.closeSubpath();
+    p.drawPath(folder);
+    // a paper clip over it
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0x55, 0x60, 0x70), 2));
+    p.drawRoundedRect(QRectF(17, 2, 7, 20), 3.5, 3.5);
+    p.drawLine(QPointF(20.5, 6), QPointF(20.5, 17));
+    return pixmap;
+}
+
 QPixmap previewPicture() {
     QPixmap pixmap = blankPicture();
     QPainter p(&pixmap);
@@ -200,11 +265,12 @@ QPixmap recallPicture() {
 // The command column, top to bottom.
 const CommandSpec Commands[] = {
     {"cmdNuovo", "Nuova", "Prepara la schermata per la registrazione di una nuova scheda.",
-     QStyle::SP_FileIcon},
+     QStyle::SP_FileIcon, newPicture},
     {"cmdDuplica", "Duplica",
      "Prepara la schermata per la registrazione di una nuova scheda duplicando i dati correnti.",
-     QStyle::SP_FileLinkIcon},
-    {"cmdFile", "Allegati", "Allega file alla scheda corrente.", QStyle::SP_DirOpenIcon},
+     QStyle::SP_FileLinkIcon, duplicatePicture},
+    {"cmdFile", "Allegati", "Allega file alla scheda corrente.", QStyle::SP_DirOpenIcon,
+     attachPicture},
     {"cmdSalva", "Salva", "Salva la scheda corrente in archivio.", QStyle::SP_DialogSaveButton},
     {"cmdTrova", "Trova", "Trova una scheda in archivio.", QStyle::SP_FileDialogContentsView},
     {"cmdAnteprima", "Anteprima", "Visualizza l'anteprima di stampa.",
@@ -216,7 +282,8 @@ const CommandSpec Commands[] = {
      QStyle::SP_MessageBoxWarning, recallPicture},
     {"cmdEsporta", "Excel", "Esporta le schede in archivio in un file di Microsoft Excel.",
      QStyle::SP_FileDialogListView, spreadsheetPicture},
-    {"cmdGuida", "Guida", "Visualizza la guida in linea.", QStyle::SP_DialogHelpButton},
+    {"cmdGuida", "Guida", "Visualizza la guida in linea.", QStyle::SP_DialogHelpButton,
+     helpPicture},
     {"cmdEsci", "Esci", "Esci dal programma.", QStyle::SP_DialogCloseButton},
 };
 
@@ -364,6 +431,7 @@ void TfrmClienti::buildLayout() {
         in.widget->setObjectName(QLatin1String(spec.name));
         in.edit->setMaxLength(maxLength);
         in.widget->setFont(fieldFont);
+        in.edit->setFont(fieldFont);
         in.widget->setGeometry(x, y + LabelH + 2, spec.width, FieldH);
         if (spec.centred)
             in.edit->setAlignment(Qt::AlignCenter);
@@ -671,6 +739,9 @@ void TfrmClienti::cmdSalvaClick() {
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
+        // A fresh record each time: bytes left behind a shorter text would keep
+        // what the customer asked to have removed, or another card's data.
+        scheda_ = TScheda{};
         GatherScheda(scheda_);
         if (!position.isEmpty()) {
             bool ok = false;

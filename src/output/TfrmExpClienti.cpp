@@ -340,6 +340,7 @@ void TfrmExpClienti::FormShow() {
         archivio.Close();
     } catch (const EArchivio&) {
         // Loading ends silently: the grid keeps the rows filled so far.
+        loadFailed_ = true;
     }
     if (loading)
         model_->EndLoad();
@@ -349,6 +350,12 @@ void TfrmExpClienti::cmdEsportaClick() {
     static_cast<RecordsGrid*>(grdRecords_)->FinishEditing();
     if (!Messages::Confirm(AskExport, this))
         return;
+    // A grid that could not be filled from the archive is not the archive:
+    // exporting it would end on "exported with success" over missing cards.
+    if (loadFailed_) {
+        Messages::Error(AccessFailureText, this);
+        return;
+    }
     bool written;
     {
         Window::WaitCursor wait;

@@ -51,6 +51,7 @@ private:
     void watchForClearing(QWidget* w);
 
     ExpClientiModel* model_ = nullptr;
+    bool loadFailed_ = false; // the grid lacks cards the archive could not give
     QTableView* grdRecords_ = nullptr;
     QLabel* panInfo_ = nullptr;
     QHash<QObject*, QString> hints_;

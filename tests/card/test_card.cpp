@@ -155,6 +155,28 @@ private slots:
         QCOMPARE(nameAt(file, 7), QByteArray("G"));
     }
 
+    void aRemovedValueLeavesNothingBehind() {
+        // The card number a customer asked to have removed must not stay in the
+        // file behind the text, nor travel into the next card saved.
+        ScratchFolder folder;
+        Messages::MessageHook hook;
+        edit("txtCliente")->setText(QStringLiteral("Rossi Mario"));
+        edit("txtCarta")->setText(QStringLiteral("4111111111111111"));
+        edit("txtIban")->setText(QStringLiteral("IT60X0542811101000000123456"));
+        click("cmdSalva");
+        edit("txtCarta")->clear();
+        edit("txtCliente")->setText(QStringLiteral("Rossi"));
+        click("cmdSalva");
+        click("cmdNuovo");
+        edit("txtCliente")->setText(QStringLiteral("Verdi"));
+        click("cmdSalva");
+        const QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
+        QCOMPARE(file.size(), 2 * 3372);
+        QVERIFY(!file.contains("4111"));
+        QCOMPARE(file.mid(3372 + 817, 28), QByteArray(28, '\0')); // Verdi's IBAN slot
+        QCOMPARE(file.mid(0, 51), QByteArray("\x05Rossi") + QByteArray(45, '\0'));
+    }
+
     void saveRefusesABlankName() {
         ScratchFolder folder;
         Messages::MessageHook hook;

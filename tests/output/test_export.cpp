@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(folder.read("Clienti.xls"), expected + ExpectedTail);
     }
 
-    void unreadableArchiveStopsSilently() {
+    void unreadableArchiveLoadsSilentlyAndRefusesTheExport() {
         ScratchFolder folder;
         folder.write("Clienti.rbc", HandRecord().slot(Cliente, "Rossi").bytes);
         QFile::setPermissions(folder.file("Clienti.rbc"), QFileDevice::Permissions());
@@ -367,8 +367,15 @@ private slots:
             w.show();
             QCOMPARE(grid(&w)->model()->rowCount(), 10);
             QVERIFY(cell(&w, 0, 1).isEmpty());
+            QVERIFY(hook.shown.isEmpty());
+            // Exporting that grid would report an incomplete file as a success.
+            folder.write("Clienti.xls", "earlier export");
+            exportWith(w, {true, true}, hook);
+            QCOMPARE(hook.texts().size(), 2);
+            QCOMPARE(hook.lastKind(), Messages::Kind::Error);
+            QCOMPARE(hook.last(), AccessFailureText);
+            QCOMPARE(folder.read("Clienti.xls"), QByteArray("earlier export"));
         }
-        QVERIFY(hook.shown.isEmpty());
     }
 
     void markupAndForeignCharacters() {
