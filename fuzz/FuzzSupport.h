@@ -4,6 +4,9 @@
 
 #include "archive/Scheda.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
 #include <QString>
 
 #include <algorithm>
@@ -11,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 #define FUZZ_CHECK(condition)                                                                 \
     do {                                                                                      \
@@ -37,6 +42,27 @@ inline TScheda RecordFrom(const uint8_t* data, size_t size) {
 // True when text has no leading or trailing character of code 32 or below.
 inline bool IsTrimmed(const QString& text) {
     return text.isEmpty() || (text.front().unicode() > 32 && text.back().unicode() > 32);
+}
+
+// A file named `name` in a scratch folder of the target's own, in memory
+// where the system offers it; for LLVMFuzzerInitialize.
+inline QString ScratchFile(const char* name) {
+    const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    std::string dir = std::string(base) + "/rubricora-fuzz-XXXXXX";
+    FUZZ_CHECK(::mkdtemp(dir.data()) != nullptr);
+    return QString::fromLocal8Bit(dir.c_str()) + QLatin1Char('/') + QLatin1String(name);
+}
+
+inline void WriteFile(const QString& path, QByteArrayView bytes) {
+    QFile f(path);
+    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    FUZZ_CHECK(f.write(bytes.data(), bytes.size()) == bytes.size());
+}
+
+inline QByteArray ReadFile(const QString& path) {
+    QFile f(path);
+    FUZZ_CHECK(f.open(QIODevice::ReadOnly));
+    return f.readAll();
 }
 
 } // namespace Fuzz

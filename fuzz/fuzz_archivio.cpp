@@ -7,40 +7,17 @@
 
 #include "archive/Archivio.h"
 
-#include <QByteArray>
-#include <QFile>
-
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
-
 namespace {
 QString archive;
-
-void writeFile(const uint8_t* data, size_t size) {
-    QFile f(archive);
-    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    FUZZ_CHECK(f.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size));
-}
-
-QByteArray readFile() {
-    QFile f(archive);
-    FUZZ_CHECK(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A scratch folder of its own, in memory where the system offers one.
-    const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = std::string(base) + "/rubricora-fuzz-XXXXXX";
-    FUZZ_CHECK(::mkdtemp(dir.data()) != nullptr);
-    archive = QString::fromLocal8Bit(dir.c_str()) + QStringLiteral("/Clienti.rbc");
+    archive = Fuzz::ScratchFile("Clienti.rbc");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    writeFile(data, size);
+    Fuzz::WriteFile(archive, QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     const int whole = int(size / SchedaSize);
 
     TArchivio a;
@@ -68,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(a.Append(added) == whole + 1);
     a.Close();
 
-    const QByteArray after = readFile();
+    const QByteArray after = Fuzz::ReadFile(archive);
     FUZZ_CHECK(after.size() == qsizetype(whole + 1) * SchedaSize);
     FUZZ_CHECK(std::memcmp(after.constData(), data, size_t(whole) * SchedaSize) == 0);
     FUZZ_CHECK(std::memcmp(after.constData() + size_t(whole) * SchedaSize, added.bytes.data(),

@@ -8,20 +8,12 @@
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
 
-#include <QFile>
-
-#include <string>
-#include <unistd.h>
-
 namespace {
 QString path;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = std::string(base) + "/rubricora-fuzz-XXXXXX";
-    FUZZ_CHECK(::mkdtemp(dir.data()) != nullptr);
-    path = QString::fromLocal8Bit(dir.c_str()) + QStringLiteral("/Clienti.xls");
+    path = Fuzz::ScratchFile("Clienti.xls");
     return 0;
 }
 
@@ -46,9 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     FUZZ_CHECK(ExcelWriter::Export(path, grid));
-    QFile f(path);
-    FUZZ_CHECK(f.open(QIODevice::ReadOnly));
-    const QByteArray page = f.readAll();
+    const QByteArray page = Fuzz::ReadFile(path);
     // The header row and the one card row, 25 cells each, and nothing more.
     FUZZ_CHECK(page.count("<tr>") == 2 && page.count("</tr>") == 2);
     FUZZ_CHECK(page.count("<td") == 50 && page.count("</td>") == 50);

@@ -6,7 +6,7 @@
 
 #include "search/ListLine.h"
 
-#include <QStringList>
+#include <QList>
 
 #include <algorithm>
 #include <vector>
@@ -24,14 +24,6 @@ QString expectedLine(const TScheda& s, Campo last) {
            column(s, Campo::Prodotti, 30) + QStringLiteral("  ") + GetField(s, last);
 }
 
-QString lowered(const QString& text) {
-    QString out = text;
-    for (QChar& c : out)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return out;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -41,29 +33,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::reverse(reversed.begin(), reversed.end());
     const TScheda b = Fuzz::RecordFrom(reversed.data(), reversed.size());
 
-    QStringList lines;
+    QList<QByteArray> lines;
     for (Campo last : {Campo::Note, Campo::Questioni}) {
         for (const TScheda* s : {&a, &b}) {
             const QString line = ListLine::Text(*s, last);
             FUZZ_CHECK(line == expectedLine(*s, last));
             QByteArray bytes;
             ListLine::Build(*s, last, bytes);
-            FUZZ_CHECK(bytes.size() == line.size());
-            lines << line;
+            FUZZ_CHECK(ListLine::Decode(bytes) == line);
+            lines << bytes;
         }
     }
 
-    for (const QString& x : lines) {
+    for (const QByteArray& x : lines) {
         FUZZ_CHECK(!ListLine::Less(x, x));
-        for (const QString& y : lines) {
+        for (const QByteArray& y : lines) {
             if (ListLine::Less(x, y))
                 FUZZ_CHECK(!ListLine::Less(y, x));
         }
-        // A piece of a line is found in it, whatever its case.
-        const QString piece = lowered(x.mid(int(size % 40), 1 + int(size % 7)));
+        // A piece of a line, typed in any case, is found in it.
+        const QString piece = ListLine::Decode(x).mid(int(size % 40), 1 + int(size % 7));
+        QByteArray needle;
+        FUZZ_CHECK(ListLine::Needle(piece, needle));
         if (!piece.isEmpty())
-            FUZZ_CHECK(ListLine::ContainsLowered(x, piece));
-        FUZZ_CHECK(!ListLine::ContainsLowered(x, QString()));
+            FUZZ_CHECK(ListLine::ContainsLowered(x, needle));
+        FUZZ_CHECK(!ListLine::ContainsLowered(x, QByteArrayView()));
     }
     return 0;
 }

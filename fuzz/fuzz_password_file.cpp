@@ -8,13 +8,11 @@
 #include "access/Crypt.h"
 #include "access/PasswordFile.h"
 
-#include <QFile>
-
 #include <SimpleIni.h>
 
 #include <map>
+#include <strings.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 QString path;
@@ -57,28 +55,16 @@ bool keptByTheReader(const QByteArray& data) {
     return entries(QByteArray::fromStdString(text)) == entries(data);
 }
 
-QByteArray readFile() {
-    QFile f(path);
-    FUZZ_CHECK(f.open(QIODevice::ReadOnly));
-    return f.readAll();
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    std::string dir = std::string(base) + "/rubricora-fuzz-XXXXXX";
-    FUZZ_CHECK(::mkdtemp(dir.data()) != nullptr);
-    path = QString::fromLocal8Bit(dir.c_str()) + QStringLiteral("/unins000.dll");
+    path = Fuzz::ScratchFile("unins000.dll");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray before(reinterpret_cast<const char*>(data), qsizetype(size));
-    {
-        QFile f(path);
-        FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        FUZZ_CHECK(f.write(before) == before.size());
-    }
+    Fuzz::WriteFile(path, before);
     try {
         TPasswordFile file(path);
         try {
@@ -94,6 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TPasswordFile again(path);
     FUZZ_CHECK(again.StoredPassword() == QStringLiteral("NUOVA CHIAVE"));
     if (keptByTheReader(before))
-        FUZZ_CHECK(entries(readFile()) == entries(before));
+        FUZZ_CHECK(entries(Fuzz::ReadFile(path)) == entries(before));
     return 0;
 }
