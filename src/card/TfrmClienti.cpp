@@ -1,6 +1,7 @@
 #include "card/TfrmClienti.h"
 
 #include "archive/Archivio.h"
+#include "card/CardPictures.h"
 #include "card/Province.h"
 #include "platform/FormatSettings.h"
 #include "platform/Highlight.h"
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyle>
 #include <QToolButton>
 
@@ -89,201 +89,29 @@ struct CommandSpec {
     QPixmap (*picture)() = nullptr; // drawn here where the style has no fitting icon
 };
 
-// A sheet of paper with a folded corner, in a 32 x 32 picture.
-void drawSheet(QPainter& p, const QRectF& r, const QColor& fill) {
-    QPainterPath sheet;
-    sheet.moveTo(r.left(), r.top());
-    sheet.lineTo(r.right() - 6, r.top());
-    sheet.lineTo(r.right(), r.top() + 6);
-    sheet.lineTo(r.right(), r.bottom());
-    sheet.lineTo(r.left(), r.bottom());
-    sheet.closeSubpath();
-    p.setPen(QPen(QColor(0x55, 0x60, 0x70), 1.2));
-    p.setBrush(fill);
-    p.drawPath(sheet);
-}
-
-QPixmap blankPicture() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
-
-QPixmap newPicture() {
-    QPixmap pixmap = blankPicture();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawSheet(p, QRectF(5, 2, 20, 27), Qt::white);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x3B, 0x8E, 0x5A));
-    p.drawEllipse(QRectF(15, 15, 15, 15));
-    p.setPen(QPen(Qt::white, 2.4));
-    p.drawLine(QPointF(22.5, 18.5), QPointF(22.5, 26.5));
-    p.drawLine(QPointF(18.5, 22.5), QPointF(26.5, 22.5));
-    return pixmap;
-}
-
-QPixmap duplicatePicture() {
-    QPixmap pixmap = blankPicture();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawSheet(p, QRectF(3, 2, 17, 22), QColor(0xDD, 0xE6, 0xF2));
-    drawSheet(p, QRectF(11, 8, 17, 22), Qt::white);
-    p.setPen(QPen(QColor(0x2E, 0x6D, 0xB4), 1.5));
-    for (int y = 15; y <= 25; y += 4)
-        p.drawLine(QPointF(14, y), QPointF(25, y));
-    return pixmap;
-}
-
-QPixmap helpPicture() {
-    QPixmap pixmap = blankPicture();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x2E, 0x6D, 0xB4));
-    p.drawEllipse(QRectF(2, 2, 28, 28));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(20);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("?"));
-    return pixmap;
-}
-
-QPixmap attachPicture() {
-    QPixmap pixmap = blankPicture();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x9A, 0x6B, 0x16), 1.2));
-    p.setBrush(QColor(0xF2, 0xC1, 0x4E));
-    QPainterPath folder;
-    folder.moveTo(2, 8);
-    folder.lineTo(11, 8);
-    folder.lineTo(14, 11);
-    folder.lineTo(30, 11);
-    folder.lineTo(30, 28);
-    folder.lineTo(2, 28);
-    folder.closeSubpath();
-    p.drawPath(folder);
-    // a paper clip over it
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0x55, 0x60, 0x70), 2));
-    p.drawRoundedRect(QRectF(17, 2, 7, 20), 3.5, 3.5);
-    p.drawLine(QPointF(20.5, 6), QPointF(20.5, 17));
-    return pixmap;
-}
-
-QPixmap previewPicture() {
-    QPixmap pixmap = blankPicture();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawSheet(p, QRectF(4, 2, 20, 26), Qt::white);
-    p.setPen(QPen(QColor(0x9A, 0xA5, 0xB5), 1.5));
-    for (int y = 9; y <= 21; y += 4)
-        p.drawLine(QPointF(8, y), QPointF(20, y));
-    p.setPen(QPen(QColor(0x2E, 0x6D, 0xB4), 3));
-    p.setBrush(QColor(0xDD, 0xEE, 0xFF, 200));
-    p.drawEllipse(QPointF(20, 19), 6, 6);
-    p.drawLine(QPointF(24.5, 23.5), QPointF(29, 28));
-    return pixmap;
-}
-
-QPixmap printPicture() {
-    QPixmap pixmap = blankPicture();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x55, 0x60, 0x70), 1.2));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 3, 14, 10)); // paper going in
-    p.setBrush(QColor(0x6F, 0x7C, 0x8F));
-    p.drawRoundedRect(QRectF(3, 11, 26, 12), 3, 3); // the printer
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(8, 19, 16, 10)); // the printed sheet
-    p.setPen(QPen(QColor(0x9A, 0xA5, 0xB5), 1.2));
-    p.drawLine(QPointF(11, 23), QPointF(21, 23));
-    p.drawLine(QPointF(11, 26), QPointF(19, 26));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x7C, 0xE0, 0x7C));
-    p.drawEllipse(QPointF(25, 15), 1.5, 1.5);
-    return pixmap;
-}
-
-QPixmap pdfPicture() {
-    QPixmap pixmap = blankPicture();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawSheet(p, QRectF(5, 2, 22, 28), Qt::white);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xC0, 0x39, 0x2B));
-    p.drawRoundedRect(QRectF(2, 14, 24, 11), 2, 2);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(9);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(2, 14, 24, 11), Qt::AlignCenter, QStringLiteral("PDF"));
-    return pixmap;
-}
-
-QPixmap spreadsheetPicture() {
-    QPixmap pixmap = blankPicture();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    drawSheet(p, QRectF(8, 2, 21, 27), Qt::white);
-    p.setPen(QPen(QColor(0x3B, 0x8E, 0x5A), 1));
-    for (int y = 9; y <= 25; y += 4)
-        p.drawLine(QPointF(16, y), QPointF(27, y));
-    p.drawLine(QPointF(21.5, 7), QPointF(21.5, 27));
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x1F, 0x7A, 0x45));
-    p.drawRoundedRect(QRectF(2, 8, 15, 16), 2, 2);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(2, 8, 15, 16), Qt::AlignCenter, QStringLiteral("X"));
-    return pixmap;
-}
-
-QPixmap recallPicture() {
-    QPixmap pixmap = blankPicture();
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xE0, 0x8A, 0x1E));
-    p.drawEllipse(QRectF(1, 1, 30, 30));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(20);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("\u260E"));
-    return pixmap;
-}
-
 // The command column, top to bottom.
 const CommandSpec Commands[] = {
     {"cmdNuovo", "Nuova", "Prepara la schermata per la registrazione di una nuova scheda.",
-     QStyle::SP_FileIcon, newPicture},
+     QStyle::SP_FileIcon, CardPictures::New},
     {"cmdDuplica", "Duplica",
      "Prepara la schermata per la registrazione di una nuova scheda duplicando i dati correnti.",
-     QStyle::SP_FileLinkIcon, duplicatePicture},
+     QStyle::SP_FileLinkIcon, CardPictures::Duplicate},
     {"cmdFile", "Allegati", "Allega file alla scheda corrente.", QStyle::SP_DirOpenIcon,
-     attachPicture},
+     CardPictures::Attach},
     {"cmdSalva", "Salva", "Salva la scheda corrente in archivio.", QStyle::SP_DialogSaveButton},
     {"cmdTrova", "Trova", "Trova una scheda in archivio.", QStyle::SP_FileDialogContentsView},
     {"cmdAnteprima", "Anteprima", "Visualizza l'anteprima di stampa.",
-     QStyle::SP_FileDialogInfoView, previewPicture},
+     QStyle::SP_FileDialogInfoView, CardPictures::Preview},
     {"cmdStampa", "Stampa", "Stampa la scheda corrente.", QStyle::SP_FileDialogDetailedView,
-     printPicture},
-    {"cmdPDF", "PDF", "Esporta la scheda in formato PDF.", QStyle::SP_DriveFDIcon, pdfPicture},
+     CardPictures::Print},
+    {"cmdPDF", "PDF", "Esporta la scheda in formato PDF.", QStyle::SP_DriveFDIcon,
+     CardPictures::Pdf},
     {"cmdRicontatta", "Ricontatta", "Visualizza l'elenco dei Clienti da ricontattare.",
-     QStyle::SP_MessageBoxWarning, recallPicture},
+     QStyle::SP_MessageBoxWarning, CardPictures::Recall},
     {"cmdEsporta", "Excel", "Esporta le schede in archivio in un file di Microsoft Excel.",
-     QStyle::SP_FileDialogListView, spreadsheetPicture},
+     QStyle::SP_FileDialogListView, CardPictures::Spreadsheet},
     {"cmdGuida", "Guida", "Visualizza la guida in linea.", QStyle::SP_DialogHelpButton,
-     helpPicture},
+     CardPictures::Help},
     {"cmdEsci", "Esci", "Esci dal programma.", QStyle::SP_DialogCloseButton},
 };
 
@@ -301,23 +129,6 @@ const QColor Background(0xC3, 0xD0, 0xDE);
 const QColor SectionFill(0xE7, 0xEF, 0xF7);
 const QColor LabelBlue(0x1F, 0x3A, 0x6E);
 const QColor SlateBlue(0x4A, 0x5F, 0x80);
-
-// A round picture with a white glyph, for the section boxes.
-QPixmap glyphPicture(const QString& glyph, const QColor& colour, int size) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
-    p.drawEllipse(QRectF(1, 1, size - 2, size - 2));
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(size * 3 / 5);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
-    return pixmap;
-}
 
 QString highlightName(const char* fieldName) {
     return QStringLiteral("eff") + QLatin1String(fieldName + 3);
@@ -393,7 +204,8 @@ void TfrmClienti::buildLayout() {
                         QStringLiteral("background: white; border-radius: 3px;"));
         auto* picture = new QLabel(bkg);
         picture->setObjectName(QStringLiteral("imgSezione0%1").arg(s + 1));
-        picture->setPixmap(glyphPicture(QString::fromUtf16(pictures[s]), pictureColours[s], 40));
+        picture->setPixmap(
+            CardPictures::Glyph(QString::fromUtf16(pictures[s]), pictureColours[s], 40));
         picture->setGeometry(8, 8, 40, 40);
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
         clearing_ << sections[s] << bkg;
@@ -528,7 +340,7 @@ void TfrmClienti::buildCommands() {
     imgDecoro->setObjectName(QStringLiteral("imgDecoro"));
     imgDecoro->setGeometry(4, y + 2, 89, 636 - y);
     imgDecoro->setAlignment(Qt::AlignCenter);
-    imgDecoro->setPixmap(glyphPicture(QStringLiteral("R"), QColor(0x4A, 0x5F, 0x80), 28));
+    imgDecoro->setPixmap(CardPictures::Glyph(QStringLiteral("R"), QColor(0x4A, 0x5F, 0x80), 28));
     imgDecoro->setMouseTracking(true);
     imgDecoro->installEventFilter(this);
     clearing_ << imgDecoro;

@@ -1,0 +1,25 @@
+#pragma once
+// The card window's pictures, drawn in code: the command buttons for which the
+// style has no fitting icon, the section pictures and the decoration.
+
+#include <QColor>
+#include <QPixmap>
+#include <QString>
+
+namespace CardPictures {
+
+// A disc in `colour` with a white glyph, size x size.
+QPixmap Glyph(const QString& glyph, const QColor& colour, int size);
+
+// Command pictures, 32 x 32.
+QPixmap New();
+QPixmap Duplicate();
+QPixmap Attach();
+QPixmap Preview();
+QPixmap Print();
+QPixmap Pdf();
+QPixmap Recall();
+QPixmap Spreadsheet();
+QPixmap Help();
+
+} // namespace CardPictures
