@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -382,7 +383,8 @@ bool ClientListWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (event->type() == QEvent::MouseButtonDblClick && lstRecords_ &&
-        watched == lstRecords_->viewport()) {
+        watched == lstRecords_->viewport() &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         lstRecordsDblClick();
         return true;
     }
