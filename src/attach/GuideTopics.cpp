@@ -19,7 +19,7 @@ const char* const CardWindowParagraphs[] = {
     "identit\u00e0, occupazione, stato civile, titoli e qualifiche, prodotti e servizi di "
     "interesse e zona di appartenenza.",
 
-    "Per inserire una nuova scheda premere il pulsante Nuova, compilare i campi e premere "
+    "Per inserire una nuova scheda premere il pulsante Nuovo, compilare i campi e premere "
     "Salva. Per modificare una scheda gi\u00e0 presente in archivio, visualizzarla con le frecce "
     "di scorrimento oppure con la ricerca, apportare le modifiche e premere di nuovo Salva.",
 

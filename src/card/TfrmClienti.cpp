@@ -91,7 +91,7 @@ struct CommandSpec {
 
 // The command column, top to bottom.
 const CommandSpec Commands[] = {
-    {"cmdNuovo", "Nuova", "Prepara la schermata per la registrazione di una nuova scheda.",
+    {"cmdNuovo", "Nuovo", "Prepara la schermata per la registrazione di una nuova scheda.",
      QStyle::SP_FileIcon, CardPictures::New},
     {"cmdDuplica", "Duplica",
      "Prepara la schermata per la registrazione di una nuova scheda duplicando i dati correnti.",
