@@ -35,12 +35,12 @@ const QString BadCharacter =
 
 constexpr int Width = 434, Height = 371;
 
-struct FieldSpec {
+struct PasswordRow {
     const char* label;
     const char* labelText;
     const char* name;
 };
-const FieldSpec Fields[3] = {
+const PasswordRow Fields[3] = {
     {"lblRigo05", "Vecchia PW:", "txtPasswordOld"},
     {"lblRigo06", "Nuova PW:", "txtPasswordNew"},
     {"lblRigo07", "Conferma nuova PW:", "txtConferma"},

@@ -30,7 +30,7 @@ enum Normalise : unsigned {
     Upper = 2,
 };
 
-struct FieldSpec {
+struct FieldLayout {
     const char* name;  // the control; its highlight is "eff" + name without "txt"
     const char* label; // shown just above the field
     int section;       // 1..5
@@ -46,7 +46,7 @@ struct FieldSpec {
 
 // The 29 input fields, in the order of the card's fields, which is also the
 // Enter chain (the last one leads back to the first).
-const std::array<FieldSpec, TfrmClienti::InputCount> Fields = {{
+const std::array<FieldLayout, TfrmClienti::InputCount> Fields = {{
     {"txtCliente", "Cognome e nome o ragione sociale:", 1, 0, 0, 330, None, None},
     {"txtDataNasc", "Data di nascita:", 1, 0, 340, 130, None, None, true},
     {"txtComuneNasc", "Comune di nascita:", 1, 0, 480, 240, None, None},
@@ -81,7 +81,7 @@ const std::array<FieldSpec, TfrmClienti::InputCount> Fields = {{
 constexpr Campo AttachmentCampi[6] = {Campo::File01, Campo::File02, Campo::File03,
                                       Campo::Desc01, Campo::Desc02, Campo::Desc03};
 
-struct CommandSpec {
+struct Command {
     const char* name;
     const char* caption;
     const char* hint;
@@ -90,7 +90,7 @@ struct CommandSpec {
 };
 
 // The command column, top to bottom.
-const CommandSpec Commands[] = {
+const Command Commands[] = {
     {"cmdNuovo", "Nuovo", "Prepara la schermata per la registrazione di una nuova scheda.",
      QStyle::SP_FileIcon, CardPictures::New},
     {"cmdDuplica", "Duplica",
@@ -212,21 +212,21 @@ void TfrmClienti::buildLayout() {
     }
 
     for (int i = 0; i < InputCount; ++i) {
-        const FieldSpec& spec = Fields[i];
-        QFrame* section = sections[spec.section - 1];
-        const int x = FieldsX + spec.x;
-        const int y = SectionPad + spec.row * RowH;
+        const FieldLayout& field = Fields[i];
+        QFrame* section = sections[field.section - 1];
+        const int x = FieldsX + field.x;
+        const int y = SectionPad + field.row * RowH;
         Input& in = inputs_[i];
 
-        auto* label = new QLabel(QString::fromUtf8(spec.label), section);
-        label->setObjectName(QStringLiteral("lbl") + QLatin1String(spec.name + 3));
+        auto* label = new QLabel(QString::fromUtf8(field.label), section);
+        label->setObjectName(QStringLiteral("lbl") + QLatin1String(field.name + 3));
         label->setFont(labelFont);
         label->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
-        label->setGeometry(x, y, spec.width, LabelH);
+        label->setGeometry(x, y, field.width, LabelH);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
         const int maxLength = Def(Campo(i)).width;
-        if (spec.province) {
+        if (field.province) {
             in.combo = new QComboBox(section);
             in.combo->setEditable(true);
             in.combo->setInsertPolicy(QComboBox::NoInsert);
@@ -240,15 +240,15 @@ void TfrmClienti::buildLayout() {
             in.edit = new QLineEdit(section);
             in.widget = in.edit;
         }
-        in.widget->setObjectName(QLatin1String(spec.name));
+        in.widget->setObjectName(QLatin1String(field.name));
         in.edit->setMaxLength(maxLength);
         in.widget->setFont(fieldFont);
         in.edit->setFont(fieldFont);
-        in.widget->setGeometry(x, y + LabelH + 2, spec.width, FieldH);
-        if (spec.centred)
+        in.widget->setGeometry(x, y + LabelH + 2, field.width, FieldH);
+        if (field.centred)
             in.edit->setAlignment(Qt::AlignCenter);
         in.highlight = new Highlight(in.widget);
-        in.highlight->setObjectName(highlightName(spec.name));
+        in.highlight->setObjectName(highlightName(field.name));
         in.widget->installEventFilter(this);
         if (in.combo)
             in.edit->installEventFilter(this);
@@ -327,7 +327,7 @@ void TfrmClienti::buildCommands() {
 
     const QFont captionFont = Window::Font(QStringLiteral("Verdana"), 10);
     int y = 4;
-    for (const CommandSpec& c : Commands) {
+    for (const Command& c : Commands) {
         QToolButton* b = makeButton(panControlli, c.name, QString::fromUtf8(c.hint),
                                     c.picture ? QIcon(c.picture()) : style()->standardIcon(c.icon),
                                     QString::fromUtf8(c.caption));

@@ -204,19 +204,19 @@ void TfrmExpClienti::buildHeader(QWidget* panel) {
     hand->setGeometry(560, 11, 44, 44);
     hand->setAttribute(Qt::WA_TransparentForMouseEvents);
 
-    struct ButtonSpec {
+    struct HeaderButton {
         const char* name;
         const QString& hint;
         QPixmap picture;
         void (TfrmExpClienti::*slot)();
     };
-    const ButtonSpec buttons[] = {
+    const HeaderButton buttons[] = {
         {"cmdEsporta", HintEsporta, sheetPicture(48), &TfrmExpClienti::cmdEsportaClick},
         {"cmdGuida", HintGuida, helpPicture(48), &TfrmExpClienti::cmdGuidaClick},
         {"cmdEsci", HintEsci, doorPicture(48), &TfrmExpClienti::cmdEsciClick},
     };
     int x = 620;
-    for (const ButtonSpec& b : buttons) {
+    for (const HeaderButton& b : buttons) {
         QToolButton* button = makeButton(strip, b.name, b.hint, b.picture);
         button->setGeometry(x, 5, 56, 56);
         connect(button, &QToolButton::clicked, this, b.slot);

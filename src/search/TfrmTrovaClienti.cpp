@@ -18,7 +18,7 @@
 
 namespace {
 
-struct FilterSpec {
+struct FilterLayout {
     const char* name;    // the field; its highlight is "eff" + name without "txt"
     const char* caption; // shown above the field
     Campo campo;         // the card field it is matched against
@@ -28,7 +28,7 @@ struct FilterSpec {
 
 // The ten filter fields in their order, which is also the tab order and the
 // Enter chain (the last one leads back to the first).
-const std::array<FilterSpec, TfrmTrovaClienti::FilterCount> Filters = {{
+const std::array<FilterLayout, TfrmTrovaClienti::FilterCount> Filters = {{
     {"txtCliente", "Cognome e nome Cliente:", Campo::Cliente, 0, 0},
     {"txtComuneRes", "Comune di residenza:", Campo::ComuneRes, 1, 0},
     {"txtPartitaIva", "Partita IVA:", Campo::PartitaIva, 0, 1},
@@ -100,25 +100,25 @@ void TfrmTrovaClienti::buildFilterPanel() {
 
     QWidget* previous = nullptr;
     for (int i = 0; i < FilterCount; ++i) {
-        const FilterSpec& spec = Filters[i];
-        const int x = spec.column < 0 ? ColumnX[0] : ColumnX[spec.column];
-        const int w = spec.column < 0 ? FullW : FieldW;
-        const int y = FirstRowY + spec.row * RowPitch;
+        const FilterLayout& filter = Filters[i];
+        const int x = filter.column < 0 ? ColumnX[0] : ColumnX[filter.column];
+        const int w = filter.column < 0 ? FullW : FieldW;
+        const int y = FirstRowY + filter.row * RowPitch;
 
-        auto* label = new QLabel(QString::fromUtf8(spec.caption), panAvvio_);
-        label->setObjectName(QStringLiteral("lbl") + QLatin1String(spec.name + 3));
+        auto* label = new QLabel(QString::fromUtf8(filter.caption), panAvvio_);
+        label->setObjectName(QStringLiteral("lbl") + QLatin1String(filter.name + 3));
         label->setFont(caption);
         label->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
         label->setGeometry(x, y, w, CaptionH);
 
         Filter& f = filters_[i];
         f.edit = new QLineEdit(panAvvio_);
-        f.edit->setObjectName(QLatin1String(spec.name));
+        f.edit->setObjectName(QLatin1String(filter.name));
         f.edit->setFont(field);
         f.edit->setGeometry(x, y + CaptionH + 1, w, FieldH);
         f.edit->installEventFilter(this);
         f.highlight = new Highlight(f.edit);
-        f.highlight->setObjectName(QStringLiteral("eff") + QLatin1String(spec.name + 3));
+        f.highlight->setObjectName(QStringLiteral("eff") + QLatin1String(filter.name + 3));
         if (previous)
             setTabOrder(previous, f.edit);
         previous = f.edit;
