@@ -86,17 +86,13 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
 }
 
 // Reads every card of an open archive in file order, handing each one with its
-// 1-based number to `visit`. The archive's length is asked again only when the
-// cards known to be there have been read: asking it before every card costs a
-// system call per card, and a longer file (a card appended meanwhile by
-// another copy of the program) is still read to its end.
+// 1-based number to `visit`; a card appended meanwhile by another copy of the
+// program is read too.
 template <typename Visit> void scan(TArchivio& archivio, Visit visit) {
     TScheda scheda;
     while (!archivio.AtEnd()) {
-        for (const int count = archivio.Count(); archivio.Position() < count;) {
-            archivio.Read(scheda);
-            visit(scheda, archivio.Position());
-        }
+        archivio.Read(scheda);
+        visit(scheda, archivio.Position());
     }
 }
 
