@@ -1,5 +1,6 @@
 #include "access/AccessPictures.h"
 
+#include "platform/Drawing.h"
 #include "platform/Window.h"
 
 #include <QGuiApplication>
@@ -13,26 +14,6 @@ const QColor Maroon(0x8C, 0x3B, 0x3B);
 const QColor DarkMaroon(0x5E, 0x22, 0x22);
 const QColor Gold(0xE8, 0xB8, 0x30);
 const QColor DarkGold(0xA8, 0x7C, 0x12);
-
-// A transparent pixmap at the screen's pixel ratio.
-QPixmap canvas(int width, int height) {
-    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(width, height) * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
-
-// A square picture drawn by `paint` on a 64 x 64 grid, scaled to `size`.
-template <typename Paint> QPixmap square(int size, Paint paint) {
-    QPixmap pixmap = canvas(size, size);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 64.0, size / 64.0);
-    paint(p);
-    p.end();
-    return pixmap;
-}
 
 void paintLogo(QPainter& p) {
     // The cover.
@@ -114,11 +95,11 @@ void paintKey(QPainter& p) {
 } // namespace
 
 QPixmap Logo(int size) {
-    return square(size, paintLogo);
+    return Drawing::Square(size, 64, paintLogo);
 }
 
 QPixmap Title(int width, int height) {
-    QPixmap pixmap = canvas(width, height);
+    QPixmap pixmap = Drawing::Canvas(width, height);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     QFont font = Window::Font(QStringLiteral("Verdana"), height * 3 / 4, true);
@@ -139,11 +120,11 @@ QPixmap Title(int width, int height) {
 }
 
 QPixmap Padlock(int size) {
-    return square(size, paintPadlock);
+    return Drawing::Square(size, 64, paintPadlock);
 }
 
 QPixmap Key(int size) {
-    return square(size, paintKey);
+    return Drawing::Square(size, 64, paintKey);
 }
 
 } // namespace AccessPictures

@@ -1,5 +1,6 @@
 #include "attach/Pictures.h"
 
+#include "platform/Drawing.h"
 #include "platform/Window.h"
 
 #include <QHBoxLayout>
@@ -10,42 +11,22 @@
 namespace Pictures {
 namespace {
 
-// Draws on a transparent square of `size` pixels in a 100 x 100 design space.
-template <typename Draw> QPixmap drawn(int size, Draw draw) {
-    QPixmap pixmap(size, size);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 100.0, size / 100.0);
-    draw(p);
-    return pixmap;
-}
-
-void whiteText(QPainter& p, const QRectF& box, int pixelSize, const QString& text) {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixelSize);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(box, Qt::AlignCenter, text);
-}
-
 QPixmap badge(int size, const QColor& fill, const QString& sign) {
-    return drawn(size, [&](QPainter& p) {
+    return Drawing::Square(size, 100, [&](QPainter& p) {
         QRadialGradient shade(QPointF(38, 30), 70);
         shade.setColorAt(0, fill.lighter(160));
         shade.setColorAt(1, fill);
         p.setPen(QPen(fill.darker(140), 3));
         p.setBrush(shade);
         p.drawEllipse(QRectF(5, 5, 90, 90));
-        whiteText(p, QRectF(5, 5, 90, 90), 64, sign);
+        Drawing::WhiteText(p, QRectF(5, 5, 90, 90), 64, sign);
     });
 }
 
 } // namespace
 
 QPixmap PaperClip(int size) {
-    return drawn(size, [](QPainter& p) {
+    return Drawing::Square(size, 100, [](QPainter& p) {
         // One wire bent into three nested loops, as a clip is.
         QPainterPath wire;
         wire.moveTo(62, 28);
@@ -67,7 +48,7 @@ QPixmap PaperClip(int size) {
 }
 
 QPixmap Eraser(int size) {
-    return drawn(size, [](QPainter& p) {
+    return Drawing::Square(size, 100, [](QPainter& p) {
         p.translate(50, 50);
         p.rotate(-35);
         p.setPen(QPen(QColor(0x70, 0x40, 0x40), 4));
@@ -87,7 +68,7 @@ QPixmap Information(int size) {
 }
 
 QPixmap PdfDocument(int size) {
-    return drawn(size, [](QPainter& p) {
+    return Drawing::Square(size, 100, [](QPainter& p) {
         QPainterPath page;
         page.moveTo(18, 4);
         page.lineTo(64, 4);
@@ -103,12 +84,12 @@ QPixmap PdfDocument(int size) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xC8, 0x10, 0x2E));
         p.drawRect(QRectF(8, 52, 70, 30));
-        whiteText(p, QRectF(8, 52, 70, 30), 24, QStringLiteral("PDF"));
+        Drawing::WhiteText(p, QRectF(8, 52, 70, 30), 24, QStringLiteral("PDF"));
     });
 }
 
 QPixmap Envelope(int size) {
-    return drawn(size, [](QPainter& p) {
+    return Drawing::Square(size, 100, [](QPainter& p) {
         const QRectF body(6, 22, 88, 58);
         p.setPen(QPen(QColor(0x8A, 0x6D, 0x2F), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(QColor(0xFF, 0xF3, 0xD0));

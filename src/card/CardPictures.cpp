@@ -1,5 +1,7 @@
 #include "card/CardPictures.h"
 
+#include "platform/Drawing.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -10,25 +12,6 @@ const QColor Outline(0x55, 0x60, 0x70);
 const QColor Rule(0x9A, 0xA5, 0xB5);
 const QColor Blue(0x2E, 0x6D, 0xB4);
 const QColor Green(0x3B, 0x8E, 0x5A);
-
-// A transparent square to draw on, antialiased.
-class Canvas {
-public:
-    explicit Canvas(int size = 32) : pixmap_(size, size) {
-        pixmap_.fill(Qt::transparent);
-        painter_.begin(&pixmap_);
-        painter_.setRenderHint(QPainter::Antialiasing);
-    }
-    QPainter& p() { return painter_; }
-    QPixmap take() {
-        painter_.end();
-        return pixmap_;
-    }
-
-private:
-    QPixmap pixmap_;
-    QPainter painter_;
-};
 
 // A sheet of paper with a folded corner.
 void sheet(QPainter& p, const QRectF& r, const QColor& fill) {
@@ -60,123 +43,112 @@ void badge(QPainter& p, const QRectF& r, const QColor& fill, const QString& text
         p.drawEllipse(r);
     else
         p.drawRoundedRect(r, 2, 2);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(r, Qt::AlignCenter, text);
+    Drawing::WhiteText(p, r, pixelSize, text, bold);
 }
 
 } // namespace
 
 QPixmap Glyph(const QString& glyph, const QColor& colour, int size) {
-    Canvas c(size);
-    badge(c.p(), QRectF(1, 1, size - 2, size - 2), colour, glyph, size * 3 / 5, true, false);
-    return c.take();
+    return Drawing::Square(size, size, [&](QPainter& p) {
+        badge(p, QRectF(1, 1, size - 2, size - 2), colour, glyph, size * 3 / 5, true, false);
+    });
 }
 
 QPixmap New() {
-    Canvas c;
-    QPainter& p = c.p();
-    sheet(p, QRectF(5, 2, 20, 27), Qt::white);
-    p.setPen(Qt::NoPen);
-    p.setBrush(Green);
-    p.drawEllipse(QRectF(15, 15, 15, 15));
-    p.setPen(QPen(Qt::white, 2.4));
-    p.drawLine(QPointF(22.5, 18.5), QPointF(22.5, 26.5));
-    p.drawLine(QPointF(18.5, 22.5), QPointF(26.5, 22.5));
-    return c.take();
+    return Drawing::Square(32, 32, [](QPainter& p) {
+        sheet(p, QRectF(5, 2, 20, 27), Qt::white);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Green);
+        p.drawEllipse(QRectF(15, 15, 15, 15));
+        p.setPen(QPen(Qt::white, 2.4));
+        p.drawLine(QPointF(22.5, 18.5), QPointF(22.5, 26.5));
+        p.drawLine(QPointF(18.5, 22.5), QPointF(26.5, 22.5));
+    });
 }
 
 QPixmap Duplicate() {
-    Canvas c;
-    QPainter& p = c.p();
-    sheet(p, QRectF(3, 2, 17, 22), QColor(0xDD, 0xE6, 0xF2));
-    sheet(p, QRectF(11, 8, 17, 22), Qt::white);
-    rules(p, 14, 25, 15, 25, Blue);
-    return c.take();
+    return Drawing::Square(32, 32, [](QPainter& p) {
+        sheet(p, QRectF(3, 2, 17, 22), QColor(0xDD, 0xE6, 0xF2));
+        sheet(p, QRectF(11, 8, 17, 22), Qt::white);
+        rules(p, 14, 25, 15, 25, Blue);
+    });
 }
 
 QPixmap Attach() {
-    Canvas c;
-    QPainter& p = c.p();
-    QPainterPath folder;
-    folder.moveTo(2, 8);
-    folder.lineTo(11, 8);
-    folder.lineTo(14, 11);
-    folder.lineTo(30, 11);
-    folder.lineTo(30, 28);
-    folder.lineTo(2, 28);
-    folder.closeSubpath();
-    p.setPen(QPen(QColor(0x9A, 0x6B, 0x16), 1.2));
-    p.setBrush(QColor(0xF2, 0xC1, 0x4E));
-    p.drawPath(folder);
-    // a paper clip over it
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(Outline, 2));
-    p.drawRoundedRect(QRectF(17, 2, 7, 20), 3.5, 3.5);
-    p.drawLine(QPointF(20.5, 6), QPointF(20.5, 17));
-    return c.take();
+    return Drawing::Square(32, 32, [](QPainter& p) {
+        QPainterPath folder;
+        folder.moveTo(2, 8);
+        folder.lineTo(11, 8);
+        folder.lineTo(14, 11);
+        folder.lineTo(30, 11);
+        folder.lineTo(30, 28);
+        folder.lineTo(2, 28);
+        folder.closeSubpath();
+        p.setPen(QPen(QColor(0x9A, 0x6B, 0x16), 1.2));
+        p.setBrush(QColor(0xF2, 0xC1, 0x4E));
+        p.drawPath(folder);
+        // a paper clip over it
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Outline, 2));
+        p.drawRoundedRect(QRectF(17, 2, 7, 20), 3.5, 3.5);
+        p.drawLine(QPointF(20.5, 6), QPointF(20.5, 17));
+    });
 }
 
 QPixmap Preview() {
-    Canvas c;
-    QPainter& p = c.p();
-    sheet(p, QRectF(4, 2, 20, 26), Qt::white);
-    rules(p, 8, 20, 9, 21, Rule);
-    p.setPen(QPen(Blue, 3));
-    p.setBrush(QColor(0xDD, 0xEE, 0xFF, 200));
-    p.drawEllipse(QPointF(20, 19), 6, 6);
-    p.drawLine(QPointF(24.5, 23.5), QPointF(29, 28));
-    return c.take();
+    return Drawing::Square(32, 32, [](QPainter& p) {
+        sheet(p, QRectF(4, 2, 20, 26), Qt::white);
+        rules(p, 8, 20, 9, 21, Rule);
+        p.setPen(QPen(Blue, 3));
+        p.setBrush(QColor(0xDD, 0xEE, 0xFF, 200));
+        p.drawEllipse(QPointF(20, 19), 6, 6);
+        p.drawLine(QPointF(24.5, 23.5), QPointF(29, 28));
+    });
 }
 
 QPixmap Print() {
-    Canvas c;
-    QPainter& p = c.p();
-    p.setPen(QPen(Outline, 1.2));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(9, 3, 14, 10)); // paper going in
-    p.setBrush(QColor(0x6F, 0x7C, 0x8F));
-    p.drawRoundedRect(QRectF(3, 11, 26, 12), 3, 3); // the printer
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(8, 19, 16, 10)); // the printed sheet
-    rules(p, 11, 21, 23, 27, Rule);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x7C, 0xE0, 0x7C));
-    p.drawEllipse(QPointF(25, 15), 1.5, 1.5);
-    return c.take();
+    return Drawing::Square(32, 32, [](QPainter& p) {
+        p.setPen(QPen(Outline, 1.2));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 3, 14, 10)); // paper going in
+        p.setBrush(QColor(0x6F, 0x7C, 0x8F));
+        p.drawRoundedRect(QRectF(3, 11, 26, 12), 3, 3); // the printer
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(8, 19, 16, 10)); // the printed sheet
+        rules(p, 11, 21, 23, 27, Rule);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x7C, 0xE0, 0x7C));
+        p.drawEllipse(QPointF(25, 15), 1.5, 1.5);
+    });
 }
 
 QPixmap Pdf() {
-    Canvas c;
-    sheet(c.p(), QRectF(5, 2, 22, 28), Qt::white);
-    badge(c.p(), QRectF(2, 14, 24, 11), QColor(0xC0, 0x39, 0x2B), QStringLiteral("PDF"), 9);
-    return c.take();
+    return Drawing::Square(32, 32, [](QPainter& p) {
+        sheet(p, QRectF(5, 2, 22, 28), Qt::white);
+        badge(p, QRectF(2, 14, 24, 11), QColor(0xC0, 0x39, 0x2B), QStringLiteral("PDF"), 9);
+    });
 }
 
 QPixmap Spreadsheet() {
-    Canvas c;
-    QPainter& p = c.p();
-    sheet(p, QRectF(8, 2, 21, 27), Qt::white);
-    rules(p, 16, 27, 9, 25, Green);
-    p.drawLine(QPointF(21.5, 7), QPointF(21.5, 27));
-    badge(p, QRectF(2, 8, 15, 16), QColor(0x1F, 0x7A, 0x45), QStringLiteral("X"), 12);
-    return c.take();
+    return Drawing::Square(32, 32, [](QPainter& p) {
+        sheet(p, QRectF(8, 2, 21, 27), Qt::white);
+        rules(p, 16, 27, 9, 25, Green);
+        p.drawLine(QPointF(21.5, 7), QPointF(21.5, 27));
+        badge(p, QRectF(2, 8, 15, 16), QColor(0x1F, 0x7A, 0x45), QStringLiteral("X"), 12);
+    });
 }
 
 QPixmap Recall() {
-    Canvas c;
-    badge(c.p(), QRectF(1, 1, 30, 30), QColor(0xE0, 0x8A, 0x1E), QStringLiteral("\u260E"), 20, true,
-          false);
-    return c.take();
+    return Drawing::Square(32, 32, [](QPainter& p) {
+        badge(p, QRectF(1, 1, 30, 30), QColor(0xE0, 0x8A, 0x1E), QStringLiteral("\u260E"), 20, true,
+              false);
+    });
 }
 
 QPixmap Help() {
-    Canvas c;
-    badge(c.p(), QRectF(2, 2, 28, 28), Blue, QStringLiteral("?"), 20, true);
-    return c.take();
+    return Drawing::Square(32, 32, [](QPainter& p) {
+        badge(p, QRectF(2, 2, 28, 28), Blue, QStringLiteral("?"), 20, true);
+    });
 }
 
 } // namespace CardPictures
