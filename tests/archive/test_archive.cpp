@@ -249,7 +249,7 @@ private slots:
         QVERIFY(!folder.exists(QStringLiteral("Clienti.rbc")));
 
         const QByteArray bytes =
-            HandRecord().slot(0, "Rossi").bytes + HandRecord().slot(0, "Bianchi").bytes + "xy";
+            HandRecord().slot(Field::Cliente, "Rossi").bytes + HandRecord().slot(Field::Cliente, "Bianchi").bytes + "xy";
         folder.write(QStringLiteral("Clienti.rbc"), bytes);
         QFile::setPermissions(ArchivePath(), QFile::ReadOwner);
         a.OpenForReading(ArchivePath());
