@@ -37,11 +37,11 @@ const QString AccessFailure =
                    "Accertarsi di possedere i privilegi di scrittura nella cartella di "
                    "installazione del programma.");
 
-// An archive of cards built by hand: name at offset 0, flag at 1863, file 1 at 1866.
+// An archive of cards built by hand, each with a name and the flag "No".
 QByteArray handArchive(const QStringList& names) {
     QByteArray file;
     for (const QString& name : names)
-        file += HandRecord().slot(0, name.toLatin1()).slot(1863, "No").bytes;
+        file += HandRecord().text(Field::Cliente, name).flag(false).bytes;
     return file;
 }
 
@@ -81,9 +81,13 @@ QString withoutMnemonic(QString text) {
     return text.remove(u'&');
 }
 
-QByteArray nameAt(const QByteArray& file, int card) {
-    const QByteArray record = file.mid((card - 1) * 3372, 3372);
-    return record.mid(1, static_cast<unsigned char>(record[0]));
+QByteArray storedAt(const QByteArray& file, int card, Field field) {
+    return Record::Stored(Record::CardAt(file, card), field);
+}
+QByteArray nameAt(const QByteArray& file, int card) { return storedAt(file, card, Field::Cliente); }
+QByteArray flagSlotAt(const QByteArray& file, int card) {
+    const Record::Slot& s = Record::Of(Field::Ricontatta);
+    return Record::CardAt(file, card).mid(s.offset, s.width + 1);
 }
 
 } // namespace
@@ -180,17 +184,17 @@ private slots:
         QCOMPARE(hook.lastKind(), Messages::Kind::Information);
         QCOMPARE(pos(), QStringLiteral("8"));
         QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
-        QCOMPARE(file.size(), 8 * 3372);
+        QCOMPARE(file.size(), 8 * Record::Size);
         QCOMPARE(nameAt(file, 8), QByteArray("Verdi Anna"));
-        QCOMPARE(file.mid(7 * 3372 + 1863, 3), QByteArray("\x02\x53\xec"));
-        QCOMPARE(file.mid(7 * 3372 + 1866, 25), QByteArray("\x18/home/anna/contratto.pdf"));
+        QCOMPARE(flagSlotAt(file, 8), QByteArray("\x02\x53\xec"));
+        QCOMPARE(storedAt(file, 8, Field::File01), QByteArray("/home/anna/contratto.pdf"));
 
         edit("txtCliente")->setText(QStringLiteral("Verdi Anna Maria"));
         click("cmdSalva");
         QCOMPARE(hook.last(), SavedChanges);
         QCOMPARE(pos(), QStringLiteral("8"));
         file = folder.read(QStringLiteral("Clienti.rbc"));
-        QCOMPARE(file.size(), 8 * 3372);
+        QCOMPARE(file.size(), 8 * Record::Size);
         QCOMPARE(nameAt(file, 8), QByteArray("Verdi Anna Maria"));
         QCOMPARE(nameAt(file, 7), QByteArray("G"));
     }
@@ -211,10 +215,13 @@ private slots:
         edit("txtCliente")->setText(QStringLiteral("Verdi"));
         click("cmdSalva");
         const QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
-        QCOMPARE(file.size(), 2 * 3372);
+        QCOMPARE(file.size(), 2 * Record::Size);
         QVERIFY(!file.contains("4111"));
-        QCOMPARE(file.mid(3372 + 817, 28), QByteArray(28, '\0')); // Verdi's IBAN slot
-        QCOMPARE(file.mid(0, 51), QByteArray("\x05Rossi") + QByteArray(45, '\0'));
+        const Record::Slot iban = Record::Of(Field::Iban), name = Record::Of(Field::Cliente);
+        QCOMPARE(Record::CardAt(file, 2).mid(iban.offset, iban.width + 1),
+                 QByteArray(iban.width + 1, '\0')); // Verdi's IBAN slot
+        QCOMPARE(Record::CardAt(file, 1).mid(name.offset, name.width + 1),
+                 QByteArray("\x05Rossi") + QByteArray(name.width - 5, '\0'));
     }
 
     void saveRefusesABlankName() {
@@ -277,10 +284,10 @@ private slots:
 
     void showSchedaShowsTheCardAsStored() {
         HandRecord hand;
-        hand.slot(0, "de rossi anna").slot(133, "rm").slot(726, "rssmra80a01h501u");
-        hand.slot(1866, "/tmp/a b.pdf").slot(2619, "Contratto");
-        TScheda s;
-        std::memcpy(s.bytes.data(), hand.bytes.constData(), 3372);
+        hand.slot(Field::Cliente, "de rossi anna").slot(Field::ProvNasc, "rm");
+        hand.slot(Field::CodFisc, "rssmra80a01h501u");
+        hand.slot(Field::File01, "/tmp/a b.pdf").slot(Field::Desc01, "Contratto");
+        TScheda s = AsCard<TScheda>(hand.bytes);
         auto* chk = w->findChild<QCheckBox*>(QStringLiteral("chkRicontatta"));
         chk->setChecked(true);
         w->ShowScheda(s, 42); // flag slot empty: the check box stays as it was
@@ -291,8 +298,7 @@ private slots:
         QCOMPARE(w->AttachmentLabel(Campo::File01), QStringLiteral("/tmp/a b.pdf"));
         QCOMPARE(w->AttachmentLabel(Campo::Desc01), QStringLiteral("Contratto"));
         QCOMPARE(pos(), QStringLiteral("42"));
-        hand.slot(1863, "No");
-        std::memcpy(s.bytes.data(), hand.bytes.constData(), 3372);
+        s = AsCard<TScheda>(hand.flag(false).bytes);
         w->ShowScheda(s, 1);
         QVERIFY(!chk->isChecked());
     }
@@ -300,7 +306,12 @@ private slots:
     void duplicateKeepsFieldsAndDropsAttachments() {
         ScratchFolder folder;
         QByteArray file = handArchive({"Uno", "Due"});
-        file += HandRecord().slot(0, "Tre").slot(1863, "S\xec").slot(1866, "/x/y.pdf").slot(2619, "d").bytes;
+        file += HandRecord()
+                    .slot(Field::Cliente, "Tre")
+                    .flag(true)
+                    .slot(Field::File01, "/x/y.pdf")
+                    .slot(Field::Desc01, "d")
+                    .bytes;
         folder.write(QStringLiteral("Clienti.rbc"), file);
         Messages::MessageHook hook;
 
@@ -325,11 +336,11 @@ private slots:
         QCOMPARE(hook.last(), SavedNew);
         QCOMPARE(pos(), QStringLiteral("4"));
         const QByteArray after = folder.read(QStringLiteral("Clienti.rbc"));
-        QCOMPARE(after.size(), 4 * 3372);
+        QCOMPARE(after.size(), 4 * Record::Size);
         QCOMPARE(nameAt(after, 4), QByteArray("Tre"));
-        QCOMPARE(after.mid(3 * 3372 + 1863, 3), QByteArray("\x02\x53\xec"));
-        QCOMPARE(after.at(3 * 3372 + 1866), '\0'); // no attachment on the copy
-        QCOMPARE(after.at(3 * 3372 + 2619), '\0');
+        QCOMPARE(flagSlotAt(after, 4), QByteArray("\x02\x53\xec"));
+        QCOMPARE(storedAt(after, 4, Field::File01), QByteArray()); // no attachment on the copy
+        QCOMPARE(storedAt(after, 4, Field::Desc01), QByteArray());
     }
 
     void aReadOnlyArchiveFailsEveryActionAndStaysUnchanged() {
@@ -597,9 +608,7 @@ private slots:
                     QApplication::setActiveWindow(w);
                     QVERIFY(QTest::qWaitForWindowActive(w));
                 }
-                TScheda second;
-                std::memcpy(second.bytes.data(), HandRecord().slot(0, "Due").bytes.constData(), 3372);
-                w->ShowScheda(second, 2);
+                w->ShowScheda(AsCard<TScheda>(HandRecord().text(Field::Cliente, "Due").bytes), 2);
                 edit("txtNote")->setText(QStringLiteral("nota"));
                 field("txtNote")->setFocus();
                 for (QSignalSpy* spy : spies)
