@@ -4,11 +4,14 @@
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestPlatform : public QObject {
@@ -77,6 +80,26 @@ private slots:
         }
         Messages::Information(QStringLiteral("i"));
         QCOMPARE(hook.last(), QStringLiteral("i")); // the outer hook is back
+    }
+
+    // The real three-button box: its buttons in Italian, Enter answers Sì and
+    // Esc answers Annulla.
+    void askShowsSiNoAnnulla() {
+        const std::pair<int, Messages::Answer> keys[] = {{Qt::Key_Return, Messages::Answer::Yes},
+                                                         {Qt::Key_Escape, Messages::Answer::Cancel}};
+        for (const auto& [key, answer] : keys) {
+            QStringList buttons;
+            QTimer::singleShot(0, [&buttons, key = key] {
+                QWidget* box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                for (const QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                    buttons << b->text();
+                QTest::keyClick(box, Qt::Key(key));
+            });
+            QCOMPARE(Messages::Ask(QStringLiteral("Salvare?")), answer);
+            buttons.sort();
+            QCOMPARE(buttons, (QStringList{"Annulla", "No", QStringLiteral("Sì")}));
+        }
     }
 
     // Entries added after the window's own land where their row says, and a

@@ -81,6 +81,15 @@ class TestSearch : public QObject {
         return w;
     }
 
+    // The re-contact list, or the search window after a search with `filters`.
+    std::unique_ptr<QWidget> openList(bool ricontatta, const QStringList& filters = {}) {
+        if (ricontatta)
+            return open<TfrmRicontatta>();
+        std::unique_ptr<QWidget> w = open<TfrmTrovaClienti>();
+        search(w.get(), filters);
+        return w;
+    }
+
     // Fills the filters ("field=text") and presses Cerca with the mouse.
     static void search(QWidget* w, const QStringList& filters = {}) {
         for (const QString& filter : filters) {
@@ -421,13 +430,7 @@ private slots:
         QFETCH(bool, ricontatta);
         writeArchive({card("Verdi Anna", "No")});
         Messages::MessageHook hook;
-        std::unique_ptr<QWidget> w;
-        if (ricontatta) {
-            w = open<TfrmRicontatta>();
-        } else {
-            w = open<TfrmTrovaClienti>();
-            search(w.get(), {"txtCliente=rossi"});
-        }
+        std::unique_ptr<QWidget> w = openList(ricontatta, {"txtCliente=rossi"});
         trova(w.get(), QStringLiteral("verdi"));
         QCOMPARE(hook.texts(), QStringList{EmptyList});
         QCOMPARE(hook.lastKind(), Messages::Kind::Plain);
@@ -448,13 +451,7 @@ private slots:
              card("Altri", Si),
              card(stem + "o Secondo", Si, {{ComuneRes, "Milano"}, {Questioni, "Chiamare"}}),
              card("Ultimo", Si)});
-        std::unique_ptr<QWidget> w;
-        if (ricontatta) {
-            w = open<TfrmRicontatta>();
-        } else {
-            w = open<TfrmTrovaClienti>();
-            search(w.get());
-        }
+        std::unique_ptr<QWidget> w = openList(ricontatta);
         auto* lines = static_cast<ClientListWindow*>(w.get());
         QCOMPARE(lines->Lines().size(), 4);
         QCOMPARE(lines->Lines().at(0), lines->Lines().at(1));
@@ -463,6 +460,48 @@ private slots:
         QCOMPARE(frmClienti->FieldText(Campo::Cliente), stem + "o Secondo");
         QCOMPARE(frmClienti->FieldText(Campo::ComuneRes), QStringLiteral("Milano"));
         QCOMPARE(frmClienti->Posizione(), QStringLiteral("3"));
+    }
+
+    // A card typed into the card window is not replaced from a list without
+    // a question: Sì saves it first, No lets it go, Annulla keeps it and the
+    // list stays open.
+    void choosingALineAsksAboutAnEditedCard_data() {
+        QTest::addColumn<bool>("ricontatta");
+        QTest::addColumn<int>("reply");
+        for (const bool r : {false, true})
+            for (const auto& [name, answer] :
+                 {std::pair{"Si", Messages::Answer::Yes}, std::pair{"No", Messages::Answer::No},
+                  std::pair{"Annulla", Messages::Answer::Cancel}})
+                QTest::addRow("%s %s", r ? "re-contact" : "search", name) << r << int(answer);
+    }
+    void choosingALineAsksAboutAnEditedCard() {
+        QFETCH(bool, ricontatta);
+        QFETCH(int, reply);
+        const auto answer = Messages::Answer(reply);
+        writeArchive({card("Verdi Anna", Si), card("Bianchi Carlo", Si)});
+        Messages::MessageHook hook;
+        auto* name = control<QLineEdit>(frmClienti.get(), QStringLiteral("txtCliente"));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Rossi Mario"));
+        std::unique_ptr<QWidget> w = openList(ricontatta);
+        hook.replies = {answer};
+        doubleClick(w.get(), 0); // the list is sorted: Bianchi first
+        QStringList expected{QStringLiteral(
+            "La scheda corrente contiene modifiche non salvate. Salvarle prima di continuare?")};
+        if (answer == Messages::Answer::Yes)
+            expected << QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.");
+        QCOMPARE(hook.texts(), expected);
+        const int cards = int(folder->read(QStringLiteral("Clienti.rbc")).size() / 3372);
+        QCOMPARE(cards, answer == Messages::Answer::Yes ? 3 : 2);
+        if (answer == Messages::Answer::Cancel) {
+            QVERIFY(w->isVisible());
+            QCOMPARE(frmClienti->FieldText(Campo::Cliente), QStringLiteral("Rossi Mario"));
+            QCOMPARE(frmClienti->Posizione(), QString());
+        } else {
+            QVERIFY(!w->isVisible());
+            QCOMPARE(frmClienti->FieldText(Campo::Cliente), QStringLiteral("Bianchi Carlo"));
+            QCOMPARE(frmClienti->Posizione(), QStringLiteral("2"));
+        }
     }
 
     void doubleClickWithoutSelectionLoadsNothing() {
@@ -521,13 +560,7 @@ private slots:
         writeArchive({card("Verdi Anna", "No")});
         PrintDialogs::PrintHook hook;
         hook.answers = {print};
-        std::unique_ptr<QWidget> w;
-        if (ricontatta) {
-            w = open<TfrmRicontatta>();
-        } else {
-            w = open<TfrmTrovaClienti>();
-            search(w.get());
-        }
+        std::unique_ptr<QWidget> w = openList(ricontatta);
         QCOMPARE(static_cast<ClientListWindow*>(w.get())->LineCount(), ricontatta ? 0 : 1);
         QTest::mouseClick(control<QPushButton>(w.get(), QStringLiteral("btnStampa")),
                           Qt::LeftButton);
