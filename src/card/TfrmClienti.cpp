@@ -115,6 +115,8 @@ const Command Commands[] = {
     {"cmdEsci", "Esci", "Esci dal programma.", QStyle::SP_DialogCloseButton},
 };
 
+const QString RicontattaCaption = QStringLiteral("Da ricontattare");
+
 const QString StatusReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
 const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
 
@@ -135,6 +137,13 @@ QString highlightName(const char* fieldName) {
 }
 
 } // namespace
+
+QString TfrmClienti::Etichetta(Campo campo) {
+    const int i = static_cast<int>(campo);
+    if (i < InputCount)
+        return QString::fromUtf8(Fields[i].label);
+    return campo == Campo::Ricontatta ? RicontattaCaption : QString();
+}
 
 TfrmClienti::TfrmClienti(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("frmClienti"));
@@ -286,7 +295,7 @@ void TfrmClienti::buildLayout() {
         connect(b, &QToolButton::clicked, this, sb.signal);
     }
 
-    chkRicontatta_ = new QCheckBox(QStringLiteral("Da ricontattare"), sections[4]);
+    chkRicontatta_ = new QCheckBox(RicontattaCaption, sections[4]);
     chkRicontatta_->setObjectName(QStringLiteral("chkRicontatta"));
     chkRicontatta_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
     chkRicontatta_->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
