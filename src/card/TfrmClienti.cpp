@@ -123,6 +123,7 @@ constexpr int PanelW = 995, PanelH = 692;
 constexpr int SectionX = 10, SectionW = 870, FieldsX = 72;
 constexpr int RowH = 50, LabelH = 16, FieldH = 28, SectionPad = 8;
 constexpr int SectionTop[5] = {8, 178, 298, 418, 538};
+constexpr int VerifyIconSize = 20; // the check buttons' picture
 constexpr int SectionRows[5] = {3, 2, 2, 2, 2};
 
 const QColor Background(0xC3, 0xD0, 0xDE);
@@ -277,11 +278,13 @@ void TfrmClienti::buildLayout() {
         const bool mail = QByteArray(sb.name) == "btnEmail";
         QToolButton* b =
             makeButton(field->parentWidget(), sb.name, QString::fromUtf8(sb.hint),
-                       mail ? QIcon() : style()->standardIcon(QStyle::SP_DialogApplyButton));
+                       mail ? QIcon() : QIcon(CardPictures::Verify(VerifyIconSize)));
         if (mail) {
             b->setText(QStringLiteral("@"));
             b->setFont(Window::Font(QStringLiteral("Verdana"), 14, true));
         }
+        if (!mail)
+            b->setIconSize(QSize(VerifyIconSize, VerifyIconSize));
         b->setGeometry(field->geometry().right() + 5, field->geometry().top() + 1, 26, 26);
         connect(b, &QToolButton::clicked, this, sb.signal);
     }
