@@ -151,8 +151,8 @@ QPixmap Help() {
     });
 }
 
-QPixmap Verify(int size) {
-    return Drawing::Square(size, 24, [](QPainter& p) {
+QPixmap Verify() {
+    return Drawing::Square(32, 24, [](QPainter& p) {
         // A card-like document, lying across, with lines of text...
         p.setPen(QPen(Outline, 1.1));
         p.setBrush(Qt::white);
