@@ -25,11 +25,29 @@ const QString PasswordNote = QStringLiteral(
     "cartella.");
 
 const QString ExitNote = QStringLiteral(
-    "Stato d'uscita: 0 riuscito; 1 rilievi (verify), nessuna scheda trovata (search), un "
-    "valore ERRATO (check) o un'operazione rifiutata; 2 uso errato, oppure un archivio o un "
+    "Stato d'uscita: 0 riuscito; 1 rilievi (verify), nessuna scheda trovata (search) o una "
+    "scheda che non c'\u00e8 (show), un valore ERRATO (check) o un'operazione rifiutata; 2 uso errato, oppure un archivio o un "
     "file che non si possono usare. I dati vanno sull'uscita standard, i messaggi (in "
     "italiano) sull'uscita degli errori. Il programma non fa mai domande: dove servirebbe una "
     "conferma, la chiede con un'opzione (--yes) e senza di essa rifiuta.");
+
+struct Example {
+    const char* what; // UTF-8
+    const char* command;
+};
+
+// The three uses an office has every day.
+const Example Examples[] = {
+    {"Ogni notte, dal crontab, lo stato dell'archivio in un registro e una copia dei Clienti in "
+     "CSV con la data nel nome (% va scritto \\% nel crontab):",
+     "30 23 * * * cd /opt/Rubricora && ./rubricora-cli verify >> verifica.log; "
+     "./rubricora-cli export --format csv -o /mnt/copie/clienti-$(date +\\%F).csv"},
+    {"Il file CSV per il commercialista, da aprire con il foglio di calcolo:",
+     "rubricora-cli export --format csv -o ~/Documenti/clienti.csv"},
+    {"I codici fiscali di un elenco, uno per riga, controllati tutti: soltanto quelli ERRATI "
+     "restano sullo schermo.",
+     "rubricora-cli check cf < codici.txt | grep ERRATO"},
+};
 
 const std::vector<OptionDoc>& globalOptions() {
     static const std::vector<OptionDoc> options = {
@@ -299,6 +317,11 @@ QByteArray ManPage() {
             out += roffOption(o);
     }
     out += QStringLiteral(".SH \"STATO D'USCITA\"\n") + roff(ExitNote) + u'\n';
+    out += QStringLiteral(".SH ESEMPI\n");
+    for (const Example& e : Examples)
+        out += QStringLiteral(".PP\n") + roff(QString::fromUtf8(e.what)) +
+               QStringLiteral("\n.PP\n.RS\n.nf\n") + roff(QString::fromUtf8(e.command)) +
+               QStringLiteral("\n.fi\n.RE\n");
     out += QStringLiteral(".SH FILE\n.TP\n.I Clienti.rbc\n") +
            roff(QStringLiteral("L'archivio nella cartella del programma, dove si trovano anche "
                                "rubricora, rubricora-cli e la guida Guida.pdf.")) +
