@@ -3,6 +3,7 @@
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
+#include "platform/Window.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -100,6 +102,62 @@ private slots:
             buttons.sort();
             QCOMPARE(buttons, (QStringList{"Annulla", "No", QStringLiteral("Sì")}));
         }
+    }
+
+    // A fixed window that the window manager minimises all the same (some
+    // draw a minimise box whatever the window asks for) is shown again.
+    void minimisedFixedWindowComesBack() {
+        QWidget w;
+        Window::SetupFixed(&w, QStringLiteral(" Prova"), 300, 200);
+        QCOMPARE(w.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
+                 Qt::WindowCloseButtonHint);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!(w.windowState() & Qt::WindowMinimized));
+        QVERIFY(w.isVisible());
+    }
+
+    // Every message box has a close box only, and a close box that answers as
+    // Escape does: the question says No, the other boxes simply close.
+    void messageBoxesCloseLikeEscape_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("warning") << int(Messages::Kind::Warning);
+        QTest::newRow("error") << int(Messages::Kind::Error);
+        QTest::newRow("information") << int(Messages::Kind::Information);
+        QTest::newRow("plain") << int(Messages::Kind::Plain);
+        QTest::newRow("question") << int(Messages::Kind::Confirmation);
+        QTest::newRow("yes, no or cancel") << int(Messages::Kind::YesNoCancel);
+    }
+    void messageBoxesCloseLikeEscape() {
+        QFETCH(int, kind);
+        Qt::WindowFlags flags;
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = true;
+            flags = box->windowFlags();
+            box->close();
+        });
+        bool answer = true;
+        const QString text = QStringLiteral("Prova");
+        switch (Messages::Kind(kind)) {
+        case Messages::Kind::Warning: Messages::Warning(text); break;
+        case Messages::Kind::Error: Messages::Error(text); break;
+        case Messages::Kind::Information: Messages::Information(text); break;
+        case Messages::Kind::Plain: Messages::Plain(text); break;
+        case Messages::Kind::Confirmation: answer = Messages::Confirm(text); break;
+        case Messages::Kind::YesNoCancel:
+            answer = Messages::Ask(text) != Messages::Answer::Cancel;
+            break;
+        }
+        QVERIFY(shown);
+        QCOMPARE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
+                 Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QCOMPARE(answer, Messages::Kind(kind) != Messages::Kind::Confirmation &&
+                             Messages::Kind(kind) != Messages::Kind::YesNoCancel);
     }
 
     // Entries added after the window's own land where their row says, and a
