@@ -3,6 +3,7 @@
 #include "checks/Checks.h"
 #include "platform/TextRules.h"
 
+#include <QDate>
 #include <QLineEdit>
 
 TfrmCodFisc::TfrmCodFisc(QWidget* parent)
@@ -22,7 +23,23 @@ void TfrmCodFisc::btnControllaClick() {
     const std::optional<bool> valid = CheckCF(code);
     if (!valid)
         return;
-    report(*valid, *valid
-                       ? QStringLiteral("Il codice fiscale digitato \u00e8 VALIDO.")
-                       : QStringLiteral("Attenzione: il codice fiscale digitato \u00e8 ERRATO."));
+    if (*valid)
+        report(true, QStringLiteral("Il codice fiscale digitato \u00e8 VALIDO."), birthText(code));
+    else
+        report(false, QStringLiteral("Attenzione: il codice fiscale digitato \u00e8 ERRATO."));
+}
+
+void TfrmCodFisc::SetCardBirth(const CardBirth& card) {
+    card_ = card;
+}
+
+// What the code says of its holder, then how the card compares, one line each.
+QString TfrmCodFisc::birthText(const QString& code) const {
+    const std::optional<BirthData> data = DecodeCF(code, QDate::currentDate());
+    if (!data)
+        return QStringLiteral("Il codice non riporta una data di nascita leggibile.");
+    QStringList lines{BirthLine(*data)};
+    if (card_)
+        lines += CompareWithCard(*data, *card_);
+    return lines.join(QLatin1Char('\n'));
 }
