@@ -6,13 +6,13 @@
 #include "app/WindowSet.h"
 
 #include "card/TfrmClienti.h"
-#include "checks/Checks.h"
 #include "checks/TaxCode.h"
 #include "checks/TfrmCalcolaCF.h"
 #include "checks/TfrmCarta.h"
 #include "checks/TfrmCodFisc.h"
 #include "checks/TfrmIban.h"
 #include "checks/TfrmPartitaIva.h"
+#include "checks/Verdetti.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 
@@ -43,10 +43,9 @@ void openCheck(TfrmClienti* card, const QString& value,
 } // namespace
 
 void WireChecks(TfrmClienti* card) {
-    // A tax code of digits only is a company's, which is its VAT number.
     QObject::connect(card, &TfrmClienti::btnCodFiscClicked, card, [card] {
         const QString code = trimmedField(card, Campo::CodFisc);
-        if (!code.isEmpty() && IsStrANumber(code))
+        if (CodFiscDiSocieta(code))
             openCheck<TfrmPartitaIva>(card, code);
         else
             openCheck<TfrmCodFisc>(card, code, std::function<void(TfrmCodFisc*)>(
@@ -82,9 +81,8 @@ void CompilaDaCodiceFiscale(TfrmClienti* card) {
         return;
     }
     const std::optional<BirthData> data =
-        code.size() == 16 && CheckCF(code).value_or(false)
-            ? DecodeCF(code, QDate::currentDate())
-            : std::nullopt;
+        VerdettoCodFisc(code).esito == Verdetto::Valido ? DecodeCF(code, QDate::currentDate())
+                                                        : std::nullopt;
     if (!data) {
         Messages::Warning(QStringLiteral("Attenzione: il codice fiscale della scheda \u00e8 "
                                          "ERRATO: i dati di nascita non possono esserne "

@@ -114,6 +114,7 @@ CheckFrame::CheckFrame(const Frame& frame, QWidget* parent) : QDialog(parent) {
     btnChiudi_->setGeometry(Margin + innerW - 12 - ButtonW, content.height() - Margin - ButtonH - 2,
                             ButtonW, ButtonH);
     connect(btnChiudi_, &QPushButton::clicked, this, &CheckFrame::btnChiudiClick);
+    Window::CloseOnEscape(this, [this] { btnChiudiClick(); });
 }
 
 int CheckFrame::innerWidth() const {

@@ -47,7 +47,6 @@ protected:
     void report(bool valid, const QString& text, const QString& informative = QString());
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void FormShow() override;
 
 protected slots:

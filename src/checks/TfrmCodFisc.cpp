@@ -1,6 +1,6 @@
 #include "checks/TfrmCodFisc.h"
 
-#include "checks/Checks.h"
+#include "checks/Verdetti.h"
 #include "platform/TextRules.h"
 
 #include <QDate>
@@ -14,17 +14,14 @@ TfrmCodFisc::TfrmCodFisc(QWidget* parent)
 
 void TfrmCodFisc::btnControllaClick() {
     // Upper-cased but not trimmed: blanks inside or around the code count.
-    const QString code = TextRules::UpperAZ(field()->text());
-    if (code.size() != 16) {
-        refuse(QStringLiteral(
-            "Attenzione: il codice fiscale deve essere composto da 16 caratteri alfanumerici."));
+    const Verdetto verdetto = VerdettoCodFisc(field()->text());
+    if (verdetto.esito == Verdetto::Rifiutato) {
+        refuse(verdetto.rifiuto);
         return;
     }
-    const std::optional<bool> valid = CheckCF(code);
-    if (!valid)
-        return;
-    if (*valid)
-        report(true, QStringLiteral("Il codice fiscale digitato \u00e8 VALIDO."), birthText(code));
+    if (verdetto.esito == Verdetto::Valido)
+        report(true, QStringLiteral("Il codice fiscale digitato \u00e8 VALIDO."),
+               birthText(TextRules::UpperAZ(field()->text())));
     else
         report(false, QStringLiteral("Attenzione: il codice fiscale digitato \u00e8 ERRATO."));
 }

@@ -1,5 +1,6 @@
 #include "output/ExpClientiModel.h"
 
+#include "archive/Archivio.h"
 #include "archive/CodePage.h"
 
 #include <cstring>
@@ -154,6 +155,28 @@ void ExpClientiModel::BeginLoad(int count) {
 
 void ExpClientiModel::EndLoad() {
     endResetModel();
+}
+
+bool ExpClientiModel::Load(TArchivio& archivio) {
+    bool loading = false;
+    bool ok = true;
+    try {
+        const int count = archivio.Count();
+        if (count > 0) {
+            BeginLoad(count);
+            loading = true;
+            TScheda scheda;
+            for (int row = 0; row < count; ++row) {
+                archivio.Read(scheda);
+                SetRow(row, scheda);
+            }
+        }
+    } catch (const EArchivio&) {
+        ok = false;
+    }
+    if (loading)
+        EndLoad();
+    return ok;
 }
 
 char* ExpClientiModel::reserveText(std::size_t bytes) {

@@ -141,6 +141,8 @@ private slots:
     void browseReplacesPathOnly();
     void clearKeepsDescriptionAndApplyTrims();
     void cancelChangesNothing();
+    void escapeAndCloseBoxCancel_data();
+    void escapeAndCloseBoxCancel();
     void apriOpensTrimmedPath();
     void longTextsAreCutWhenSaved();
 
@@ -361,6 +363,52 @@ void TestAttach::cancelChangesNothing() {
     QCOMPARE(w.labels(), before);
 }
 
+// Escape, wherever the focus is, and the close box leave the attachments
+// window as Annulla does, and the guide and information windows as Chiudi
+// does: the card's attachments stay as they were and nothing is opened.
+void TestAttach::escapeAndCloseBoxCancel_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("focus"); // where Escape is typed; empty: the close box
+    for (const char* focus : {"txtDesc02", "btnApplica", ""})
+        QTest::newRow(qPrintable(QStringLiteral("attachments, %1").arg(focus)))
+            << "cmdFile" << "frmAllegaCartella" << focus;
+    for (const char* focus : {"txtGuida", "btnChiudi", ""})
+        QTest::newRow(qPrintable(QStringLiteral("guide, %1").arg(focus)))
+            << "cmdGuida" << "frmGuida" << focus;
+    for (const char* focus : {"btnChiudi", ""})
+        QTest::newRow(qPrintable(QStringLiteral("information, %1").arg(focus)))
+            << "cmdInfo" << "frmInfo" << focus;
+}
+void TestAttach::escapeAndCloseBoxCancel() {
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, focus);
+    RecordingCommand command;
+    CardWindow w;
+    const QStringList before = {"/a.pdf", "documento", "", "", "/c.pdf", ""};
+    w.setLabels(before);
+    bool closed = false;
+    whenModal([&](QWidget* m) {
+        QCOMPARE(m->objectName(), window);
+        if (auto* desc = m->findChild<QLineEdit*>(QStringLiteral("txtDesc02")))
+            QTest::keyClicks(desc, "nuova");
+        if (focus.isEmpty()) {
+            QVERIFY(m->close());
+        } else {
+            auto* target = control<QWidget>(m, focus);
+            QVERIFY(target);
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+        }
+        closed = !m->isVisible();
+    });
+    click<QToolButton>(w.card, button);
+    QVERIFY(closed);
+    QCOMPARE(w.labels(), before);
+    QVERIFY(!command.ran());
+}
+
 void TestAttach::apriOpensTrimmedPath() {
     RecordingCommand command;
     CardWindow w;
@@ -389,14 +437,10 @@ void TestAttach::longTextsAreCutWhenSaved() {
     QCOMPARE(w.card->AttachmentLabel(Campo::Desc01), description);
     click(w.card, QStringLiteral("cmdSalva"));
 
-    TArchivio archivio;
-    archivio.Open(ArchivePath());
-    QCOMPARE(archivio.Count(), 1);
-    TScheda stored;
-    archivio.Read(stored);
-    archivio.Close();
-    QCOMPARE(GetField(stored, Campo::File01), path.left(250));
-    QCOMPARE(GetField(stored, Campo::Desc01), description.left(250));
+    const QByteArray file = w.folder.read(QStringLiteral("Clienti.rbc"));
+    QCOMPARE(Record::Cards(file), 1);
+    QCOMPARE(Record::Text(Record::CardAt(file, 1), Field::File01), path.left(250));
+    QCOMPARE(Record::Text(Record::CardAt(file, 1), Field::Desc01), description.left(250));
 }
 
 void TestAttach::guideTopics() {

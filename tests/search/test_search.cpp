@@ -24,38 +24,18 @@
 
 namespace {
 
-// Byte offsets of the slots the lists read or filter on.
-enum Offset : int {
-    Cliente = 0,
-    Recapito = 138,
-    ComuneRes = 243,
-    CodFisc = 726,
-    PartitaIva = 805,
-    Documento = 845,
-    Occupazione = 966,
-    Prodotti = 1189,
-    Zona = 1310,
-    Questioni = 1361,
-    Note = 1612,
-    Ricontatta = 1863,
-};
+// The slots the lists read or filter on, by name.
+using enum Field;
 
 const QByteArray Si("S\xEC", 2);
 
-QByteArray cp1252(const QString& text) {
-    QByteArray out;
-    for (QChar c : text)
-        out += c == u'\u20ac' ? '\x80' : char(c.unicode()); // the tests use Latin-1 and the euro
-    return out;
-}
-
 // A card with a name and a re-contact flag; `more` sets further slots.
 QByteArray card(const QString& name, const QByteArray& flag = "No",
-                const QList<std::pair<int, QString>>& more = {}) {
+                const QList<std::pair<Field, QString>>& more = {}) {
     HandRecord r;
-    r.slot(Cliente, cp1252(name)).slot(Ricontatta, flag);
-    for (const auto& [offset, text] : more)
-        r.slot(offset, cp1252(text));
+    r.text(Cliente, name).slot(Ricontatta, flag);
+    for (const auto& [field, text] : more)
+        r.text(field, text);
     return r.bytes;
 }
 
@@ -98,6 +78,15 @@ class TestSearch : public QObject {
         QApplication::setActiveWindow(w.get());
         if (!QTest::qWaitForWindowActive(w.get()))
             qWarning("window not active");
+        return w;
+    }
+
+    // The re-contact window, or the search window with every card found.
+    std::unique_ptr<ClientListWindow> openListed(bool ricontatta) {
+        if (ricontatta)
+            return open<TfrmRicontatta>();
+        auto w = open<TfrmTrovaClienti>();
+        search(w.get());
         return w;
     }
 
@@ -159,8 +148,7 @@ private slots:
             .slot(Prodotti, "Assicurazione vita e casa, polizza auto")
             .slot(Questioni, "Richiamare a marzo")
             .slot(Note, "Cliente storico \x80");
-        TScheda s;
-        std::copy_n(r.bytes.constData(), 3372, s.bytes.data());
+        TScheda s = AsCard<TScheda>(r.bytes);
         const QString fixed = QStringLiteral("Abbondanzieri Massimiliano") + "  Tel. " +
                               "Casa           " + "  " + "Commerciante             " + "  Prod. " +
                               "Assicurazione vita e casa, pol" + "  ";
@@ -172,7 +160,7 @@ private slots:
         const QByteArray longNote(250, 'n');
         HandRecord e;
         e.slot(Note, longNote);
-        std::copy_n(e.bytes.constData(), 3372, s.bytes.data());
+        s = AsCard<TScheda>(e.bytes);
         const QString line = ListLine::Text(s, Campo::Note);
         QCOMPARE(line.size(), 115 + 250);
         QCOMPARE(line.mid(26, 7), QStringLiteral("  Tel. "));
@@ -242,7 +230,7 @@ private slots:
     // Each filter is matched against its own field of the card and no other.
     void eachFilterReadsItsField_data() {
         QTest::addColumn<QString>("filter");
-        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("field");
         QTest::newRow("Cliente") << "txtCliente" << int(Cliente);
         QTest::newRow("ComuneRes") << "txtComuneRes" << int(ComuneRes);
         QTest::newRow("PartitaIva") << "txtPartitaIva" << int(PartitaIva);
@@ -256,23 +244,23 @@ private slots:
     }
     void eachFilterReadsItsField() {
         QFETCH(QString, filter);
-        QFETCH(int, offset);
-        // Card "n<offset>" holds the word in the slot at that offset only.
-        const int offsets[] = {Cliente,  ComuneRes, PartitaIva, CodFisc, Documento, Occupazione,
-                               Prodotti, Zona,      Questioni,  Note,    Recapito};
+        QFETCH(int, field);
+        // Card "n<field>" holds the word in that field's slot only.
+        const Field fields[] = {Cliente,  ComuneRes, PartitaIva, CodFisc, Documento, Occupazione,
+                                Prodotti, Zona,      Questioni,  Note,    Recapito};
         QList<QByteArray> cards;
-        for (int o : offsets) {
+        for (Field f : fields) {
             HandRecord r;
-            if (o != Cliente)
-                r.slot(Cliente, "n" + QByteArray::number(o));
-            r.slot(o, o == Cliente ? "n0 QZ7" : "QZ7");
+            if (f != Cliente)
+                r.slot(Cliente, "n" + QByteArray::number(int(f)));
+            r.slot(f, f == Cliente ? "n0 QZ7" : "QZ7");
             cards << r.bytes;
         }
         writeArchive(cards);
         auto w = open<TfrmTrovaClienti>();
         search(w.get(), {filter + "=qz7"});
         QCOMPARE(w->Lines().size(), 1);
-        QCOMPARE(nameOf(w->Lines().first()).section(u' ', 0, 0), "n" + QString::number(offset));
+        QCOMPARE(nameOf(w->Lines().first()).section(u' ', 0, 0), "n" + QString::number(field));
     }
 
     void countLabelAndPanels() {
@@ -469,16 +457,9 @@ private slots:
              card("Altri", Si),
              card(stem + "o Secondo", Si, {{ComuneRes, "Milano"}, {Questioni, "Chiamare"}}),
              card("Ultimo", Si)});
-        std::unique_ptr<QWidget> w;
-        if (ricontatta) {
-            w = open<TfrmRicontatta>();
-        } else {
-            w = open<TfrmTrovaClienti>();
-            search(w.get());
-        }
-        auto* lines = static_cast<ClientListWindow*>(w.get());
-        QCOMPARE(lines->Lines().size(), 4);
-        QCOMPARE(lines->Lines().at(0), lines->Lines().at(1));
+        const std::unique_ptr<ClientListWindow> w = openListed(ricontatta);
+        QCOMPARE(w->Lines().size(), 4);
+        QCOMPARE(w->Lines().at(0), w->Lines().at(1));
         doubleClick(w.get(), 1);
         QVERIFY(!w->isVisible());
         QCOMPARE(frmClienti->FieldText(Campo::Cliente), stem + "o Secondo");
@@ -495,6 +476,88 @@ private slots:
         QVERIFY(!w->isVisible());
         QCOMPARE(frmClienti->Posizione(), QString());
         QCOMPARE(frmClienti->FieldText(Campo::Cliente), QString());
+    }
+
+    // Return or Enter on the chosen line loads it as a double-click does; with
+    // no line chosen they do nothing and the window stays.
+    void enterLoadsTheChosenLine_data() {
+        QTest::addColumn<bool>("ricontatta");
+        QTest::addColumn<int>("key");
+        QTest::newRow("search, Return") << false << int(Qt::Key_Return);
+        QTest::newRow("search, keypad Enter") << false << int(Qt::Key_Enter);
+        QTest::newRow("re-contact, Return") << true << int(Qt::Key_Return);
+        QTest::newRow("re-contact, keypad Enter") << true << int(Qt::Key_Enter);
+    }
+    void enterLoadsTheChosenLine() {
+        QFETCH(bool, ricontatta);
+        QFETCH(int, key);
+        const Qt::KeyboardModifiers keypad =
+            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        writeArchive({card("Verdi Anna", Si, {{ComuneRes, "Roma"}}),
+                      card("Bianchi Carlo", Si, {{ComuneRes, "Milano"}})});
+        const std::unique_ptr<ClientListWindow> w = openListed(ricontatta);
+        QListView* l = list(w.get());
+        l->setFocus();
+        l->selectionModel()->clear();
+        QTest::keyClick(l, Qt::Key(key), keypad);
+        QVERIFY(w->isVisible());
+        QCOMPARE(frmClienti->Posizione(), QString());
+
+        // The list reads by name: Down from Bianchi's line chooses Verdi's,
+        // the first card of the archive.
+        l->setCurrentIndex(l->model()->index(0, 0));
+        QTest::keyClick(l, Qt::Key_Down);
+        QCOMPARE(selected(w.get()), 1);
+        QTest::keyClick(l, Qt::Key(key), keypad);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(frmClienti->FieldText(Campo::Cliente), QStringLiteral("Verdi Anna"));
+        QCOMPARE(frmClienti->FieldText(Campo::ComuneRes), QStringLiteral("Roma"));
+        QCOMPARE(frmClienti->Posizione(), QStringLiteral("1"));
+    }
+
+    // Escape, from any control, and the close box close the window as Chiudi
+    // does: nothing is loaded and the list is emptied.
+    void escapeAndCloseBoxClose_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("way");
+        for (const char* window : {"search filters", "search results", "re-contact"})
+            for (const char* way : {"Escape in the find field", "Escape in the list",
+                                    "Escape on a button", "close box"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(window, way)))
+                    << window << way;
+    }
+    void escapeAndCloseBoxClose() {
+        QFETCH(QString, window);
+        QFETCH(QString, way);
+        writeArchive({card("Verdi Anna", Si)});
+        std::unique_ptr<ClientListWindow> w;
+        if (window == QLatin1String("re-contact")) {
+            w = open<TfrmRicontatta>();
+        } else {
+            w = open<TfrmTrovaClienti>();
+            if (window == QLatin1String("search results"))
+                search(w.get());
+        }
+        const bool filters = window == QLatin1String("search filters");
+        QWidget* target = nullptr;
+        if (way == QLatin1String("Escape in the find field"))
+            target = control<QLineEdit>(w.get(), filters ? QStringLiteral("txtCliente")
+                                                         : QStringLiteral("txtTrova"));
+        else if (way == QLatin1String("Escape in the list"))
+            target = filters ? static_cast<QWidget*>(control<QLineEdit>(w.get(), "txtNote"))
+                             : list(w.get());
+        else if (way == QLatin1String("Escape on a button"))
+            target = control<QPushButton>(w.get(), filters ? QStringLiteral("btnCerca")
+                                                           : QStringLiteral("btnStampa"));
+        if (target) {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+        } else {
+            QVERIFY(w->close());
+        }
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->LineCount(), 0);
+        QCOMPARE(frmClienti->Posizione(), QString());
     }
 
     void recontactListsExactlyTheFlagged_data() {
@@ -514,15 +577,9 @@ private slots:
         QFETCH(bool, listed);
         HandRecord r;
         r.slot(Cliente, "Verdi Anna").slot(Questioni, "Preventivo da rifare").slot(Note, "nota");
-        // The flag slot is 3 bytes: a 4-byte value runs one byte into File01's
-        // length, which stays 0 afterwards.
-        r.bytes[Ricontatta] = char(flag.size());
-        r.bytes.replace(Ricontatta + 1, flag.size(), flag);
-        if (flag.size() > 2) {
-            r.bytes[Ricontatta] = 2;
-            r.bytes.replace(Ricontatta + 1, 2, flag.mid(1, 2));
-            r.bytes[Ricontatta + 3] = 0;
-        }
+        // The flag slot holds two bytes: of a longer value, what lies between
+        // its first and last byte is stored.
+        r.slot(Ricontatta, flag.size() > 2 ? flag.mid(1, 2) : flag);
         writeArchive({r.bytes, card("Neri Carlo", "No"), card("Bassi Ugo", Si)});
         auto w = open<TfrmRicontatta>();
         QStringList expected{"Bassi Ugo"};
