@@ -16,6 +16,7 @@
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 
+#include <QAction>
 #include <QPointer>
 
 namespace {
@@ -60,6 +61,22 @@ void WireChecks(TfrmClienti* card) {
                      [card] { openCheck<TfrmCarta>(card, trimmedField(card, Campo::Carta)); });
     QObject::connect(card, &TfrmClienti::btnIbanClicked, card,
                      [card] { openCheck<TfrmIban>(card, trimmedField(card, Campo::Iban)); });
+
+    // The tax-code commands, in the Controlli menu under the four checks.
+    QAction* calcola = card->AddCommand({.name = "actCalcolaCF",
+                                         .hint = "Calcola il codice fiscale dai dati della scheda.",
+                                         .menu = "Controlli",
+                                         .entry = "Calcola codice fiscale",
+                                         .after = "btnIban",
+                                         .separator = true});
+    QObject::connect(calcola, &QAction::triggered, card, [card] { OpenCalcolaCF(card); });
+    QAction* compila = card->AddCommand(
+        {.name = "actCompilaCF",
+         .hint = "Compila i dati di nascita vuoti della scheda dal codice fiscale.",
+         .menu = "Controlli",
+         .entry = "Compila dal codice fiscale",
+         .after = "actCalcolaCF"});
+    QObject::connect(compila, &QAction::triggered, card, [card] { CompilaDaCodiceFiscale(card); });
 }
 
 void OpenCalcolaCF(TfrmClienti* card) {

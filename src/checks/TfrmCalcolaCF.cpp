@@ -82,9 +82,8 @@ TfrmCalcolaCF::TfrmCalcolaCF(QWidget* parent)
     lblCalcAvviso_->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
     lblCalcAvviso_->setGeometry(Margin, HintTop, innerW, HintH);
 
-    // Enter goes from field to field, as on the card; no button is pressed by it.
-    for (QPushButton* b : {btnCalcUsa_, btnChiudi()})
-        b->setAutoDefault(false);
+    // Enter goes from field to field, as on the card (see eventFilter), and
+    // presses the button that has the focus.
     QWidget* previous = nullptr;
     for (QWidget* w : std::initializer_list<QWidget*>{txtCalcCognome_, txtCalcNome_, txtCalcSesso_,
                                                       txtCalcData_, txtCalcComune_, btnCalcUsa_,

@@ -16,6 +16,8 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -782,6 +784,41 @@ private slots:
             QVERIFY(!w->isVisible());
         });
         QCOMPARE(cardText(frm, "txtCodFisc"), QString());
+    }
+
+    // ---- The menu entries -----------------------------------------------------------
+
+    // Controlli: the four checks, then the two tax-code commands; each entry
+    // runs its command.
+    void menuEntries() {
+        TfrmClienti frm;
+        WireChecks(&frm);
+        frm.show();
+        QMenu* controlli = nullptr;
+        for (QAction* a : frm.menuBar()->actions())
+            if (a->text().remove(QLatin1Char('&')) == QLatin1String("Controlli"))
+                controlli = a->menu();
+        QVERIFY(controlli);
+        QStringList entries;
+        for (QAction* a : controlli->actions())
+            entries << (a->isSeparator() ? QStringLiteral("-") : a->text().remove(QLatin1Char('&')));
+        QCOMPARE(entries.mid(entries.indexOf(QStringLiteral("IBAN"))),
+                 (QStringList{"IBAN", "-", "Calcola codice fiscale", "Compila dal codice fiscale"}));
+
+        fillCard(frm, {"Bianchi Anna", "", "", "", "", "BNCNNA92C55F205Q"});
+        Messages::MessageHook hook;
+        frm.Command(QStringLiteral("actCompilaCF"))->trigger();
+        QCOMPARE(cardText(frm, "txtDataNasc"), QStringLiteral("15/03/1992"));
+        QCOMPARE(hook.shown.size(), 1);
+
+        bool opened = false;
+        whileOpen<TfrmCalcolaCF>([&] { frm.Command(QStringLiteral("actCalcolaCF"))->trigger(); },
+                                 [&](TfrmCalcolaCF* w) {
+                                     opened = true;
+                                     QCOMPARE(w->parent(), &frm);
+                                     QCOMPARE(w->Risultato(), QStringLiteral("BNCNNA92C55F205Q"));
+                                 });
+        QVERIFY(opened);
     }
 
     // ---- Filling the card from its code -------------------------------------------
