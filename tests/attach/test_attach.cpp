@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -151,6 +152,7 @@ private slots:
     void guideLinkOpensPdf();
     void linkColoursFollowTheMouse();
     void infoContactTarget();
+    void infoShowsTheVersion();
 };
 
 void TestAttach::openPassesTargetAsOneArgument_data() {
@@ -445,7 +447,7 @@ void TestAttach::longTextsAreCutWhenSaved() {
 
 void TestAttach::guideTopics() {
     using T = TfrmGuida::Topic;
-    QCOMPARE(TfrmGuida::Title(T::CardWindow), QStringLiteral("Uno sguardo ad Rubricora."));
+    QCOMPARE(TfrmGuida::Title(T::CardWindow), QStringLiteral("Uno sguardo a Rubricora."));
     QCOMPARE(TfrmGuida::Title(T::Export),
              QStringLiteral("Esportazione archivio Clienti in Microsoft Excel."));
     for (auto [topic, count] : {std::pair{T::CardWindow, 13}, std::pair{T::Export, 3}}) {
@@ -550,6 +552,19 @@ void TestAttach::infoContactTarget() {
     });
     click(w.card, QStringLiteral("cmdInfo"));
     QCOMPARE(command.arguments(), QStringList{TfrmInfo::ContactTarget()});
+}
+
+// The information window names the version of the CMake project, which is
+// the program's one version.
+void TestAttach::infoShowsTheVersion() {
+    const QString version = QStringLiteral(RUBRICORA_PROJECT_VERSION);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(version).hasMatch());
+    QCOMPARE(QString::fromUtf8(BuildSettings::Version), version);
+    CardWindow w;
+    QString shown;
+    whenModal([&](QWidget* m) { shown = text(m, "lblVersione"); });
+    click(w.card, QStringLiteral("cmdInfo"));
+    QCOMPARE(shown, QStringLiteral("Versione ") + version);
 }
 
 QTEST_MAIN(TestAttach)
