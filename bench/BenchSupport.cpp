@@ -51,7 +51,9 @@ Scratch::Scratch(const QString& name)
         qFatal("cannot make %s", qPrintable(path_));
 }
 
-Scratch::~Scratch() { QDir(path_).removeRecursively(); }
+Scratch::~Scratch() {
+    QDir(path_).removeRecursively();
+}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -105,7 +107,7 @@ long long ReadWhole(const QString& path) {
 
 std::size_t MappedScan(const QString& path, const std::function<bool(const unsigned char*)>& test) {
     const int fd = openOrDie(path);
-    struct stat st{};
+    struct stat st {};
     ::fstat(fd, &st);
     const std::size_t size = std::size_t(st.st_size);
     std::size_t accepted = 0;
@@ -169,7 +171,8 @@ void Targets::Summary(const char* benchmark) const {
     if (missed_.isEmpty())
         std::printf("%s: every target met\n", benchmark);
     else
-        std::printf("%s: targets MISSED: %s\n", benchmark, qPrintable(missed_.join(QStringLiteral("; "))));
+        std::printf("%s: targets MISSED: %s\n", benchmark,
+                    qPrintable(missed_.join(QStringLiteral("; "))));
     std::fflush(stdout);
 }
 

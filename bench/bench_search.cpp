@@ -296,9 +296,8 @@ struct Figure {
 };
 
 // `runs` rounds of: the baseline, then `setup`, the action, `teardown`.
-Figure measure(int runs, const std::function<void()>& baseline,
-               const std::function<void()>& setup, const std::function<void()>& action,
-               const std::function<void()>& teardown) {
+Figure measure(int runs, const std::function<void()>& baseline, const std::function<void()>& setup,
+               const std::function<void()>& action, const std::function<void()>& teardown) {
     std::vector<double> times, bases;
     double peak = 0;
     for (int r = 0; r < runs; ++r) {
@@ -328,8 +327,8 @@ int listed(QWidget* w) {
 }
 
 void report(const char* what, int lines, const Figure& f, const char* baseline) {
-    std::printf("  %-36s %7d lines %9.1f ms  %-30s %8.1f ms %6.2f x  peak %+8.2f MB\n", what,
-                lines, f.ms, baseline, f.baseMs, f.ms / f.baseMs, f.peakMb);
+    std::printf("  %-36s %7d lines %9.1f ms  %-30s %8.1f ms %6.2f x  peak %+8.2f MB\n", what, lines,
+                f.ms, baseline, f.baseMs, f.ms / f.baseMs, f.peakMb);
     std::fflush(stdout);
 }
 
@@ -397,11 +396,12 @@ void run(int count, Targets& targets, std::map<int, double>& allLines) {
         };
     };
 
-    Figure f = measure(runs, readAndMemmem, openTrova, [&] { clickCerca(trova.get()); },
-                       closeTrova(std::size_t(count)));
+    Figure f = measure(
+        runs, readAndMemmem, openTrova, [&] { clickCerca(trova.get()); },
+        closeTrova(std::size_t(count)));
     report("Cerca, no filter", lines, f, "read + memmem");
-    targets.Check(QStringLiteral("Cerca with no filter at %1 cards").arg(count), f.ms,
-                  3 * f.baseMs, within(3, "read + memmem", f));
+    targets.Check(QStringLiteral("Cerca with no filter at %1 cards").arg(count), f.ms, 3 * f.baseMs,
+                  within(3, "read + memmem", f));
     allLines[count] = f.ms;
 
     const std::vector<std::pair<const char*, std::vector<Filter>>> searches = {
@@ -429,8 +429,7 @@ void run(int count, Targets& targets, std::map<int, double>& allLines) {
     const std::size_t toCall = Bench::MappedScan(path, flagged);
     f = measure(
         runs, [&] { Bench::MappedScan(path, flagged); },
-        [&] { ricontatta = std::make_unique<TfrmRicontatta>(&card); },
-        [&] { ricontatta->show(); },
+        [&] { ricontatta = std::make_unique<TfrmRicontatta>(&card); }, [&] { ricontatta->show(); },
         [&] {
             lines = listed(ricontatta.get());
             if (std::size_t(lines) != toCall)
