@@ -86,6 +86,8 @@ const std::array<FieldLayout, TfrmClienti::InputCount> Fields = {{
 constexpr Campo AttachmentCampi[6] = {Campo::File01, Campo::File02, Campo::File03,
                                       Campo::Desc01, Campo::Desc02, Campo::Desc03};
 
+const QString RicontattaCaption = QStringLiteral("Da ricontattare");
+
 const QString StatusReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
 const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
 
@@ -107,6 +109,13 @@ QString highlightName(const char* fieldName) {
 }
 
 } // namespace
+
+QString TfrmClienti::Etichetta(Campo campo) {
+    const int i = static_cast<int>(campo);
+    if (i < InputCount)
+        return QString::fromUtf8(Fields[i].label);
+    return campo == Campo::Ricontatta ? RicontattaCaption : QString();
+}
 
 // Where a command's picture button stands.
 enum class TfrmClienti::Place {
@@ -526,7 +535,7 @@ void TfrmClienti::buildLayout() {
     // The check and e-mail buttons right of their fields.
     placeCommands(Place::Field, nullptr);
 
-    chkRicontatta_ = new QCheckBox(QStringLiteral("Da ricontattare"), sections[4]);
+    chkRicontatta_ = new QCheckBox(RicontattaCaption, sections[4]);
     chkRicontatta_->setObjectName(QStringLiteral("chkRicontatta"));
     chkRicontatta_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
     chkRicontatta_->setStyleSheet(QStringLiteral("color: #1F3A6E;"));

@@ -146,16 +146,6 @@ inline unsigned char lowerAZ(unsigned char c) {
 
 } // namespace
 
-QByteArrayView Trimmed(QByteArrayView bytes) {
-    qsizetype begin = 0;
-    qsizetype end = bytes.size();
-    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
-        --end;
-    return bytes.sliced(begin, end - begin);
-}
-
 int BuildInto(const TScheda& scheda, Campo last, char* out) {
     char* at = out;
     auto column = [&at](QByteArrayView field, qsizetype width) {
