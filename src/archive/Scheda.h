@@ -72,6 +72,14 @@ QString GetField(const TScheda& scheda, Campo campo);
 // The stored bytes of a slot (damaged lengths clamped as in GetField).
 QByteArrayView FieldBytes(const TScheda& scheda, Campo campo);
 
+// Bytes of code 32 or below removed at both ends. In Windows-1252 these are
+// exactly the characters the text rules trim, so a slot's bytes trimmed are
+// its GetField text, still in the code page.
+QByteArrayView TrimmedBytes(QByteArrayView bytes);
+inline QByteArrayView TrimmedField(const TScheda& scheda, Campo campo) {
+    return TrimmedBytes(FieldBytes(scheda, campo));
+}
+
 // The re-contact flag.
 inline const QString FlagSi = QStringLiteral("S\u00ec");
 inline const QString FlagNo = QStringLiteral("No");

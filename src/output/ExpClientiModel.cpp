@@ -1,5 +1,6 @@
 #include "output/ExpClientiModel.h"
 
+#include "archive/Archivio.h"
 #include "archive/CodePage.h"
 
 #include <cstring>
@@ -74,17 +75,9 @@ constexpr std::size_t MaxRowBytes = [] {
 }();
 static_assert(MaxRowBytes <= BlockSize);
 
-// A slot's bytes without leading and trailing bytes of code 32 or below. In
-// Windows-1252 these are exactly the characters of code 32 or below, so this
-// is the trimmed text of the field.
+// A slot's trimmed text, in the code page.
 QByteArrayView trimmedBytes(const TScheda& scheda, int campo) {
-    QByteArrayView bytes = FieldBytes(scheda, static_cast<Campo>(campo));
-    qsizetype begin = 0, end = bytes.size();
-    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
-        --end;
-    return bytes.sliced(begin, end - begin);
+    return TrimmedField(scheda, static_cast<Campo>(campo));
 }
 
 } // namespace
@@ -154,6 +147,28 @@ void ExpClientiModel::BeginLoad(int count) {
 
 void ExpClientiModel::EndLoad() {
     endResetModel();
+}
+
+bool ExpClientiModel::Load(TArchivio& archivio) {
+    bool loading = false;
+    bool ok = true;
+    try {
+        const int count = archivio.Count();
+        if (count > 0) {
+            BeginLoad(count);
+            loading = true;
+            TScheda scheda;
+            for (int row = 0; row < count; ++row) {
+                archivio.Read(scheda);
+                SetRow(row, scheda);
+            }
+        }
+    } catch (const EArchivio&) {
+        ok = false;
+    }
+    if (loading)
+        EndLoad();
+    return ok;
 }
 
 char* ExpClientiModel::reserveText(std::size_t bytes) {

@@ -321,29 +321,15 @@ void TfrmExpClienti::showEvent(QShowEvent* event) {
 void TfrmExpClienti::FormShow() {
     Window::WaitCursor wait;
     TArchivio archivio;
-    TScheda scheda;
-    bool loading = false;
     try {
         archivio.Open(ArchivePath());
-        const int count = archivio.Count();
-        if (count > 0) {
-            model_->BeginLoad(count);
-            loading = true;
-            // The scan reads the cards counted at its start; a card added
-            // meanwhile waits for the next opening, and a card gone since
-            // fails the read, which ends the loading.
-            for (int row = 0; row < count; ++row) {
-                archivio.Read(scheda);
-                model_->SetRow(row, scheda);
-            }
-        }
+        // Loading ends silently on a failure: the grid keeps the rows filled
+        // so far.
+        loadFailed_ = !model_->Load(archivio);
         archivio.Close();
     } catch (const EArchivio&) {
-        // Loading ends silently: the grid keeps the rows filled so far.
         loadFailed_ = true;
     }
-    if (loading)
-        model_->EndLoad();
 }
 
 void TfrmExpClienti::cmdEsportaClick() {

@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "search/ListLine.h"
 #include "search/ListReport.h"
+#include "search/Ricerca.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -128,6 +129,7 @@ ClientListWindow::ClientListWindow(TfrmClienti* frmClienti, Campo lastColumn, QS
       reportTitle_(std::move(reportTitle)), model_(new ClientListModel(this)) {
     // Creation: the program-wide date and number formats.
     FormatSettings::Apply();
+    Window::CloseOnEscape(this, [this] { btnChiudiClick(); });
 }
 
 QFrame* ClientListWindow::makePanel(const char* name, const QString& banner) {
@@ -189,6 +191,7 @@ void ClientListWindow::buildResultPanel(QFrame* panel) {
     QPalette pal = lstRecords_->palette();
     pal.setColor(QPalette::Text, Qt::black);
     lstRecords_->setPalette(pal);
+    lstRecords_->installEventFilter(this);
     lstRecords_->viewport()->installEventFilter(this);
 
     makeLabel(panel, "lblRigo03",
@@ -219,27 +222,19 @@ QStringList ClientListWindow::Lines() const {
 bool ClientListWindow::fillList(const std::function<bool(const TScheda&)>& listed) {
     Window::WaitCursor wait;
     clearList();
-    QByteArrayList lines;
-    bool ok = true;
+    std::vector<Ricerca::Voce> voci;
+    bool ok = false;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
-        QByteArray line;
-        scan(archivio, [&](const TScheda& scheda, int) {
-            if (listed(scheda)) {
-                ListLine::Build(scheda, lastColumn_, line);
-                lines << QByteArray(line.constData(), line.size()); // no spare capacity
-            }
-        });
+        ok = Ricerca::Elenca(archivio, listed, lastColumn_, voci);
         archivio.Close();
     } catch (const EArchivio&) {
-        ok = false;
     }
-    // Sorted once, then shown: inserting line by line into a sorted list
-    // costs far more on a large archive. Stable, so that lines equal but for
-    // the case of their letters keep the order of the archive.
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const QByteArray& a, const QByteArray& b) { return ListLine::Less(a, b); });
+    QByteArrayList lines;
+    lines.reserve(qsizetype(voci.size()));
+    for (Ricerca::Voce& voce : voci)
+        lines << std::move(voce.line);
     qsizetype longest = 0;
     for (const QByteArray& line : lines)
         longest = std::max(longest, line.size());
@@ -349,15 +344,6 @@ void ClientListWindow::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), shade);
 }
 
-void ClientListWindow::keyPressEvent(QKeyEvent* event) {
-    // The window has no close box, and Escape does not stand in for one.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void ClientListWindow::closeEvent(QCloseEvent* event) {
     FormClose();
     QDialog::closeEvent(event);
@@ -369,6 +355,13 @@ bool ClientListWindow::eventFilter(QObject* watched, QEvent* event) {
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (enter && watched == txtTrova_) {
             btnTrova_->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        // Enter on a chosen line loads it, as a double-click does; with no
+        // line chosen it does nothing.
+        if (enter && watched == lstRecords_) {
+            if (selectedRow() >= 0)
+                lstRecordsDblClick();
             return true;
         }
         if (enter) {

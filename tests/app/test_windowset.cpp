@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -132,20 +133,26 @@ private slots:
         QWidget* w = windows.Windows()[index];
         QCOMPARE(w->objectName(), QLatin1String(e.name));
         QCOMPARE(w->windowTitle(), QString::fromUtf8(e.caption));
-        QCOMPARE(w->size(), QSize(e.width, e.height));
+        // The card window's menu bar stands above its designed client area.
+        const auto* menu = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        const int menuHeight = menu ? menu->sizeHint().height() : 0;
+        QCOMPARE(menu != nullptr, QLatin1String(e.name) == QLatin1String("frmClienti"));
+        QCOMPARE(w->size(), QSize(e.width, e.height + menuHeight));
         const Qt::WindowFlags flags = w->windowFlags();
-        const Qt::WindowFlags icons =
-            Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+        const Qt::WindowFlags minMax = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+        const Qt::WindowFlags icons = Qt::WindowCloseButtonHint | minMax;
         if (QLatin1String(e.name) == QLatin1String("frmClienti")) {
             // The ordinary resizable border with its icons.
             QVERIFY(w->minimumSize() != w->maximumSize());
             QVERIFY(!(flags & Qt::CustomizeWindowHint) || (flags & icons) == icons);
         } else {
-            // A fixed single border and no border icons.
+            // A fixed single border, no minimise or maximise box; the close
+            // box, where the window manager draws one, is the window's own
+            // close or cancel button.
             QCOMPARE(w->minimumSize(), QSize(e.width, e.height));
             QCOMPARE(w->maximumSize(), QSize(e.width, e.height));
             QVERIFY(flags & Qt::CustomizeWindowHint);
-            QCOMPARE(flags & icons, Qt::WindowFlags());
+            QCOMPARE(flags & icons, Qt::WindowCloseButtonHint);
         }
     }
 

@@ -298,6 +298,38 @@ private slots:
         QVERIFY(!a.IsOpen());
     }
 
+    // Opening to read only: a missing archive stays missing, a write-protected
+    // one reads, nothing can be written through it, and a named pipe in the
+    // archive's place is refused at once instead of waiting for a writer.
+    void openForReadingCreatesAndWritesNothing() {
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        TArchivio a;
+        QVERIFY_THROWS_EXCEPTION(EArchivio, a.OpenForReading(ArchivePath()));
+        QVERIFY(!folder.exists(QStringLiteral("Clienti.rbc")));
+
+        const QByteArray bytes =
+            HandRecord().slot(Field::Cliente, "Rossi").bytes + HandRecord().slot(Field::Cliente, "Bianchi").bytes + "xy";
+        folder.write(QStringLiteral("Clienti.rbc"), bytes);
+        QFile::setPermissions(ArchivePath(), QFile::ReadOwner);
+        a.OpenForReading(ArchivePath());
+        QCOMPARE(a.Count(), 2);
+        TScheda scheda;
+        a.Seek(1);
+        a.Read(scheda);
+        QCOMPARE(GetField(scheda, Campo::Cliente), QStringLiteral("Bianchi"));
+        QVERIFY(a.AtEnd());
+        QVERIFY_THROWS_EXCEPTION(EArchivio, a.Write(scheda));
+        QVERIFY_THROWS_EXCEPTION(EArchivio, a.Append(scheda));
+        a.Close();
+        QCOMPARE(folder.read(QStringLiteral("Clienti.rbc")), bytes);
+        QFile::remove(ArchivePath());
+
+        QCOMPARE(::mkfifo(QFile::encodeName(ArchivePath()).constData(), 0600), 0);
+        QVERIFY_THROWS_EXCEPTION(EArchivio, a.OpenForReading(ArchivePath()));
+        QVERIFY(!a.IsOpen());
+    }
+
     // Another copy changing a card while this one reads it: every read gives
     // one whole version of the card, never the start of one and the end of
     // the other.

@@ -5,6 +5,7 @@
 #include "checks/TfrmCodFisc.h"
 #include "checks/TfrmIban.h"
 #include "checks/TfrmPartitaIva.h"
+#include "checks/Verdetti.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "support/TestSupport.h"
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -26,6 +28,7 @@ using Messages::Kind;
 
 Q_DECLARE_METATYPE(CardVerdict::Kind)
 Q_DECLARE_METATYPE(Messages::Kind)
+Q_DECLARE_METATYPE(Verdetto::Esito)
 
 namespace {
 
@@ -347,6 +350,54 @@ private slots:
         QCOMPARE(CheckIBAN(iban), valid);
     }
 
+    // The verdicts the windows and the command-line program share: the length
+    // rules as each window applies them (trimmed or not), and what a valid
+    // value is named by.
+    void verdicts_data() {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Verdetto::Esito>("esito");
+        QTest::addColumn<QString>("said"); // the name, or the refusal's warning
+        const auto V = Verdetto::Valido, E = Verdetto::Errato, R = Verdetto::Rifiutato;
+        QTest::newRow("cf valid, lower case") << "cf" << "rssmra80a01h501u" << V << "";
+        QTest::newRow("cf wrong") << "cf" << "RSSMRA80A01H501V" << E << "";
+        QTest::newRow("cf blank before counts") << "cf" << " RSSMRA80A01H501U" << R << CfLength;
+        QTest::newRow("cf empty") << "cf" << "" << R << CfLength;
+        QTest::newRow("piva valid, its office") << "piva" << "00159560366" << V << "Modena";
+        QTest::newRow("piva office 000 unnamed") << "piva" << "00000000000" << V << "";
+        QTest::newRow("piva wrong") << "piva" << "00159560367" << E << "";
+        QTest::newRow("piva letters, 11 long") << "piva" << "0015956036A" << E << "";
+        QTest::newRow("piva country prefix") << "piva" << "IT00159560366" << R << PivaLength;
+        QTest::newRow("carta valid, its brand") << "carta" << " 4111111111111111 " << V << "Visa";
+        QTest::newRow("carta valid, unnamed 3") << "carta" << "3200000000000002" << V << "";
+        QTest::newRow("carta first digit 2") << "carta" << "2000000000000006" << E << "";
+        QTest::newRow("carta blank") << "carta" << "   " << R << CardEmpty;
+        QTest::newRow("iban valid, trimmed") << "iban" << " IT60X0542811101000000123456 " << V
+                                             << "";
+        QTest::newRow("iban wrong") << "iban" << "IT61X0542811101000000123456" << E << "";
+        QTest::newRow("iban grouped is too long") << "iban" << "IT60 X054 2811 1010 0000 0123 456"
+                                                  << R << IbanLength;
+        // A card's tax code of digits only is checked as a VAT number.
+        QTest::newRow("card cf of digits") << "scheda" << " 00159560366 " << V << "Modena";
+        QTest::newRow("card cf of 12 digits") << "scheda" << "001595603660" << R << PivaLength;
+        QTest::newRow("card cf trimmed") << "scheda" << " RSSMRA80A01H501U " << V << "";
+        QTest::newRow("card cf empty") << "scheda" << "" << R << CfLength;
+    }
+    void verdicts() {
+        QFETCH(QString, check);
+        QFETCH(QString, text);
+        QFETCH(Verdetto::Esito, esito);
+        QFETCH(QString, said);
+        const Verdetto v = check == u"cf"      ? VerdettoCodFisc(text)
+                           : check == u"piva"  ? VerdettoPartitaIva(text)
+                           : check == u"carta" ? VerdettoCarta(text)
+                           : check == u"iban"  ? VerdettoIban(text)
+                                               : VerdettoCodFiscScheda(text);
+        QCOMPARE(v.esito, esito);
+        QCOMPARE(esito == Verdetto::Rifiutato ? v.rifiuto : v.nome, said);
+        QCOMPARE(esito == Verdetto::Rifiutato ? v.nome : v.rifiuto, QString());
+    }
+
     // ---- The windows ----------------------------------------------------------------
 
     void design_data() {
@@ -384,7 +435,8 @@ private slots:
         QCOMPARE(w->size(), size);
         QCOMPARE(w->minimumSize(), size);
         QCOMPARE(w->maximumSize(), size);
-        QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
+        // A close box only (it closes as Chiudi does): no minimise or maximise box.
+        QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!(w->windowFlags() & Qt::WindowMinMaxButtonsHint));
         for (const char* name : {"panContainer", "shpContainer", "imgLogo", "shpCodFisc"})
             QVERIFY2(w->findChild<QWidget*>(QLatin1String(name)), name);
@@ -453,9 +505,6 @@ private slots:
         QTest::keyClick(s.field, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(QApplication::focusWidget(), s.btnControlla);
         QVERIFY(hook.shown.isEmpty());
-        QVERIFY(s.window->isVisible());
-        // Escape does not close the window either.
-        QTest::keyClick(s.field, Qt::Key_Escape);
         QVERIFY(s.window->isVisible());
     }
 
@@ -616,14 +665,36 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), s.field);
     }
 
-    void chiudiCloses_data() { enterMovesFocus_data(); }
+    // Chiudi, Escape (typed in the field or with the focus on a button) and
+    // the close box all close the window the same way, reporting nothing.
+    void chiudiCloses_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("way");
+        for (const char* w : AllWindows)
+            for (const char* way : {"Chiudi", "Escape in the field", "Escape on a button",
+                                    "close box"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(w, way))) << w << way;
+    }
     void chiudiCloses() {
         QFETCH(QString, window);
+        QFETCH(QString, way);
         Messages::MessageHook hook;
         Shown s(window, QStringLiteral("123"));
-        QTest::mouseClick(s.btnChiudi, Qt::LeftButton);
+        QSignalSpy rejected(s.window.get(), &QDialog::rejected);
+        if (way == QLatin1String("Chiudi")) {
+            QTest::mouseClick(s.btnChiudi, Qt::LeftButton);
+        } else if (way == QLatin1String("Escape in the field")) {
+            QTest::keyClick(s.field, Qt::Key_Escape);
+        } else if (way == QLatin1String("Escape on a button")) {
+            s.btnControlla->setFocus();
+            QTest::keyClick(s.btnControlla, Qt::Key_Escape);
+        } else {
+            QVERIFY(s.window->close());
+        }
         QVERIFY(!s.window->isVisible());
+        QCOMPARE(rejected.size(), 1);
         QVERIFY(hook.shown.isEmpty());
+        QCOMPARE(s.field->text(), QStringLiteral("123"));
     }
 
     // The look: midnight blue shading to white behind a light grey card, the
