@@ -813,7 +813,11 @@ bool TfrmClienti::save() {
             lblPosizione_->setText(QString::number(archivio.Append(scheda_)));
         }
         archivio.Close();
-    } catch (const EArchivio&) {
+    } catch (const EArchivio& e) {
+        // The card is in the file though the disk did not confirm it: show its
+        // number, so that saving again overwrites it instead of adding it twice.
+        if (e.written() > 0)
+            lblPosizione_->setText(QString::number(e.written()));
         Messages::Error(AccessFailureText, this);
         return false;
     }
