@@ -108,7 +108,7 @@ bool InputField::eventFilter(QObject* watched, QEvent* event) {
     // Every other way text comes in (the context menu's Paste, the middle
     // button's paste of the selection, a drop) keeps out what typing may not
     // put in.
-    if (watched == edit_ && rules_.accept != Anything && !edit_->isReadOnly()) {
+    if (watched == edit_ && sifts() && !edit_->isReadOnly()) {
         switch (event->type()) {
         case QEvent::ContextMenu: {
             QMenu* menu = edit_->createStandardContextMenu();
@@ -153,19 +153,25 @@ bool InputField::keyPress(QKeyEvent* event) {
         onEnter_();
         return true;
     }
-    if (rules_.accept == Anything)
-        return false;
-    if (event->matches(QKeySequence::Paste)) {
+    if (sifts() && event->matches(QKeySequence::Paste)) {
         paste(QGuiApplication::clipboard()->text());
         return true;
     }
     return refuses(event);
 }
 
+// A field that keeps characters out, or trims what is typed, takes pastes in
+// itself.
+bool InputField::sifts() const {
+    return rules_.accept != Anything || (rules_.onKeyUp & Trim);
+}
+
 // A key that would insert a character the field keeps out. Keys that insert
 // nothing (arrows, Home, End, Backspace, Delete, Tab, shortcuts with Ctrl)
 // are the field's own business.
 bool InputField::refuses(const QKeyEvent* event) const {
+    if (rules_.accept == Anything)
+        return false;
     const QString text = event->text();
     if (text.isEmpty() || !text.front().isPrint())
         return false;
@@ -177,7 +183,22 @@ bool InputField::refuses(const QKeyEvent* event) const {
 // Inserts what the field accepts of `text` at the caret (over the selection),
 // within the field's limit, as typing would, and tidies it as after a key.
 void InputField::paste(const QString& text) {
-    const QString accepted = Accepted(rules_.accept, text);
+    QString accepted = Accepted(rules_.accept, text);
+    if (rules_.onKeyUp & Trim) {
+        // Blanks the tidying would take off the ends right after must not take
+        // the room of characters within the field's limit.
+        const bool selection = edit_->hasSelectedText();
+        const int start = selection ? edit_->selectionStart() : edit_->cursorPosition();
+        const int end = selection ? edit_->selectionEnd() : start;
+        qsizetype from = 0, to = accepted.size();
+        if (start == 0)
+            while (from < to && TextRules::IsBlank(accepted[from]))
+                ++from;
+        if (end == edit_->text().size())
+            while (to > from && TextRules::IsBlank(accepted[to - 1]))
+                --to;
+        accepted = accepted.mid(from, to - from);
+    }
     if (accepted.isEmpty())
         return;
     edit_->insert(accepted);

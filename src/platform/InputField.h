@@ -77,6 +77,7 @@ private:
     InputField(QWidget* widget, QLineEdit* edit, const Rules& rules);
     bool keyPress(QKeyEvent* event);
     bool refuses(const QKeyEvent* event) const;
+    bool sifts() const;
     void paste(const QString& text);
     void normalise(unsigned rule);
 

@@ -230,6 +230,34 @@ private slots:
         QCOMPARE(edit->text(), shown.left(10));
     }
 
+    // A field that trims what is typed takes a pasted text without the blanks
+    // that would end up at its ends, so they take no room within its limit.
+    void aPasteIsTrimmedWhereTheFieldTrims_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("into an empty field") << "" << 0 << "  rssmr  " << "RSSMR";
+        QTest::newRow("at the end") << "AB" << 2 << " c " << "AB C";
+        QTest::newRow("at the start") << "AB" << 0 << " c " << "C AB";
+        QTest::newRow("inside") << "AB" << 1 << " c " << "A C B";
+    }
+    void aPasteIsTrimmedWhereTheFieldTrims() {
+        QFETCH(QString, before);
+        QFETCH(int, caret);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        QLineEdit edit;
+        edit.setObjectName(QStringLiteral("txtProva"));
+        edit.setMaxLength(5);
+        new InputField(&edit, {.onKeyUp = InputField::Trim | InputField::Upper});
+        edit.setText(before);
+        edit.setCursorPosition(caret);
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit.text(), after);
+    }
+
     void aFieldTidiesItsTextAndKeepsTheCaret() {
         QWidget window;
         auto* edit = new QLineEdit(&window);
