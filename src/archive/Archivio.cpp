@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,35 +14,6 @@ constexpr int ReadAheadRecords = 64;
 
 [[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
 
-// flock on the whole file: exclusive for the length of one write, shared for
-// the length of one read, so that a copy of the program reading while another
-// one writes sees each record either wholly before or wholly after the write.
-class FileLock {
-public:
-    FileLock(int fd, int operation) : fd_(fd) {
-        while (::flock(fd_, operation) != 0) {
-            if (errno == EINTR)
-                continue;
-            // A shared folder whose file system keeps no locks: work on
-            // unlocked, as the program always could, rather than refuse the
-            // archive altogether.
-            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) {
-                fd_ = -1;
-                return;
-            }
-            fail("lock");
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_UN);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int fd_;
-};
 } // namespace
 
 QString ArchivePath() { return ProgramFolder() + QStringLiteral("Clienti.rbc"); }
@@ -71,8 +41,7 @@ bool TArchivio::openExisting(const QByteArray& name, int flags) {
         ::close(fd);
         fail("not a regular file", error);
     }
-    fd_ = fd;
-    position_ = 0;
+    adopt(fd, name);
     return true;
 }
 
@@ -95,8 +64,7 @@ void TArchivio::Open(const QString& path) {
             return;
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            fd_ = fd;
-            position_ = 0;
+            adopt(fd, name);
             return;
         }
         if (errno != EEXIST)
@@ -105,6 +73,12 @@ void TArchivio::Open(const QString& path) {
         // try opening again, and give up after a few rounds.
     }
     fail("open", ENOENT);
+}
+
+void TArchivio::adopt(int fd, const QByteArray& name) {
+    fd_ = fd;
+    position_ = 0;
+    lock_ = ArchiveLock::Target{fd, name + ".lock", ArchiveLock::Method::Flock};
 }
 
 void TArchivio::requireOpen() const {
@@ -153,7 +127,7 @@ void TArchivio::Read(TScheda& scheda) {
         bufferFirst_ = index;
         bufferRecords_ = 0;
         std::size_t got = 0;
-        FileLock lock(fd_, LOCK_SH);
+        ArchiveLock lock(lock_, false);
         const off_t base = off_t(index) * SchedaSize;
         while (got < buffer_.size()) {
             const ssize_t n = ::pread(fd_, buffer_.data() + got, buffer_.size() - got,
@@ -194,9 +168,11 @@ void TArchivio::writeAt(long long index, const TScheda& scheda) {
     }
 }
 
-void TArchivio::sync() {
+// The record at `index` is in the file; a failure to get it to the disk says
+// so, so that the caller can keep the card's number.
+void TArchivio::sync(long long index) {
     if (::fdatasync(fd_) != 0)
-        fail("sync");
+        throw EArchivio("sync", errno, int(index) + 1);
 }
 
 // The lock covers the bytes going into the file, not the wait for the disk,
@@ -204,29 +180,29 @@ void TArchivio::sync() {
 void TArchivio::Write(const TScheda& scheda) {
     requireOpen();
     {
-        FileLock lock(fd_, LOCK_EX);
+        ArchiveLock lock(lock_, true);
         // A record is replaced or added at the end, never written past it:
         // that would leave blank cards in the gap.
         if (position_ > fileSize() / SchedaSize)
             fail("write past the end", EINVAL);
         writeAt(position_, scheda);
     }
-    sync();
     ++position_;
+    sync(position_ - 1);
 }
 
 int TArchivio::Append(const TScheda& scheda) {
     requireOpen();
     long long index = 0;
     {
-        FileLock lock(fd_, LOCK_EX);
+        ArchiveLock lock(lock_, true);
         index = fileSize() / SchedaSize;
         if (index >= INT_MAX)
             fail("too many records", EOVERFLOW);
         writeAt(index, scheda);
     }
-    sync();
     position_ = int(index) + 1;
+    sync(index);
     return position_;
 }
 

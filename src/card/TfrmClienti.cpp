@@ -661,6 +661,16 @@ QString TfrmClienti::FieldText(Campo campo) const {
     return (i >= 0 && i < InputCount) ? inputs_[i].edit->text() : QString();
 }
 
+void TfrmClienti::SetFieldText(Campo campo, const QString& text) {
+    const int i = int(campo);
+    if (i < 0 || i >= InputCount)
+        return;
+    if (inputs_[i].combo)
+        inputs_[i].combo->setEditText(text);
+    else
+        inputs_[i].edit->setText(text);
+}
+
 bool TfrmClienti::Ricontatta() const {
     return chkRicontatta_->isChecked();
 }
@@ -747,7 +757,11 @@ void TfrmClienti::cmdSalvaClick() {
         }
         archivio.Close();
         stored = true;
-    } catch (const EArchivio&) {
+    } catch (const EArchivio& e) {
+        // The card is in the file though the disk did not confirm it: show its
+        // number, so that saving again overwrites it instead of adding it twice.
+        if (e.written() > 0)
+            lblPosizione_->setText(QString::number(e.written()));
         Messages::Error(AccessFailureText, this);
         return;
     }

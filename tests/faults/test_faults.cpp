@@ -180,6 +180,11 @@ void breakArchive(const ScratchFolder& folder, const QString& fault, const QByte
 int runWorker(int argc, char** argv) {
     if (argc < 6)
         return 2;
+    const QString notInForce = ShimNotInForce();
+    if (!notInForce.isEmpty()) {
+        std::fprintf(stderr, "the file system still offers %s\n", qPrintable(notInForce));
+        return 3;
+    }
     const QString mode = QString::fromLocal8Bit(argv[2]);
     const QString id = QString::fromLocal8Bit(argv[3]);
     SetProgramFolderOverride(QString::fromLocal8Bit(argv[4]));
@@ -193,6 +198,17 @@ int runWorker(int argc, char** argv) {
     QTextStream out(stdout);
     QElapsedTimer clock;
     clock.start();
+    if (mode == QLatin1String("save twice")) {
+        // A new card saved, then saved again: what each Save said, and the
+        // number the window showed after it.
+        card.fill(QStringLiteral("tre"));
+        for (int i = 1; i <= 2; ++i) {
+            hook.clear();
+            card.click("cmdSalva");
+            out << "SAVE " << i << ' ' << card.pos() << ' ' << hook.texts().join(u'|') << '\n';
+        }
+        return 0;
+    }
     int round = 0;
     while (clock.elapsed() < millis) {
         ++round;
@@ -575,6 +591,26 @@ private slots:
 
     }
 
+    // A save whose card reaches the file but not the disk (the flush fails):
+    // the failure is reported, and the window keeps the card's number, so
+    // that saving again overwrites the card instead of adding it twice.
+    void flushThatFailsKeepsTheCardsNumber() {
+        ScratchFolder folder;
+        folder.write(Archive, Tagged::Archive({"uno", "due"}));
+        QProcess copy;
+        copy.setProcessEnvironment(ShimEnvironment(QStringLiteral("no-sync")));
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--worker"), QStringLiteral("save twice"), QStringLiteral("1"),
+                    folder.path(), QStringLiteral("0")});
+        QVERIFY(copy.waitForFinished(60000));
+        QCOMPARE(copy.exitCode(), 0);
+        const QString failed = AccessFailure;
+        QCOMPARE(QString::fromLocal8Bit(copy.readAllStandardOutput()),
+                 QStringLiteral("SAVE 1 3 %1\nSAVE 2 3 %1\n").arg(failed));
+        QCOMPARE(Tagged::TagsOf(folder.read(Archive)), (QStringList{"uno", "due", "tre"}));
+    }
+
     // The password file damaged or out of reach, on the login and the
     // change-password windows: the program opens only with the right
     // password, says when the file is at fault, and never loses the file it
@@ -817,7 +853,14 @@ private slots:
     // every appended card is there once, whole, at the number its copy showed;
     // every changed card is one writer's whole card; no copy ever showed a
     // card made of two writers' halves.
+    void concurrentCopiesLoseNothing_data() {
+        QTest::addColumn<QString>("refusals");
+        QTest::newRow("all locks") << QString();
+        QTest::newRow("a share without flock") << QStringLiteral("no-flock");
+        QTest::newRow("a share without locks") << QStringLiteral("no-flock,no-range-locks");
+    }
     void concurrentCopiesLoseNothing() {
+        QFETCH(QString, refusals);
         ScratchFolder folder;
         constexpr int Seeded = 5;
         QStringList seeds;
@@ -835,6 +878,7 @@ private slots:
         int id = 0;
         for (const char* mode : modes) {
             auto* p = new QProcess(&processes);
+            p->setProcessEnvironment(ShimEnvironment(refusals));
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--worker"), QLatin1String(mode), QString::number(++id),
