@@ -7,6 +7,7 @@
 #include "platform/TextRules.h"
 #include "platform/Window.h"
 
+#include <QAbstractButton>
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QFileDialog>
@@ -23,7 +24,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestPlatform : public QObject {
@@ -173,6 +176,26 @@ private slots:
         QCOMPARE(date, QStringLiteral("07/03/24 09:05"));
     }
 
+    // The real three-button box: its buttons in Italian, Enter answers Sì and
+    // Esc answers Annulla.
+    void askShowsSiNoAnnulla() {
+        const std::pair<int, Messages::Answer> keys[] = {{Qt::Key_Return, Messages::Answer::Yes},
+                                                         {Qt::Key_Escape, Messages::Answer::Cancel}};
+        for (const auto& [key, answer] : keys) {
+            QStringList buttons;
+            QTimer::singleShot(0, [&buttons, key = key] {
+                QWidget* box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                for (const QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                    buttons << b->text();
+                QTest::keyClick(box, Qt::Key(key));
+            });
+            QCOMPARE(Messages::Ask(QStringLiteral("Salvare?")), answer);
+            buttons.sort();
+            QCOMPARE(buttons, (QStringList{"Annulla", "No", QStringLiteral("Sì")}));
+        }
+    }
+
     // A fixed window that the window manager minimises all the same (some
     // draw a minimise box whatever the window asks for) is shown again.
     void minimisedFixedWindowComesBack() {
@@ -196,6 +219,7 @@ private slots:
         QTest::newRow("information") << int(Messages::Kind::Information);
         QTest::newRow("plain") << int(Messages::Kind::Plain);
         QTest::newRow("question") << int(Messages::Kind::Confirmation);
+        QTest::newRow("yes, no or cancel") << int(Messages::Kind::YesNoCancel);
     }
     void messageBoxesCloseLikeEscape() {
         QFETCH(int, kind);
@@ -216,12 +240,16 @@ private slots:
         case Messages::Kind::Information: Messages::Information(text); break;
         case Messages::Kind::Plain: Messages::Plain(text); break;
         case Messages::Kind::Confirmation: answer = Messages::Confirm(text); break;
+        case Messages::Kind::YesNoCancel:
+            answer = Messages::Ask(text) != Messages::Answer::Cancel;
+            break;
         }
         QVERIFY(shown);
         QCOMPARE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
                  Qt::WindowCloseButtonHint);
         QVERIFY(flags & Qt::CustomizeWindowHint);
-        QCOMPARE(answer, Messages::Kind(kind) != Messages::Kind::Confirmation);
+        QCOMPARE(answer, Messages::Kind(kind) != Messages::Kind::Confirmation &&
+                             Messages::Kind(kind) != Messages::Kind::YesNoCancel);
     }
 
     // Entries added after the window's own land where their row says, and a
