@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,9 @@
 namespace {
 constexpr int ReadAheadRecords = 64;
 
-[[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
+[[noreturn]] void fail(const char* what, int error = errno) {
+    throw EArchivio(what, error);
+}
 
 // flock on the whole file: exclusive for the length of one write, shared for
 // the length of one read, so that a copy of the program reading while another
@@ -38,6 +41,8 @@ public:
         if (fd_ >= 0)
             ::flock(fd_, LOCK_UN);
     }
+    // The file was closed meanwhile, which ended the lock: nothing to undo.
+    void forget() { fd_ = -1; }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
@@ -46,7 +51,9 @@ private:
 };
 } // namespace
 
-QString ArchivePath() { return ProgramFolder() + QStringLiteral("Clienti.rbc"); }
+QString ArchivePath() {
+    return ProgramFolder() + QStringLiteral("Clienti.rbc");
+}
 
 const QString AccessFailureText =
     QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.") +
@@ -54,7 +61,9 @@ const QString AccessFailureText =
     QStringLiteral("Accertarsi di possedere i privilegi di scrittura nella cartella di "
                    "installazione del programma.");
 
-TArchivio::~TArchivio() { Close(); }
+TArchivio::~TArchivio() {
+    Close();
+}
 
 // False when the file does not exist; fails when it cannot be opened or is
 // not a regular file.
@@ -65,7 +74,7 @@ bool TArchivio::openExisting(const QByteArray& name, int flags) {
             return false;
         fail("open");
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = errno ? errno : EINVAL;
         ::close(fd);
@@ -114,7 +123,7 @@ void TArchivio::requireOpen() const {
 
 long long TArchivio::fileSize() const {
     requireOpen();
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0)
         fail("stat");
     return static_cast<long long>(st.st_size);
@@ -152,22 +161,14 @@ void TArchivio::Read(TScheda& scheda) {
         buffer_.resize(std::size_t(sequential ? ReadAheadRecords : 1) * SchedaSize);
         bufferFirst_ = index;
         bufferRecords_ = 0;
-        std::size_t got = 0;
-        FileLock lock(fd_, LOCK_SH);
-        const off_t base = off_t(index) * SchedaSize;
-        while (got < buffer_.size()) {
-            const ssize_t n = ::pread(fd_, buffer_.data() + got, buffer_.size() - got,
-                                      base + off_t(got));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("read");
-            }
-            if (n == 0)
-                break;
-            got += std::size_t(n);
-        }
-        bufferRecords_ = int(got / SchedaSize);
+        std::optional<FileLock> lock;
+        if (passes_ == 0)
+            lock.emplace(fd_, LOCK_SH);
+        const long long got =
+            ReadRecords(index, (long long)(buffer_.size() / SchedaSize), buffer_.data());
+        if (got < 0)
+            fail("read");
+        bufferRecords_ = int(got);
         if (bufferRecords_ == 0)
             fail("read past the end", 0);
     }
@@ -176,13 +177,55 @@ void TArchivio::Read(TScheda& scheda) {
     ++position_;
 }
 
+long long TArchivio::ReadRecords(long long first, long long count,
+                                 unsigned char* out) const noexcept {
+    if (fd_ < 0 || first < 0 || count < 0)
+        return -1;
+    const std::size_t wanted = std::size_t(count) * SchedaSize;
+    const off_t base = off_t(first) * SchedaSize;
+    std::size_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::pread(fd_, out + got, wanted - got, base + off_t(got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    return (long long)(got / SchedaSize);
+}
+
+struct TArchivio::ReadPass::Held {
+    explicit Held(int fd) : fd(fd), lock(fd, LOCK_SH) {}
+    int fd;
+    FileLock lock;
+};
+
+TArchivio::ReadPass::ReadPass(TArchivio& archivio) : archivio_(archivio) {
+    archivio_.requireOpen();
+    // Only the outermost pass locks: one unlock would end every lock the
+    // handle holds.
+    if (archivio_.passes_ == 0)
+        held_ = std::make_unique<Held>(archivio_.fd_);
+    ++archivio_.passes_;
+}
+
+TArchivio::ReadPass::~ReadPass() {
+    --archivio_.passes_;
+    if (held_ && archivio_.fd_ != held_->fd)
+        held_->lock.forget();
+}
+
 void TArchivio::writeAt(long long index, const TScheda& scheda) {
     bufferRecords_ = 0;
     const off_t base = off_t(index) * SchedaSize;
     std::size_t done = 0;
     while (done < SchedaSize) {
-        const ssize_t n = ::pwrite(fd_, scheda.bytes.data() + done, SchedaSize - done,
-                                   base + off_t(done));
+        const ssize_t n =
+            ::pwrite(fd_, scheda.bytes.data() + done, SchedaSize - done, base + off_t(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -203,6 +246,8 @@ void TArchivio::sync() {
 // so that readers in other copies are held up as briefly as possible.
 void TArchivio::Write(const TScheda& scheda) {
     requireOpen();
+    if (passes_ > 0)
+        fail("write inside a read pass", EDEADLK);
     {
         FileLock lock(fd_, LOCK_EX);
         // A record is replaced or added at the end, never written past it:
@@ -217,6 +262,8 @@ void TArchivio::Write(const TScheda& scheda) {
 
 int TArchivio::Append(const TScheda& scheda) {
     requireOpen();
+    if (passes_ > 0)
+        fail("write inside a read pass", EDEADLK);
     long long index = 0;
     {
         FileLock lock(fd_, LOCK_EX);
