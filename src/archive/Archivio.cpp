@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,37 +17,6 @@ constexpr int ReadAheadRecords = 64;
     throw EArchivio(what, error);
 }
 
-// flock on the whole file: exclusive for the length of one write, shared for
-// the length of one read, so that a copy of the program reading while another
-// one writes sees each record either wholly before or wholly after the write.
-class FileLock {
-public:
-    FileLock(int fd, int operation) : fd_(fd) {
-        while (::flock(fd_, operation) != 0) {
-            if (errno == EINTR)
-                continue;
-            // A shared folder whose file system keeps no locks: work on
-            // unlocked, as the program always could, rather than refuse the
-            // archive altogether.
-            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) {
-                fd_ = -1;
-                return;
-            }
-            fail("lock");
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_UN);
-    }
-    // The file was closed meanwhile, which ended the lock: nothing to undo.
-    void forget() { fd_ = -1; }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-
-private:
-    int fd_;
-};
 } // namespace
 
 QString ArchivePath() {
@@ -80,8 +48,7 @@ bool TArchivio::openExisting(const QByteArray& name, int flags) {
         ::close(fd);
         fail("not a regular file", error);
     }
-    fd_ = fd;
-    position_ = 0;
+    adopt(fd, name);
     return true;
 }
 
@@ -104,8 +71,7 @@ void TArchivio::Open(const QString& path) {
             return;
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            fd_ = fd;
-            position_ = 0;
+            adopt(fd, name);
             return;
         }
         if (errno != EEXIST)
@@ -114,6 +80,12 @@ void TArchivio::Open(const QString& path) {
         // try opening again, and give up after a few rounds.
     }
     fail("open", ENOENT);
+}
+
+void TArchivio::adopt(int fd, const QByteArray& name) {
+    fd_ = fd;
+    position_ = 0;
+    lock_ = ArchiveLock::Target{fd, name + ".lock", ArchiveLock::Method::Flock};
 }
 
 void TArchivio::requireOpen() const {
@@ -161,9 +133,9 @@ void TArchivio::Read(TScheda& scheda) {
         buffer_.resize(std::size_t(sequential ? ReadAheadRecords : 1) * SchedaSize);
         bufferFirst_ = index;
         bufferRecords_ = 0;
-        std::optional<FileLock> lock;
+        std::optional<ArchiveLock> lock;
         if (passes_ == 0)
-            lock.emplace(fd_, LOCK_SH);
+            lock.emplace(lock_, false);
         const long long got =
             ReadRecords(index, (long long)(buffer_.size() / SchedaSize), buffer_.data());
         if (got < 0)
@@ -199,9 +171,8 @@ long long TArchivio::ReadRecords(long long first, long long count,
 }
 
 struct TArchivio::ReadPass::Held {
-    explicit Held(int fd) : fd(fd), lock(fd, LOCK_SH) {}
-    int fd;
-    FileLock lock;
+    explicit Held(ArchiveLock::Target& target) : lock(target, false) {}
+    ArchiveLock lock;
 };
 
 TArchivio::ReadPass::ReadPass(TArchivio& archivio) : archivio_(archivio) {
@@ -209,14 +180,12 @@ TArchivio::ReadPass::ReadPass(TArchivio& archivio) : archivio_(archivio) {
     // Only the outermost pass locks: one unlock would end every lock the
     // handle holds.
     if (archivio_.passes_ == 0)
-        held_ = std::make_unique<Held>(archivio_.fd_);
+        held_ = std::make_unique<Held>(archivio_.lock_);
     ++archivio_.passes_;
 }
 
 TArchivio::ReadPass::~ReadPass() {
     --archivio_.passes_;
-    if (held_ && archivio_.fd_ != held_->fd)
-        held_->lock.forget();
 }
 
 void TArchivio::writeAt(long long index, const TScheda& scheda) {
@@ -237,9 +206,11 @@ void TArchivio::writeAt(long long index, const TScheda& scheda) {
     }
 }
 
-void TArchivio::sync() {
+// The record at `index` is in the file; a failure to get it to the disk says
+// so, so that the caller can keep the card's number.
+void TArchivio::sync(long long index) {
     if (::fdatasync(fd_) != 0)
-        fail("sync");
+        throw EArchivio("sync", errno, int(index) + 1);
 }
 
 // The lock covers the bytes going into the file, not the wait for the disk,
@@ -249,15 +220,15 @@ void TArchivio::Write(const TScheda& scheda) {
     if (passes_ > 0)
         fail("write inside a read pass", EDEADLK);
     {
-        FileLock lock(fd_, LOCK_EX);
+        ArchiveLock lock(lock_, true);
         // A record is replaced or added at the end, never written past it:
         // that would leave blank cards in the gap.
         if (position_ > fileSize() / SchedaSize)
             fail("write past the end", EINVAL);
         writeAt(position_, scheda);
     }
-    sync();
     ++position_;
+    sync(position_ - 1);
 }
 
 int TArchivio::Append(const TScheda& scheda) {
@@ -266,14 +237,14 @@ int TArchivio::Append(const TScheda& scheda) {
         fail("write inside a read pass", EDEADLK);
     long long index = 0;
     {
-        FileLock lock(fd_, LOCK_EX);
+        ArchiveLock lock(lock_, true);
         index = fileSize() / SchedaSize;
         if (index >= INT_MAX)
             fail("too many records", EOVERFLOW);
         writeAt(index, scheda);
     }
-    sync();
     position_ = int(index) + 1;
+    sync(index);
     return position_;
 }
 

@@ -58,6 +58,8 @@ const QString AccessFailure =
                    "Accertarsi di possedere i privilegi di scrittura nella cartella di "
                    "installazione del programma.");
 
+const QString UnsavedEdits = QStringLiteral(
+    "La scheda corrente contiene modifiche non salvate. Salvarle prima di continuare?");
 const QString PasswordFile = QStringLiteral("unins000.dll");
 const QString Initial = QString::fromUtf8(BuildSettings::InitialPassword);
 const QString WrongPassword = QStringLiteral("Attenzione: password errata.");
@@ -180,6 +182,11 @@ void breakArchive(const ScratchFolder& folder, const QString& fault, const QByte
 int runWorker(int argc, char** argv) {
     if (argc < 6)
         return 2;
+    const QString notInForce = ShimNotInForce();
+    if (!notInForce.isEmpty()) {
+        std::fprintf(stderr, "the file system still offers %s\n", qPrintable(notInForce));
+        return 3;
+    }
     const QString mode = QString::fromLocal8Bit(argv[2]);
     const QString id = QString::fromLocal8Bit(argv[3]);
     SetProgramFolderOverride(QString::fromLocal8Bit(argv[4]));
@@ -193,6 +200,17 @@ int runWorker(int argc, char** argv) {
     QTextStream out(stdout);
     QElapsedTimer clock;
     clock.start();
+    if (mode == QLatin1String("save twice")) {
+        // A new card saved, then saved again: what each Save said, and the
+        // number the window showed after it.
+        card.fill(QStringLiteral("tre"));
+        for (int i = 1; i <= 2; ++i) {
+            hook.clear();
+            card.click("cmdSalva");
+            out << "SAVE " << i << ' ' << card.pos() << ' ' << hook.texts().join(u'|') << '\n';
+        }
+        return 0;
+    }
     int round = 0;
     while (clock.elapsed() < millis) {
         ++round;
@@ -413,8 +431,10 @@ private slots:
         auto* list = search.findChild<QListView*>(QStringLiteral("lstRecords"));
         const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        // The card shown was typed in: its edits are let go when asked.
+        hook.replies = {Messages::Answer::No};
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QCOMPARE(hook.texts(), QStringList());
+        QCOMPARE(hook.texts(), QStringList{UnsavedEdits});
         QVERIFY(!search.isVisible());
         QCOMPARE(card.snapshot(), shown);
     }
@@ -539,9 +559,12 @@ private slots:
         QCOMPARE(torn.left(cards.size()), cards); // what was stored stays stored
         QVERIFY(torn.size() <= cards.size() + room);
 
-        // Navigation does not take the half card for a card.
+        // Navigation does not take the half card for a card (the card that
+        // could not be saved is let go when asked).
         hook.clear();
+        hook.replies = {Messages::Answer::No};
         card.click("cmdUltimo");
+        QCOMPARE(hook.texts(), QStringList{UnsavedEdits});
         QCOMPARE(card.pos(), QStringLiteral("2"));
         QCOMPARE(card.shownTag(), QStringLiteral("due"));
 
@@ -573,6 +596,26 @@ private slots:
         QCOMPARE(hook.texts(), QStringList{SavedChanges});
         QCOMPARE(Tagged::TagsOf(folder.read(Archive)), (QStringList{"primo", "due"}));
 
+    }
+
+    // A save whose card reaches the file but not the disk (the flush fails):
+    // the failure is reported, and the window keeps the card's number, so
+    // that saving again overwrites the card instead of adding it twice.
+    void flushThatFailsKeepsTheCardsNumber() {
+        ScratchFolder folder;
+        folder.write(Archive, Tagged::Archive({"uno", "due"}));
+        QProcess copy;
+        copy.setProcessEnvironment(ShimEnvironment(QStringLiteral("no-sync")));
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--worker"), QStringLiteral("save twice"), QStringLiteral("1"),
+                    folder.path(), QStringLiteral("0")});
+        QVERIFY(copy.waitForFinished(60000));
+        QCOMPARE(copy.exitCode(), 0);
+        const QString failed = AccessFailure;
+        QCOMPARE(QString::fromLocal8Bit(copy.readAllStandardOutput()),
+                 QStringLiteral("SAVE 1 3 %1\nSAVE 2 3 %1\n").arg(failed));
+        QCOMPARE(Tagged::TagsOf(folder.read(Archive)), (QStringList{"uno", "due", "tre"}));
     }
 
     // The password file damaged or out of reach, on the login and the
@@ -817,7 +860,14 @@ private slots:
     // every appended card is there once, whole, at the number its copy showed;
     // every changed card is one writer's whole card; no copy ever showed a
     // card made of two writers' halves.
+    void concurrentCopiesLoseNothing_data() {
+        QTest::addColumn<QString>("refusals");
+        QTest::newRow("all locks") << QString();
+        QTest::newRow("a share without flock") << QStringLiteral("no-flock");
+        QTest::newRow("a share without locks") << QStringLiteral("no-flock,no-range-locks");
+    }
     void concurrentCopiesLoseNothing() {
+        QFETCH(QString, refusals);
         ScratchFolder folder;
         constexpr int Seeded = 5;
         QStringList seeds;
@@ -835,6 +885,7 @@ private slots:
         int id = 0;
         for (const char* mode : modes) {
             auto* p = new QProcess(&processes);
+            p->setProcessEnvironment(ShimEnvironment(refusals));
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--worker"), QLatin1String(mode), QString::number(++id),
