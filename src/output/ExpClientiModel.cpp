@@ -3,7 +3,9 @@
 #include "archive/Archivio.h"
 #include "archive/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace ExpClienti {
 namespace {
@@ -137,12 +139,15 @@ bool ExpClientiModel::setData(const QModelIndex& index, const QVariant& value, i
 }
 
 void ExpClientiModel::BeginLoad(int count) {
+    // Made before the views hear of it: when memory runs out, the grid stays
+    // as it was and consistent.
+    std::vector<Row> rows(std::size_t(std::clamp(count, 0, ExpClienti::MaxRows)));
     beginResetModel();
     edits_.clear();
     blocks_.clear();
     blockUsed_ = BlockSize;
     numbered_ = 0;
-    rows_.assign(std::size_t(count), Row{});
+    rows_ = std::move(rows);
 }
 
 void ExpClientiModel::EndLoad() {
@@ -154,6 +159,8 @@ bool ExpClientiModel::Load(TArchivio& archivio) {
     bool ok = true;
     try {
         const int count = archivio.Count();
+        if (count > ExpClienti::MaxRows)
+            return false;
         if (count > 0) {
             BeginLoad(count);
             loading = true;
@@ -165,6 +172,8 @@ bool ExpClientiModel::Load(TArchivio& archivio) {
         }
     } catch (const EArchivio&) {
         ok = false;
+    } catch (const std::bad_alloc&) {
+        ok = false; // memory ran out part-way: as for any load that fails
     }
     if (loading)
         EndLoad();

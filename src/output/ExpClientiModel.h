@@ -33,6 +33,10 @@ struct Column {
 
 inline constexpr int ColumnCount = 26;
 inline constexpr int DesignedRows = 10;
+// The most cards the grid holds, a few hundred bytes each in memory. An
+// archive claiming more (a damaged or sparse file of terabytes) cannot be
+// loaded whole, and its loading fails as any other would.
+inline constexpr int MaxRows = 4'000'000;
 
 // Column 0 is the card's position; columns 1 to 25 are also the columns of
 // the spreadsheet, whose headers and widths are not the grid's.
@@ -56,8 +60,9 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
-    // Loading: BeginLoad(count) makes `count` empty rows, SetRow fills them
-    // in order, EndLoad tells the views. Rows not reached stay empty.
+    // Loading: BeginLoad(count) makes `count` empty rows (at most MaxRows),
+    // SetRow fills them in order, EndLoad tells the views. Rows not reached
+    // stay empty.
     void BeginLoad(int count);
     void SetRow(int row, const TScheda& scheda);
     void EndLoad();
