@@ -104,6 +104,16 @@ const QColor SectionFill(0xE7, 0xEF, 0xF7);
 const QColor LabelBlue(0x1F, 0x3A, 0x6E);
 const QColor SlateBlue(0x4A, 0x5F, 0x80);
 
+// A field's text after the normalisation `rule`.
+QString normalised(unsigned rule, const QString& text) {
+    QString out = text;
+    if (rule & Trim)
+        out = TextRules::Trim(out);
+    if (rule & Upper)
+        out = TextRules::UpperAZ(out);
+    return out;
+}
+
 QString highlightName(const char* fieldName) {
     return QStringLiteral("eff") + QLatin1String(fieldName + 3);
 }
@@ -390,6 +400,7 @@ TfrmClienti::TfrmClienti(QWidget* parent) : QMainWindow(parent) {
         setTabOrder(previous, b);
         previous = b;
     }
+    startAfresh();
 }
 
 QAction* TfrmClienti::AddCommand(const Commands::Row& row) {
@@ -637,6 +648,7 @@ void TfrmClienti::ShowScheda(const TScheda& scheda, int position) {
     for (int i = 0; i < 6; ++i)
         attachments_[i]->setText(GetField(scheda, AttachmentCampi[i]));
     lblPosizione_->setText(QString::number(position));
+    startAfresh();
 }
 
 void TfrmClienti::GatherScheda(TScheda& scheda) const {
@@ -654,6 +666,41 @@ void TfrmClienti::ClearScheda() {
     for (QLabel* l : attachments_)
         l->clear();
     lblPosizione_->clear();
+    startAfresh();
+}
+
+QStringList TfrmClienti::contents() const {
+    QStringList out;
+    for (int i = 0; i < InputCount; ++i)
+        out << normalised(Fields[i].onKeyUp | Fields[i].onExit | Trim, inputs_[i].edit->text());
+    out << QString::number(chkRicontatta_->isChecked());
+    for (const QLabel* l : attachments_)
+        out << TextRules::Trim(l->text());
+    return out;
+}
+
+void TfrmClienti::startAfresh() {
+    lastShown_ = contents();
+}
+
+bool TfrmClienti::Edited() const {
+    return contents() != lastShown_;
+}
+
+bool TfrmClienti::AskBeforeReplacing() {
+    if (!Edited())
+        return true;
+    switch (Messages::Ask(QStringLiteral("La scheda corrente contiene modifiche non salvate. "
+                                         "Salvarle prima di continuare?"),
+                          this)) {
+    case Messages::Answer::Yes:
+        return save();
+    case Messages::Answer::No:
+        return true;
+    case Messages::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 QString TfrmClienti::FieldText(Campo campo) const {
@@ -706,7 +753,12 @@ void TfrmClienti::FormShow() {
 }
 
 void TfrmClienti::closeEvent(QCloseEvent* event) {
-    // Closing the card window ends the program; nothing is saved.
+    // Closing the card window ends the program, once the edits are saved or
+    // let go.
+    if (!AskBeforeReplacing()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QCoreApplication::quit();
 }
@@ -718,6 +770,8 @@ void TfrmClienti::cmdEsciClick() {
 // ---- Commands --------------------------------------------------------------
 
 void TfrmClienti::cmdNuovoClick() {
+    if (!AskBeforeReplacing())
+        return;
     ClearScheda();
     for (Input& in : inputs_)
         if (in.combo) {
@@ -728,15 +782,18 @@ void TfrmClienti::cmdNuovoClick() {
 }
 
 void TfrmClienti::cmdSalvaClick() {
+    save();
+}
+
+bool TfrmClienti::save() {
     if (TextRules::Trim(inputs_[0].edit->text()).isEmpty()) {
         Messages::Warning(QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario "
                                          "indicare il nome del Cliente."),
                           this);
         inputs_[0].widget->setFocus();
-        return;
+        return false;
     }
     const QString position = TextRules::Trim(lblPosizione_->text());
-    bool stored = false;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
@@ -756,22 +813,22 @@ void TfrmClienti::cmdSalvaClick() {
             lblPosizione_->setText(QString::number(archivio.Append(scheda_)));
         }
         archivio.Close();
-        stored = true;
     } catch (const EArchivio& e) {
         // The card is in the file though the disk did not confirm it: show its
         // number, so that saving again overwrites it instead of adding it twice.
         if (e.written() > 0)
             lblPosizione_->setText(QString::number(e.written()));
         Messages::Error(AccessFailureText, this);
-        return;
+        return false;
     }
-    if (stored)
-        Messages::Information(
-            position.isEmpty()
-                ? QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.")
-                : QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate "
-                                 "in archivio."),
-            this);
+    startAfresh();
+    Messages::Information(
+        position.isEmpty()
+            ? QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.")
+            : QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate "
+                             "in archivio."),
+        this);
+    return true;
 }
 
 void TfrmClienti::cmdDuplicaClick() {
@@ -828,21 +885,49 @@ bool TfrmClienti::navigate(const std::function<int(int count)>& choose, bool emp
     return true;
 }
 
+bool TfrmClienti::askBeforeMoving(const std::function<int(int count)>& choose) {
+    if (!Edited())
+        return true;
+    // Only a move that shows another card asks; on the last card, or on an
+    // empty archive, nothing replaces the card.
+    int count = 0;
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        count = archivio.Count();
+        archivio.Close();
+    } catch (const EArchivio&) {
+        Messages::Error(AccessFailureText, this);
+        return false;
+    }
+    return count == 0 || choose(count) <= 0 || AskBeforeReplacing();
+}
+
+// Each move reads the position when it runs: a card saved on the way (Sì to
+// the question) moves on from its own place.
 void TfrmClienti::cmdPrimoClick() {
-    navigate([](int) { return 1; });
+    const auto first = [](int) { return 1; };
+    if (askBeforeMoving(first))
+        navigate(first);
 }
 
 void TfrmClienti::cmdUltimoClick() {
-    navigate([](int count) { return count; });
+    const auto last = [](int count) { return count; };
+    if (askBeforeMoving(last))
+        navigate(last);
 }
 
 void TfrmClienti::cmdAvantiClick() {
+    const auto next = [this](int count) {
+        const int p = TextRules::Trim(lblPosizione_->text()).toInt(); // empty counts as 0
+        return p < count ? p + 1 : 0; // on the last card nothing happens
+    };
+    if (!askBeforeMoving(next))
+        return;
     const bool wasNew = TextRules::Trim(lblPosizione_->text()).isEmpty();
     if (wasNew)
         lblPosizione_->setText(QStringLiteral("0"));
-    const int p = TextRules::Trim(lblPosizione_->text()).toInt();
-    // On the last card nothing happens.
-    if (!navigate([p](int count) { return p < count ? p + 1 : 0; }, true) && wasNew) {
+    if (!navigate(next, true) && wasNew) {
         // A "0" standing in for a new card must not outlive a failed action: it
         // would make the next Save write over a card that does not exist.
         lblPosizione_->clear();
@@ -850,10 +935,14 @@ void TfrmClienti::cmdAvantiClick() {
 }
 
 void TfrmClienti::cmdIndietroClick() {
-    const QString p = TextRules::Trim(lblPosizione_->text());
-    if (p == QStringLiteral("1"))
+    const auto previous = [this](int) {
+        const QString p = TextRules::Trim(lblPosizione_->text());
+        return p.isEmpty() ? 1 : p.toInt() - 1;
+    };
+    const auto onFirst = [this] { return TextRules::Trim(lblPosizione_->text()) == u"1"; };
+    if (onFirst() || !askBeforeMoving(previous) || onFirst())
         return;
-    navigate([&p](int) { return p.isEmpty() ? 1 : p.toInt() - 1; });
+    navigate(previous);
 }
 
 // ---- Field behaviour and status hints --------------------------------------
@@ -957,11 +1046,7 @@ void TfrmClienti::normalise(int index, bool onExit) {
         return;
     QLineEdit* edit = inputs_[index].edit;
     const QString before = edit->text();
-    QString after = before;
-    if (rule & Trim)
-        after = TextRules::Trim(after);
-    if (rule & Upper)
-        after = TextRules::UpperAZ(after);
+    const QString after = normalised(rule, before);
     if (after == before)
         return;
     // Keep the caret where it was relative to the text that stays.

@@ -38,6 +38,16 @@ public:
     void GatherScheda(TScheda& scheda) const;
     void ClearScheda();
 
+    // True when the card shown differs from what was last shown, cleared or
+    // saved: typed or pasted text, the check box, the attachments. What the
+    // fields' own normalisation does (capitals, blanks at the ends) is no edit.
+    bool Edited() const;
+    // To be called before anything replaces or drops the card shown. With
+    // edits, asks whether to save them: Sì saves and goes on only when the
+    // save succeeded, No goes on and drops them, Annulla (Esc) stays. Without
+    // edits, goes on at once. True to go on.
+    bool AskBeforeReplacing();
+
     // The caption the window shows for a card field: the label above one of
     // the 29 input fields, or the re-contact check box's text; empty for the
     // attachment fields, which the window does not show.
@@ -113,6 +123,14 @@ private:
     // shows the card `choose` picks (none for 0), all on one opening of the
     // archive. False when the archive failed, which it has reported.
     bool navigate(const std::function<int(int count)>& choose, bool emptyOnNoCard = false);
+    // Before a navigation: asks about the edits when `choose` would show
+    // another card. True to go on.
+    bool askBeforeMoving(const std::function<int(int count)>& choose);
+    // Save; true when the card was written.
+    bool save();
+    // What the card shown holds, as the fields' normalisation and Save keep it.
+    QStringList contents() const;
+    void startAfresh();
 
     int inputIndexOf(QObject* watched) const;
     bool inputKeyPress(int index, QKeyEvent* event);
@@ -128,5 +146,6 @@ private:
     QLabel* panInfo_ = nullptr;
     QHash<QObject*, QString> hints_;
     QList<QObject*> clearing_;
+    QStringList lastShown_; // the contents last shown, cleared or saved
     TScheda scheda_{};
 };
