@@ -1,8 +1,10 @@
 // Export window on archives of 10,000 and 100,000 cards (BENCH_CARDS adds
-// larger ones): the time from showing the window to the grid filled against
-// reading the archive, the memory the grid's rows take, and the time of the
-// export against one buffered write of the same number of bytes. Each
-// baseline runs beside its figure, round by round, in the same process.
+// larger ones): the grid's load (what the window's show event does: open the
+// archive, fill the grid, close) against reading the archive, the memory the
+// grid's rows take, and the export from the window against one buffered
+// write of the same number of bytes. Each baseline runs beside its figure,
+// round by round, in the same process. The time to make and show the window
+// with its grid is given too; beyond the load it is the same at any size.
 
 #include "BenchSupport.h"
 #include "VariedCards.h"
@@ -45,7 +47,7 @@ int runOne(int cards, const QString& folder) {
         Bench::ReadWhole(archive);
     const QString written = folder + QStringLiteral("/baseline.out");
 
-    std::vector<double> baseLoad, load, baseExport, exported;
+    std::vector<double> baseLoad, load, shown, baseExport, exported;
     qint64 fileBytes = 0;
     long peakGrowth = 0;
     std::size_t gridBytes = 0;
@@ -55,11 +57,26 @@ int runOne(int cards, const QString& folder) {
             if (Bench::ReadWhole(archive) != archiveBytes)
                 qFatal("the archive did not read whole");
         }));
+        // The load itself, as the window's show event runs it: open the
+        // archive, fill the grid, close.
+        {
+            ExpClientiModel grid;
+            load.push_back(Bench::TimeMs([&] {
+                TArchivio archivio;
+                archivio.Open(ArchivePath());
+                if (!grid.Load(archivio))
+                    qFatal("the load failed");
+                archivio.Close();
+            }));
+            if (grid.rowCount() != cards || grid.Text(cards - 1, 0) != QString::number(cards))
+                qFatal("the grid holds %d rows, not %d", grid.rowCount(), cards);
+        }
 
+        // The window: made, shown with its grid filled, then the export.
         Bench::ResetPeak();
         const long rss = Bench::StatusKb("VmRSS:");
         TfrmExpClienti window;
-        load.push_back(Bench::TimeMs([&] {
+        shown.push_back(Bench::TimeMs([&] {
             window.show();
             QApplication::processEvents();
         }));
@@ -90,6 +107,7 @@ int runOne(int cards, const QString& folder) {
                 mb(fileBytes));
     std::printf("  grid load   %8.1f ms  read the archive         %8.1f ms  %5.2f x\n", l, bl,
                 l / bl);
+    std::printf("  window      %8.1f ms  made and shown, its grid filled\n", Bench::Median(shown));
     std::printf("  grid rows   %8.1f MB  %.0f bytes a card; peak growth with the window open "
                 "%.1f MB (%.0f bytes a card; %.1f MB before it)\n",
                 mb(qint64(gridBytes)), perCard, double(peakGrowth) / 1024,
