@@ -7,6 +7,7 @@
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace Cli {
@@ -99,6 +100,15 @@ public:
         const QString file = context.value(Output);
         if (context.isSet(Output) && file.isEmpty())
             return context.usage(QStringLiteral("Il nome del file \u00e8 vuoto."));
+        // An export written over the archive would be the end of it.
+        const QFileInfo target(file), archive(context.archivePath());
+        if (target.exists() && archive.exists() &&
+            target.canonicalFilePath() == archive.canonicalFilePath()) {
+            context.say(QStringLiteral("Il file %1 \u00e8 l'archivio: l'esportazione non lo "
+                                       "sostituisce.")
+                            .arg(file));
+            return Failure;
+        }
 
         TArchivio archivio;
         if (!context.openForReading(archivio))

@@ -432,6 +432,20 @@ private slots:
         QFile::setPermissions(folder->file(QStringLiteral("chiusa")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QCOMPARE(folder->read(QStringLiteral("chiusa/clienti.csv")), QByteArray("prima"));
+
+        // Never over the archive, by any name.
+        const QByteArray bytes = sampleArchive();
+        QVERIFY(QFile::link(archive(), folder->file(QStringLiteral("collegamento.csv"))));
+        for (const QString& name : {archive(), folder->file(QStringLiteral("collegamento.csv")),
+                                    folder->path() + QStringLiteral("chiusa/../Clienti.rbc")}) {
+            for (const char* format : {"csv", "xls"}) {
+                const Ran r = run({QStringLiteral("export"), QStringLiteral("--format"),
+                                   QLatin1String(format), QStringLiteral("-o"), name});
+                QCOMPARE(r.status, 2);
+                QVERIFY2(r.errText().contains(QStringLiteral("l'archivio")), qPrintable(r.errText()));
+            }
+        }
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), bytes);
     }
 
     // ---- Checks ------------------------------------------------------------------

@@ -272,6 +272,73 @@ private slots:
         QCOMPARE(g->size(), QSize(821, 409));
     }
 
+    // Enough cards for the grid to keep them in many blocks, loaded in runs
+    // side by side: every cell of every row is the card's, in archive order,
+    // in the grid and in the file, whatever the lengths (empty, full width,
+    // blanks to trim, a damaged length byte).
+    void manyCardsKeepEveryCellInPlace() {
+        constexpr int Cards = 3001;
+        auto trim = [](QByteArray b) {
+            while (!b.isEmpty() && uchar(b.front()) <= 32)
+                b.remove(0, 1);
+            while (!b.isEmpty() && uchar(b.back()) <= 32)
+                b.chop(1);
+            return b;
+        };
+        QByteArray archive;
+        QByteArray rows;
+        QList<QList<QByteArray>> expected;
+        for (int i = 0; i < Cards; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            HandRecord r;
+            r.slot(Cliente, "Cliente " + n)
+                .slot(Note, QByteArray(i % 251, char('a' + i % 26)))
+                .slot(Estremi, "  e" + n + " \t")
+                .slot(Iban, i % 3 ? QByteArray() : "IT" + n);
+            if (i % 7 == 0)
+                r.slot(ComuneNasc, "Comune " + n).slot(ProvNasc, "PV");
+            if (i % 11 == 0)
+                r.slot(Questioni, QByteArray(250, '\xe8'));
+            QByteArray record = r.bytes;
+            if (i % 13 == 0) // a length past the slot: the slot's text is its whole width
+                record[Record::Of(Email).offset] = char(200);
+            archive += record;
+            QList<QByteArray> cells;
+            for (const SheetColumn& c : SheetColumns) {
+                QByteArray text = trim(Record::Stored(record, c.field));
+                if (c.after)
+                    text = trim(text + ' ' + trim(Record::Stored(record, *c.after)));
+                cells << text;
+            }
+            expected << cells;
+            rows += expectedRow(cells);
+        }
+        ScratchFolder folder;
+        folder.write("Clienti.rbc", archive);
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        QCOMPARE(w.Grid().rowCount(), Cards);
+        for (int row = 0; row < Cards; ++row) {
+            QCOMPARE(w.Grid().Text(row, 0), QString::number(row + 1));
+            for (int c = 0; c < 25; ++c) {
+                const SheetColumn& column = SheetColumns[c];
+                // The grid shows a joined pair untrimmed: place, blank, province.
+                const QByteArray shown =
+                    column.after
+                        ? trim(Record::Stored(archive.mid(row * Record::Size, Record::Size),
+                                              column.field)) +
+                              ' ' +
+                              trim(Record::Stored(archive.mid(row * Record::Size, Record::Size),
+                                                  *column.after))
+                        : expected[row][c];
+                QCOMPARE(w.Grid().Text(row, c + 1), Record::FromWin1252(shown));
+            }
+        }
+        exportWith(w, {true, false}, hook);
+        QCOMPARE(folder.read("Clienti.xls"), expectedHead() + rows + ExpectedTail);
+    }
+
     void birthPlace_data() {
         QTest::addColumn<QByteArray>("place");
         QTest::addColumn<QByteArray>("province");
