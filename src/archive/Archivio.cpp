@@ -1,22 +1,26 @@
 #include "archive/Archivio.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr int ReadAheadRecords = 64;
 
-[[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
+[[noreturn]] void fail(const char* what, int error = errno) {
+    throw EArchivio(what, error);
+}
 
 } // namespace
 
-QString ArchivePath() { return ProgramFolder() + QStringLiteral("Clienti.rbc"); }
+QString ArchivePath() { return ProgramFolder() + QLatin1String(ArchiveFileName); }
 
 const QString AccessFailureText =
     QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.") +
@@ -24,7 +28,9 @@ const QString AccessFailureText =
     QStringLiteral("Accertarsi di possedere i privilegi di scrittura nella cartella di "
                    "installazione del programma.");
 
-TArchivio::~TArchivio() { Close(); }
+TArchivio::~TArchivio() {
+    Close();
+}
 
 // False when the file does not exist; fails when it cannot be opened or is
 // not a regular file.
@@ -35,7 +41,7 @@ bool TArchivio::openExisting(const QByteArray& name, int flags) {
             return false;
         fail("open");
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = errno ? errno : EINVAL;
         ::close(fd);
@@ -55,6 +61,7 @@ void TArchivio::OpenForReading(const QString& path) {
 
 void TArchivio::Open(const QString& path) {
     Close();
+    IgnoreFileSizeSignal(); // a write past a size limit fails instead of ending the program
     const QByteArray name = path.toLocal8Bit();
     // Open without creating first: an existing archive is never emptied or
     // replaced. Only when it is missing, create it exclusively, and if another
@@ -88,7 +95,7 @@ void TArchivio::requireOpen() const {
 
 long long TArchivio::fileSize() const {
     requireOpen();
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0)
         fail("stat");
     return static_cast<long long>(st.st_size);
@@ -126,22 +133,14 @@ void TArchivio::Read(TScheda& scheda) {
         buffer_.resize(std::size_t(sequential ? ReadAheadRecords : 1) * SchedaSize);
         bufferFirst_ = index;
         bufferRecords_ = 0;
-        std::size_t got = 0;
-        ArchiveLock lock(lock_, false);
-        const off_t base = off_t(index) * SchedaSize;
-        while (got < buffer_.size()) {
-            const ssize_t n = ::pread(fd_, buffer_.data() + got, buffer_.size() - got,
-                                      base + off_t(got));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("read");
-            }
-            if (n == 0)
-                break;
-            got += std::size_t(n);
-        }
-        bufferRecords_ = int(got / SchedaSize);
+        std::optional<ArchiveLock> lock;
+        if (passes_ == 0)
+            lock.emplace(lock_, false);
+        const long long got =
+            ReadRecords(index, (long long)(buffer_.size() / SchedaSize), buffer_.data());
+        if (got < 0)
+            fail("read");
+        bufferRecords_ = int(got);
         if (bufferRecords_ == 0)
             fail("read past the end", 0);
     }
@@ -150,13 +149,52 @@ void TArchivio::Read(TScheda& scheda) {
     ++position_;
 }
 
+long long TArchivio::ReadRecords(long long first, long long count,
+                                 unsigned char* out) const noexcept {
+    if (fd_ < 0 || first < 0 || count < 0)
+        return -1;
+    const std::size_t wanted = std::size_t(count) * SchedaSize;
+    const off_t base = off_t(first) * SchedaSize;
+    std::size_t got = 0;
+    while (got < wanted) {
+        const ssize_t n = ::pread(fd_, out + got, wanted - got, base + off_t(got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    return (long long)(got / SchedaSize);
+}
+
+struct TArchivio::ReadPass::Held {
+    explicit Held(ArchiveLock::Target& target) : lock(target, false) {}
+    ArchiveLock lock;
+};
+
+TArchivio::ReadPass::ReadPass(TArchivio& archivio) : archivio_(archivio) {
+    archivio_.requireOpen();
+    // Only the outermost pass locks: one unlock would end every lock the
+    // handle holds.
+    if (archivio_.passes_ == 0)
+        held_ = std::make_unique<Held>(archivio_.lock_);
+    ++archivio_.passes_;
+}
+
+TArchivio::ReadPass::~ReadPass() {
+    --archivio_.passes_;
+}
+
 void TArchivio::writeAt(long long index, const TScheda& scheda) {
     bufferRecords_ = 0;
     const off_t base = off_t(index) * SchedaSize;
     std::size_t done = 0;
     while (done < SchedaSize) {
-        const ssize_t n = ::pwrite(fd_, scheda.bytes.data() + done, SchedaSize - done,
-                                   base + off_t(done));
+        const ssize_t n =
+            ::pwrite(fd_, scheda.bytes.data() + done, SchedaSize - done, base + off_t(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -179,6 +217,8 @@ void TArchivio::sync(long long index) {
 // so that readers in other copies are held up as briefly as possible.
 void TArchivio::Write(const TScheda& scheda) {
     requireOpen();
+    if (passes_ > 0)
+        fail("write inside a read pass", EDEADLK);
     {
         ArchiveLock lock(lock_, true);
         // A record is replaced or added at the end, never written past it:
@@ -193,6 +233,8 @@ void TArchivio::Write(const TScheda& scheda) {
 
 int TArchivio::Append(const TScheda& scheda) {
     requireOpen();
+    if (passes_ > 0)
+        fail("write inside a read pass", EDEADLK);
     long long index = 0;
     {
         ArchiveLock lock(lock_, true);

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -77,6 +78,30 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
+    // Reads held whole for the length of a pass over many records: while one
+    // lives no other copy of the program writes the archive, and the reads
+    // inside it take no lock of their own. A write inside one fails; it ends
+    // before its handle is closed.
+    class ReadPass {
+    public:
+        explicit ReadPass(TArchivio& archivio);
+        ~ReadPass();
+        ReadPass(const ReadPass&) = delete;
+        ReadPass& operator=(const ReadPass&) = delete;
+
+    private:
+        struct Held;
+        TArchivio& archivio_;
+        std::unique_ptr<Held> held_;
+    };
+
+    // Copies up to `count` whole records from index `first` on into `out`
+    // (room for count x 3372 bytes), without moving the current index.
+    // Returns how many whole records the file held there, or -1 when the read
+    // failed. Several threads may read one handle at once this way; call it
+    // inside a ReadPass, so that no record comes out half written.
+    long long ReadRecords(long long first, long long count, unsigned char* out) const noexcept;
+
 private:
     bool openExisting(const QByteArray& name, int flags);
     void adopt(int fd, const QByteArray& name);
@@ -87,6 +112,7 @@ private:
 
     int fd_ = -1;
     int position_ = 0;
+    int passes_ = 0; // ReadPass objects alive on this handle
     ArchiveLock::Target lock_;
 
     // Read-ahead for scans within one action; dropped by every write and seek

@@ -1,7 +1,9 @@
 #include "platform/Commands.h"
+#include "platform/Dialogs.h"
 #include "platform/FormatSettings.h"
 #include "platform/Highlight.h"
 #include "platform/InputField.h"
+#include "platform/Language.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
@@ -14,13 +16,21 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -90,6 +100,85 @@ private slots:
         }
         Messages::Information(QStringLiteral("i"));
         QCOMPARE(hook.last(), QStringLiteral("i")); // the outer hook is back
+    }
+
+    // Qt's own dialogs in Italian: what Qt's translation has, and what it
+    // lacks and the program supplies (the print dialog's "Pages").
+    void qtDialogsSpeakItalian() {
+        Language::InstallItalian();
+        QPrinter printer;
+        QPrintDialog dialog(&printer);
+        auto* pages = dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+        QVERIFY(pages);
+        QCOMPARE(pages->text(), QStringLiteral("Pagine"));
+        auto* ranges = dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+        QVERIFY(ranges);
+        QVERIFY2(ranges->toolTip().startsWith(QStringLiteral("Indicare le pagine")),
+                 qPrintable(ranges->toolTip()));
+        auto* duplexOff = dialog.findChild<QRadioButton*>(QStringLiteral("noDuplex"));
+        QVERIFY(duplexOff);
+        QCOMPARE(duplexOff->text(), QStringLiteral("Disattivata"));
+        auto* all = dialog.findChild<QRadioButton*>(QStringLiteral("printAll"));
+        QVERIFY(all);
+        QCOMPARE(all->text(), QStringLiteral("Stampa tutto")); // Qt's own translation
+        // The same source text in two places, each with its own Italian.
+        QCOMPARE(QCoreApplication::translate("QPrintPropertiesDialog", "Off"), QStringLiteral("No"));
+        QAbstractFileIconProvider icons;
+        QCOMPARE(icons.type(QFileInfo(QDir::tempPath())), QStringLiteral("Cartella"));
+        QCOMPARE(QLocale().language(), QLocale::Italian);
+        // A file dialog made anywhere, Qt's own dialogs' included, writes
+        // sizes and dates the Italian way.
+        QFileDialog files;
+        files.show();
+        QVERIFY(qobject_cast<Dialogs::ItalianFileDetails*>(files.proxyModel()));
+    }
+
+    // The file dialog: Qt's own, opened at the file it is given, selected in
+    // its folder, with its size and date written the Italian way.
+    void fileDialogOpensAtItsStartInItalian() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preventivo.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2024, 3, 7), QTime(9, 5)),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+
+        QString folder, selected, size, date;
+        bool native = true;
+        QTimer poll;
+        int tries = 0;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            folder = dialog->directory().absolutePath();
+            selected = dialog->selectedFiles().value(0);
+            native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            const QAbstractItemModel* model = view ? view->model() : nullptr;
+            for (int row = 0; model && row < model->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex name = model->index(row, 0, view->rootIndex());
+                if (name.data().toString() == QLatin1String("preventivo.txt")) {
+                    size = name.siblingAtColumn(1).data().toString();
+                    date = name.siblingAtColumn(3).data().toString();
+                }
+            }
+            if (!date.isEmpty() || ++tries > 100)
+                dialog->reject();
+        });
+        poll.start(50);
+        QCOMPARE(Dialogs::GetOpenFileName(nullptr, QStringLiteral("Scegli"),
+                                          QStringLiteral("Tutti i file (*.*)"), path),
+                 QString()); // cancelled
+        QCOMPARE(folder, QFileInfo(dir.path()).absoluteFilePath());
+        QCOMPARE(selected, path);
+        QVERIFY(!native);
+        QCOMPARE(size, QStringLiteral("2,00 KiB"));
+        QCOMPARE(date, QStringLiteral("07/03/24 09:05"));
     }
 
     // The real three-button box: its buttons in Italian, Enter answers Sì and
