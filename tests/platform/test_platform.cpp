@@ -298,8 +298,10 @@ private slots:
             QTimer::singleShot(0, [&pasted] {
                 auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
                 QVERIFY(menu);
+                // The menu's Paste, in whichever language: the entry of its keys.
+                const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
                 for (QAction* entry : menu->actions())
-                    if (entry->text().startsWith(QLatin1String("&Paste")))
+                    if (entry->text().section(u'\t', 1) == keys)
                         entry->trigger();
                 menu->close();
                 pasted = true;
