@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
+#include "platform/Drawing.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StatusLine.h"
@@ -64,8 +65,7 @@ public:
 
 // A transparent picture of w x h drawn by `draw` with an antialiased painter.
 template <typename Draw> QPixmap picture(int w, int h, Draw&& draw) {
-    QPixmap pixmap(w, h);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = Drawing::Canvas(w, h);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     draw(p);
@@ -283,7 +283,7 @@ void TfrmExpClienti::buildStatus(QWidget* panel) {
 QToolButton* TfrmExpClienti::makeButton(QWidget* parent, const char* name, const QString& hint,
                                         const QPixmap& picture) {
     QToolButton* b = Window::PictureButton(parent, name, hint, QIcon(picture));
-    b->setIconSize(picture.size());
+    b->setIconSize(picture.deviceIndependentSize().toSize());
     status_->hint(b, hint);
     return b;
 }

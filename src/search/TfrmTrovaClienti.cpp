@@ -1,6 +1,7 @@
 #include "search/TfrmTrovaClienti.h"
 
 #include "archive/Archivio.h"
+#include "platform/Drawing.h"
 #include "platform/InputField.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
@@ -118,18 +119,13 @@ void TfrmTrovaClienti::buildFilterPanel() {
     auto* imgLente = new QLabel(panAvvio_);
     imgLente->setObjectName(QStringLiteral("imgLente"));
     imgLente->setGeometry(24, 150, 100, 100);
-    QPixmap lente(100, 100);
-    lente.fill(Qt::transparent);
-    {
-        QPainter p(&lente);
-        p.setRenderHint(QPainter::Antialiasing);
+    imgLente->setPixmap(Drawing::Square(100, 100, [](QPainter& p) {
         p.setPen(QPen(QColor(0x4A, 0x5F, 0x80), 9, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(QColor(0xD6, 0xE6, 0xF5));
         p.drawEllipse(QPointF(42, 42), 28, 28);
         p.setPen(QPen(QColor(0x3A, 0x4D, 0x6B), 14, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(64, 64), QPointF(88, 88));
-    }
-    imgLente->setPixmap(lente);
+    }));
 
     btnAnnulla_ =
         makeButton(panAvvio_, "btnAnnulla", QStringLiteral("Chiudi"), QRect(16, 482, 120, 32));
