@@ -3,6 +3,7 @@
 // blown up and blurred.
 
 #include "app/WindowSet.h"
+#include "platform/Look.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -13,6 +14,14 @@
 class TestLook : public QObject {
     Q_OBJECT
 private slots:
+    // The style sheet is there, and names no colour the palette lacks.
+    void theStyleSheetNamesOnlyKnownColours() {
+        const QString sheet = Look::StyleSheet();
+        QVERIFY(sheet.contains(QStringLiteral("[look=\"caption\"]")));
+        QVERIFY(sheet.contains(Look::Of(Look::Colour::CaptionBlue).name()));
+        QVERIFY2(!sheet.contains(u'@'), qPrintable(sheet.mid(sheet.indexOf(u'@'), 40)));
+    }
+
     void picturesHonourThePixelRatio() {
         QCOMPARE(qApp->devicePixelRatio(), 2.0);
         ScratchFolder folder;
