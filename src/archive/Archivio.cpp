@@ -2,6 +2,9 @@
 
 #include "platform/ProgramFolder.h"
 
+#include <QIODevice>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -18,12 +21,19 @@ constexpr int ReadAheadRecords = 64;
 // flock on the whole file: exclusive for the length of one write, shared for
 // the length of one read, so that a copy of the program reading while another
 // one writes sees each record either wholly before or wholly after the write.
+// A negative fd takes no lock (the caller holds one already). With LOCK_NB in
+// `operation`, a lock held elsewhere leaves it unlocked: held() says so.
 class FileLock {
 public:
     FileLock(int fd, int operation) : fd_(fd) {
-        while (::flock(fd_, operation) != 0) {
+        while (fd_ >= 0 && ::flock(fd_, operation) != 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EWOULDBLOCK && (operation & LOCK_NB)) {
+                fd_ = -1;
+                busy_ = true;
+                return;
+            }
             // A shared folder whose file system keeps no locks: work on
             // unlocked, as the program always could, rather than refuse the
             // archive altogether.
@@ -40,10 +50,49 @@ public:
     }
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
+    bool busy() const { return busy_; }
 
 private:
     int fd_;
+    bool busy_ = false;
 };
+
+// Reads up to `size` bytes at `at`, fewer only where the file ends.
+std::size_t readFully(int fd, void* data, std::size_t size, off_t at) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, static_cast<char*>(data) + got, size - got, at + off_t(got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("read");
+        }
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    return got;
+}
+
+void writeFully(int fd, const void* data, std::size_t size, off_t at) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pwrite(fd, static_cast<const char*>(data) + done, size - done, at + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("write");
+        }
+        if (n == 0)
+            fail("short write", ENOSPC);
+        done += std::size_t(n);
+    }
+}
+
+// Copies run in pieces of this size: large enough to be quick, small enough
+// to keep a large archive out of memory.
+constexpr std::size_t CopyChunk = std::size_t(1) << 20;
 } // namespace
 
 QString ArchivePath() { return ProgramFolder() + QStringLiteral("Clienti.rbc"); }
@@ -136,21 +185,9 @@ void TArchivio::Read(TScheda& scheda) {
         buffer_.resize(std::size_t(sequential ? ReadAheadRecords : 1) * SchedaSize);
         bufferFirst_ = index;
         bufferRecords_ = 0;
-        std::size_t got = 0;
-        FileLock lock(fd_, LOCK_SH);
-        const off_t base = off_t(index) * SchedaSize;
-        while (got < buffer_.size()) {
-            const ssize_t n = ::pread(fd_, buffer_.data() + got, buffer_.size() - got,
-                                      base + off_t(got));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                fail("read");
-            }
-            if (n == 0)
-                break;
-            got += std::size_t(n);
-        }
+        FileLock lock(exclusiveHeld_ ? -1 : fd_, LOCK_SH);
+        const std::size_t got =
+            readFully(fd_, buffer_.data(), buffer_.size(), off_t(index) * SchedaSize);
         bufferRecords_ = int(got / SchedaSize);
         if (bufferRecords_ == 0)
             fail("read past the end", 0);
@@ -162,20 +199,7 @@ void TArchivio::Read(TScheda& scheda) {
 
 void TArchivio::writeAt(long long index, const TScheda& scheda) {
     bufferRecords_ = 0;
-    const off_t base = off_t(index) * SchedaSize;
-    std::size_t done = 0;
-    while (done < SchedaSize) {
-        const ssize_t n = ::pwrite(fd_, scheda.bytes.data() + done, SchedaSize - done,
-                                   base + off_t(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("write");
-        }
-        if (n == 0)
-            fail("short write", ENOSPC);
-        done += std::size_t(n);
-    }
+    writeFully(fd_, scheda.bytes.data(), SchedaSize, off_t(index) * SchedaSize);
 }
 
 void TArchivio::sync() {
@@ -212,6 +236,101 @@ int TArchivio::Append(const TScheda& scheda) {
     sync();
     position_ = int(index) + 1;
     return position_;
+}
+
+int TArchivio::FindCard(int index, int step, TScheda& scheda) {
+    requireOpen();
+    if (step != 1 && step != -1)
+        fail("bad step", EINVAL);
+    if (step > 0) {
+        // Forwards is a scan: the read-ahead serves it.
+        Seek(std::max(index, 0));
+        while (!AtEnd()) {
+            Read(scheda);
+            if (!IsErased(scheda))
+                return position_;
+        }
+        return 0;
+    }
+    for (int i = std::min(index, Count() - 1); i >= 0; --i) {
+        Seek(i);
+        Read(scheda);
+        if (!IsErased(scheda))
+            return position_;
+    }
+    return 0;
+}
+
+void TArchivio::readAt(long long index, TScheda& scheda) {
+    bufferRecords_ = 0;
+    if (readFully(fd_, scheda.bytes.data(), SchedaSize, off_t(index) * SchedaSize) < SchedaSize)
+        fail("read past the end", 0);
+}
+
+void TArchivio::Erase(int number, TScheda& erased) {
+    requireOpen();
+    if (number < 1)
+        fail("bad card number", EINVAL);
+    {
+        FileLock lock(exclusiveHeld_ ? -1 : fd_, LOCK_EX);
+        // What is erased is the card as it is in the file at this moment,
+        // which another copy of the program may have changed since it was shown.
+        readAt(number - 1, erased);
+        writeAt(number - 1, TScheda{});
+    }
+    sync();
+    position_ = number;
+}
+
+void TArchivio::CopyTo(QIODevice& out) {
+    requireOpen();
+    FileLock lock(exclusiveHeld_ ? -1 : fd_, LOCK_SH);
+    std::vector<char> chunk(CopyChunk);
+    for (off_t at = 0;;) {
+        const std::size_t n = readFully(fd_, chunk.data(), chunk.size(), at);
+        errno = 0;
+        if (n > 0 && out.write(chunk.data(), qint64(n)) != qint64(n))
+            fail("copy write", errno ? errno : EIO);
+        if (n < chunk.size())
+            break;
+        at += off_t(n);
+    }
+}
+
+bool TArchivio::Replace(QIODevice& source, const std::function<void()>& keepCurrent) {
+    requireOpen();
+    {
+        FileLock lock(fd_, LOCK_EX | LOCK_NB);
+        if (lock.busy())
+            return false;
+        struct Held {
+            bool& flag;
+            explicit Held(bool& f) : flag(f) { flag = true; }
+            ~Held() { flag = false; }
+        } held(exclusiveHeld_);
+        if (keepCurrent)
+            keepCurrent();
+        bufferRecords_ = 0;
+        std::vector<char> chunk(CopyChunk);
+        off_t at = 0;
+        for (;;) {
+            const qint64 n = source.read(chunk.data(), qint64(chunk.size()));
+            if (n < 0)
+                fail("copy read", EIO);
+            if (n == 0)
+                break;
+            writeFully(fd_, chunk.data(), std::size_t(n), at);
+            at += off_t(n);
+        }
+        // Only now the old archive's tail goes: a restore cut short before
+        // this point leaves the copy's bytes followed by the old ones, and the
+        // old archive is among the copies already.
+        if (::ftruncate(fd_, at) != 0)
+            fail("truncate");
+        sync();
+    }
+    position_ = 0;
+    return true;
 }
 
 void TArchivio::Close() {

@@ -7,8 +7,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
+
+class QIODevice;
 
 // Raised by every archive operation whose file operation fails. Callers never
 // show what it carries: each one replaces it with its own message.
@@ -61,17 +64,40 @@ public:
     // current index is then that number.
     int Append(const TScheda& scheda);
 
+    // Reads on from the 0-based `index` in the direction `step` (+1 or -1)
+    // until a card that is not erased, into `scheda`. Returns its 1-based
+    // number, or 0 when the archive holds no such card that way.
+    int FindCard(int index, int step, TScheda& scheda);
+
+    // Erases card `number` (1-based): under the exclusive lock its whole
+    // record is read into `erased` and overwritten with an empty record,
+    // then flushed. The slot stays, so every other card keeps its number.
+    void Erase(int number, TScheda& erased);
+
+    // Writes every byte of the archive to `out` under the shared lock, so
+    // that no write of another copy of the program tears the copy.
+    void CopyTo(QIODevice& out);
+
+    // Replaces the whole archive with the bytes of `source`, under the
+    // exclusive lock taken without waiting: false, with nothing done, when
+    // another copy of the program is using the archive at that moment.
+    // `keepCurrent` runs first, under the same lock (CopyTo inside it reads
+    // what is there); if it throws, the archive is left as it was.
+    bool Replace(QIODevice& source, const std::function<void()>& keepCurrent);
+
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
 private:
     void requireOpen() const;
+    void readAt(long long index, TScheda& scheda);
     void writeAt(long long index, const TScheda& scheda);
     void sync();
     long long fileSize() const;
 
     int fd_ = -1;
     int position_ = 0;
+    bool exclusiveHeld_ = false; // inside Replace: no other lock is taken
 
     // Read-ahead for scans within one action; dropped by every write and seek
     // outside it.

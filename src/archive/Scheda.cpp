@@ -30,6 +30,13 @@ QString GetField(const TScheda& scheda, Campo campo) {
     return TextRules::Trim(CodePage::FromWin1252(FieldBytes(scheda, campo)));
 }
 
+bool IsErased(const TScheda& scheda) {
+    for (const char c : FieldBytes(scheda, Campo::Cliente))
+        if (static_cast<unsigned char>(c) > 32)
+            return false;
+    return true;
+}
+
 void PutFlag(TScheda& scheda, bool ricontatta) {
     PutField(scheda, Campo::Ricontatta, ricontatta ? FlagSi : FlagNo);
 }

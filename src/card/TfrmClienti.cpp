@@ -1,6 +1,8 @@
 #include "card/TfrmClienti.h"
 
 #include "archive/Archivio.h"
+#include "archive/Doubles.h"
+#include "archive/SafetyCopies.h"
 #include "card/CardPictures.h"
 #include "card/Province.h"
 #include "platform/FormatSettings.h"
@@ -547,10 +549,14 @@ void TfrmClienti::cmdSalvaClick() {
         return;
     }
     const QString position = TextRules::Trim(lblPosizione_->text());
+    if (position.isEmpty() && !confirmDoubles())
+        return;
     bool stored = false;
+    QString copyFailure;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
+        copyFailure = beforeWrite(archivio);
         // A fresh record each time: bytes left behind a shorter text would keep
         // what the customer asked to have removed, or another card's data.
         scheda_ = TScheda{};
@@ -569,16 +575,104 @@ void TfrmClienti::cmdSalvaClick() {
         archivio.Close();
         stored = true;
     } catch (const EArchivio&) {
-        Messages::Error(AccessFailureText, this);
-        return;
     }
-    if (stored)
+    // The copy never stands in the way of the save; its failure is told after.
+    if (!copyFailure.isEmpty())
+        Messages::Warning(copyFailure, this);
+    if (!stored)
+        Messages::Error(AccessFailureText, this);
+    else
         Messages::Information(
             position.isEmpty()
                 ? QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.")
                 : QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate "
                                  "in archivio."),
             this);
+}
+
+bool TfrmClienti::confirmDoubles() {
+    const QString codFisc = Doubles::CodeKey(inputs_[int(Campo::CodFisc)].edit->text());
+    const QString partitaIva = Doubles::CodeKey(inputs_[int(Campo::PartitaIva)].edit->text());
+    if (codFisc.isEmpty() && partitaIva.isEmpty())
+        return true;
+    Doubles::Index index{Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva};
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        index.Scan(archivio);
+        archivio.Close();
+    } catch (const EArchivio&) {
+        // The save that follows meets the same archive and says so.
+        return true;
+    }
+    struct Ask {
+        Doubles::Kind kind;
+        const QString& key;
+        const char* what;
+    };
+    const Ask asks[] = {{Doubles::Kind::CodFisc, codFisc, "con lo stesso codice fiscale"},
+                        {Doubles::Kind::PartitaIva, partitaIva, "con la stessa partita IVA"}};
+    for (const Ask& ask : asks) {
+        const std::optional<Doubles::Card> other = index.Find(ask.kind, ask.key);
+        if (!other)
+            continue;
+        const QString question = QStringLiteral("Esiste gi\u00e0 la scheda n. %1 (%2) %3. "
+                                                "Salvare comunque questa scheda?")
+                                     .arg(other->number)
+                                     .arg(other->name, QLatin1String(ask.what));
+        if (!Messages::Confirm(question, this))
+            return false;
+    }
+    return true;
+}
+
+QString TfrmClienti::beforeWrite(TArchivio& archivio) {
+    const auto failure = SafetyCopies::BeforeWrite(archivio, ArchivePath());
+    return failure ? SafetyCopies::FailureText(*failure) : QString();
+}
+
+void TfrmClienti::EliminaScheda() {
+    const QString position = TextRules::Trim(lblPosizione_->text());
+    bool ok = false;
+    const int n = position.toInt(&ok);
+    if (position.isEmpty() || !ok || n < 1) {
+        Messages::Warning(QStringLiteral("Attenzione: l'eliminazione di una scheda pu\u00f2 "
+                                         "avvenire soltanto dopo che questa \u00e8 stata "
+                                         "inserita in archivio."),
+                          this);
+        return;
+    }
+    const QString name = TextRules::Trim(inputs_[int(Campo::Cliente)].edit->text());
+    if (!Messages::Confirm(QStringLiteral("Eliminare definitivamente la scheda di %1? I dati del "
+                                          "Cliente saranno cancellati dall'archivio.")
+                               .arg(name),
+                           this))
+        return;
+    TScheda erased;
+    QString copyFailure;
+    bool done = false;
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        copyFailure = beforeWrite(archivio);
+        archivio.Erase(n, erased);
+        archivio.Close();
+        done = true;
+    } catch (const EArchivio&) {
+    }
+    if (!copyFailure.isEmpty())
+        Messages::Warning(copyFailure, this);
+    if (!done) {
+        Messages::Error(AccessFailureText, this);
+        return;
+    }
+    // The erased data stay on screen as a new card: Save puts them back (as
+    // a new last card). A card another copy of the program had erased
+    // already leaves what the window showed.
+    if (!IsErased(erased))
+        ShowScheda(erased, n);
+    lblPosizione_->clear();
+    setStatus(QStringLiteral("Scheda eliminata. Salvare per annullare l'eliminazione."));
 }
 
 void TfrmClienti::cmdDuplicaClick() {
@@ -608,19 +702,18 @@ void TfrmClienti::cmdDuplicaClick() {
         this);
 }
 
-bool TfrmClienti::navigate(const std::function<int(int count)>& choose, bool emptyOnNoCard) {
+bool TfrmClienti::navigate(const std::function<int(TArchivio&, int count)>& find,
+                           bool emptyOnNoCard) {
     bool empty = false;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
         const int count = archivio.Count();
-        if (count == 0) {
+        const int card = count == 0 ? NoCard : find(archivio, count);
+        if (card == NoCard)
             empty = true;
-        } else if (const int card = choose(count); card > 0) {
-            archivio.Seek(card - 1);
-            archivio.Read(scheda_);
-            ShowScheda(scheda_, archivio.Position());
-        }
+        else if (card > 0)
+            ShowScheda(scheda_, card);
         archivio.Close();
     } catch (const EArchivio&) {
         Messages::Error(AccessFailureText, this);
@@ -635,12 +728,21 @@ bool TfrmClienti::navigate(const std::function<int(int count)>& choose, bool emp
     return true;
 }
 
+// Erased slots are stepped over: each button goes to the nearest card that
+// is not erased in its direction.
+
 void TfrmClienti::cmdPrimoClick() {
-    navigate([](int) { return 1; });
+    navigate([this](TArchivio& archivio, int) {
+        const int n = archivio.FindCard(0, +1, scheda_);
+        return n > 0 ? n : NoCard;
+    });
 }
 
 void TfrmClienti::cmdUltimoClick() {
-    navigate([](int count) { return count; });
+    navigate([this](TArchivio& archivio, int count) {
+        const int n = archivio.FindCard(count - 1, -1, scheda_);
+        return n > 0 ? n : NoCard;
+    });
 }
 
 void TfrmClienti::cmdAvantiClick() {
@@ -649,7 +751,18 @@ void TfrmClienti::cmdAvantiClick() {
         lblPosizione_->setText(QStringLiteral("0"));
     const int p = TextRules::Trim(lblPosizione_->text()).toInt();
     // On the last card nothing happens.
-    if (!navigate([p](int count) { return p < count ? p + 1 : 0; }, true) && wasNew) {
+    const bool ok = navigate(
+        [this, p](TArchivio& archivio, int count) {
+            if (p >= count)
+                return 0;
+            const int n = archivio.FindCard(p, +1, scheda_);
+            if (n > 0)
+                return n;
+            // Nothing after a new card: the archive holds only erased slots.
+            return p == 0 ? NoCard : 0;
+        },
+        true);
+    if (!ok && wasNew) {
         // A "0" standing in for a new card must not outlive a failed action: it
         // would make the next Save write over a card that does not exist.
         lblPosizione_->clear();
@@ -660,7 +773,14 @@ void TfrmClienti::cmdIndietroClick() {
     const QString p = TextRules::Trim(lblPosizione_->text());
     if (p == QStringLiteral("1"))
         return;
-    navigate([&p](int) { return p.isEmpty() ? 1 : p.toInt() - 1; });
+    navigate([this, &p](TArchivio& archivio, int) {
+        if (p.isEmpty()) {
+            const int n = archivio.FindCard(0, +1, scheda_);
+            return n > 0 ? n : NoCard;
+        }
+        // Nothing before this card: as on card 1, nothing happens.
+        return archivio.FindCard(p.toInt() - 2, -1, scheda_);
+    });
 }
 
 // ---- Field behaviour and status hints --------------------------------------

@@ -20,6 +20,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class TArchivio;
 
 class TfrmClienti : public QWidget {
     Q_OBJECT
@@ -41,6 +42,10 @@ public:
     QString AttachmentLabel(Campo campo) const; // File01 .. Desc03
     void SetAttachmentLabel(Campo campo, const QString& text);
     QString Posizione() const;
+
+    // Erases the card shown from the archive, after asking; the window then
+    // shows the erased data as a new card, so that Save undoes the erase.
+    void EliminaScheda();
 
 signals:
     void cmdFileClicked();
@@ -88,10 +93,22 @@ private:
     void buildBottomBar();
     QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint,
                             const QIcon& icon, const QString& caption = QString());
-    // Navigation: counts the cards, says so when there is none, else reads and
-    // shows the card `choose` picks (none for 0), all on one opening of the
-    // archive. False when the archive failed, which it has reported.
-    bool navigate(const std::function<int(int count)>& choose, bool emptyOnNoCard = false);
+    // Navigation, on one opening of the archive: `find` is given the open
+    // archive and its count (never 0) and reads the card to show into
+    // scheda_, returning its number, 0 when nothing is to happen, or NoCard
+    // when the archive holds no card to show at all (only erased slots),
+    // which is said as for an empty archive. False when the archive failed,
+    // which it has reported.
+    static constexpr int NoCard = -1;
+    bool navigate(const std::function<int(TArchivio&, int count)>& find,
+                  bool emptyOnNoCard = false);
+
+    // Asks before saving a new card whose tax code or VAT number another
+    // card has already; false when the user says No.
+    bool confirmDoubles();
+    // Before every write, with the archive open: today's safety copy. What
+    // to warn of when it failed, else an empty text.
+    static QString beforeWrite(TArchivio& archivio);
 
     int inputIndexOf(QObject* watched) const;
     bool inputKeyPress(int index, QKeyEvent* event);

@@ -104,8 +104,10 @@ int ExpClientiModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString ExpClientiModel::Text(int row, int column) const {
-    if (column == 0)
-        return row < numbered_ ? QString::number(row + 1) : QString();
+    if (column == 0) {
+        const int number = row >= 0 && row < rowCount() ? rows_[std::size_t(row)].number : 0;
+        return number > 0 ? QString::number(number) : QString();
+    }
     const Cell cell = CellAt(row, column);
     return cell.edited ? *cell.edited : CodePage::FromWin1252(cell.win1252);
 }
@@ -148,11 +150,12 @@ void ExpClientiModel::BeginLoad(int count) {
     edits_.clear();
     blocks_.clear();
     blockUsed_ = BlockSize;
-    numbered_ = 0;
     rows_.assign(std::size_t(count), Row{});
 }
 
-void ExpClientiModel::EndLoad() {
+void ExpClientiModel::EndLoad(int filled) {
+    if (filled >= 0 && std::size_t(filled) < rows_.size())
+        rows_.resize(filled > 0 ? std::size_t(filled) : std::size_t(ExpClienti::DesignedRows));
     endResetModel();
 }
 
@@ -166,7 +169,7 @@ char* ExpClientiModel::reserveText(std::size_t bytes) {
     return at;
 }
 
-void ExpClientiModel::SetRow(int row, const TScheda& scheda) {
+void ExpClientiModel::SetRow(int row, const TScheda& scheda, int number) {
     // Room for the longest row; what the row leaves unused goes back.
     char* const start = reserveText(MaxRowBytes);
     char* out = start;
@@ -187,7 +190,7 @@ void ExpClientiModel::SetRow(int row, const TScheda& scheda) {
     }
     r.text = start;
     blockUsed_ -= MaxRowBytes - std::size_t(out - start);
-    numbered_ = row + 1;
+    r.number = number;
 }
 
 const QString* ExpClientiModel::editedAt(int row, int column) const {

@@ -55,10 +55,13 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Loading: BeginLoad(count) makes `count` empty rows, SetRow fills them
-    // in order, EndLoad tells the views. Rows not reached stay empty.
+    // in order with each card and its number in the archive, EndLoad tells
+    // the views. Rows not reached stay empty; EndLoad(filled) drops them
+    // (erased cards take no row), keeping the designed empty rows when no
+    // row was filled.
     void BeginLoad(int count);
-    void SetRow(int row, const TScheda& scheda);
-    void EndLoad();
+    void SetRow(int row, const TScheda& scheda, int number);
+    void EndLoad(int filled = -1);
 
     // One cell as the export writes it: either the card's bytes in
     // Windows-1252, or, for a cell the user edited, the text as typed.
@@ -79,6 +82,7 @@ private:
 
     struct Row {
         const char* text = nullptr; // the 25 cells back to back
+        int number = 0;             // the card's number in the archive; 0 for an empty row
         std::array<std::uint8_t, TextColumns> length{};
     };
 
@@ -89,7 +93,6 @@ private:
     }
 
     std::vector<Row> rows_;
-    int numbered_ = 0; // rows filled from the archive, which show their position
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::size_t blockUsed_ = 0;
     QHash<qint64, QString> edits_;

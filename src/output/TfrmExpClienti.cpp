@@ -323,6 +323,7 @@ void TfrmExpClienti::FormShow() {
     TArchivio archivio;
     TScheda scheda;
     bool loading = false;
+    int filled = -1; // rows filled, once the whole archive was read
     try {
         archivio.Open(ArchivePath());
         const int count = archivio.Count();
@@ -331,11 +332,15 @@ void TfrmExpClienti::FormShow() {
             loading = true;
             // The scan reads the cards counted at its start; a card added
             // meanwhile waits for the next opening, and a card gone since
-            // fails the read, which ends the loading.
-            for (int row = 0; row < count; ++row) {
+            // fails the read, which ends the loading. An erased card takes
+            // no row; every row shows its card's number.
+            int row = 0;
+            for (int i = 0; i < count; ++i) {
                 archivio.Read(scheda);
-                model_->SetRow(row, scheda);
+                if (!IsErased(scheda))
+                    model_->SetRow(row++, scheda, archivio.Position());
             }
+            filled = row;
         }
         archivio.Close();
     } catch (const EArchivio&) {
@@ -343,7 +348,7 @@ void TfrmExpClienti::FormShow() {
         loadFailed_ = true;
     }
     if (loading)
-        model_->EndLoad();
+        model_->EndLoad(filled);
 }
 
 void TfrmExpClienti::cmdEsportaClick() {

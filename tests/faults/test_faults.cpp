@@ -255,6 +255,19 @@ void breakArchive(const ScratchFolder& folder, const QString& fault, const QByte
 }
 
 // ---- The worker processes of the concurrency test -------------------------
+
+// Starts a copy of this executable as a worker in `mode` (see runWorker) on the
+// archive of `folder`, for `millis`; `owner` keeps the process object.
+QProcess* startWorker(QObject* owner, const char* mode, int id, const ScratchFolder& folder,
+                      int millis, int seeded) {
+    auto* p = new QProcess(owner);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--worker"), QLatin1String(mode), QString::number(id),
+              QDir::toNativeSeparators(folder.path()), QString::number(millis),
+              QString::number(seeded)});
+    return p;
+}
 // The test starts copies of its own executable with "--worker"; each one runs
 // the real card window on the shared archive for a bounded time and writes
 // what it did, one line per action, on its standard output.
@@ -307,17 +320,32 @@ int runWorker(int argc, char** argv) {
                 out << "ERR overwrite " << tag << ' ' << hook.texts().join(u'|') << '\n';
             else
                 out << "O " << tag << ' ' << target << '\n';
+        } else if (mode == QLatin1String("erase")) {
+            // Erase the odd cards, one a round, from the last one down.
+            const int seeded = QString::fromLocal8Bit(argv[6]).toInt();
+            const int target = seeded - 2 * (round - 1) - (seeded % 2 == 0 ? 1 : 0);
+            if (target < 1)
+                break;
+            w.ShowScheda(taggedCard(QStringLiteral("x")), target);
+            w.EliminaScheda();
+            if (hook.shown.size() != 1 || hook.lastKind() != Messages::Kind::Confirmation ||
+                !card.pos().isEmpty())
+                out << "ERR erase " << target << ' ' << hook.texts().join(u'|') << '\n';
+            else
+                out << "E " << target << '\n';
         } else {
             // Scan: First, then Next until the position stops moving.
             card.click("cmdPrimo");
             int seen = 0;
             QString last;
             while (card.pos() != last && clock.elapsed() < millis) {
+                if (!last.isEmpty() && card.pos().toInt() <= last.toInt())
+                    out << "BAD " << card.pos() << " after " << last << " in a scan\n";
                 last = card.pos();
                 ++seen;
                 if (card.shownTag().isEmpty())
-                    out << "BAD " << last << " torn card shown by a scan (" << card.mismatch()
-                        << ")\n";
+                    out << "BAD " << last << " torn or erased card shown by a scan ("
+                        << card.mismatch() << ")\n";
                 card.click("cmdAvanti");
             }
             if (!hook.texts().isEmpty())
@@ -502,7 +530,8 @@ private slots:
     }
 
     // A folder the user may not write still holds a usable archive: the file's
-    // own permission is what counts.
+    // own permission is what counts. The day's safety copy cannot be made
+    // there: that is said, once, and the card is saved all the same.
     void readOnlyFolderWithAWritableArchiveStillWorks() {
         ScratchFolder folder;
         PermissionsHold permissions;
@@ -511,10 +540,18 @@ private slots:
         Messages::MessageHook hook;
         card.fill(QStringLiteral("due"));
         card.click("cmdSalva");
+        card.click("cmdNuovo");
+        card.fill(QStringLiteral("tre"));
+        card.click("cmdSalva");
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(hook.texts(), QStringList{SavedNew});
-        QCOMPARE(card.pos(), QStringLiteral("2"));
-        QCOMPARE(tagsOf(folder.read(Archive)), (QStringList{"uno", "due"}));
+        QCOMPARE(hook.texts().size(), 3);
+        QCOMPARE(hook.shown[0].kind, Messages::Kind::Warning);
+        QVERIFY2(hook.shown[0].text.contains(folder.file(QStringLiteral("Copie"))) &&
+                     hook.shown[0].text.contains(QStringLiteral("permesso negato")),
+                 qPrintable(hook.shown[0].text));
+        QCOMPARE(hook.texts().mid(1), (QStringList{SavedNew, SavedNew}));
+        QCOMPARE(card.pos(), QStringLiteral("3"));
+        QCOMPARE(tagsOf(folder.read(Archive)), (QStringList{"uno", "due", "tre"}));
     }
 
     // A file that is not a whole number of records: its whole records are the
@@ -892,6 +929,55 @@ private slots:
               int(after));
     }
 
+    // One copy of the program erases cards while two others walk through the
+    // archive: the walkers never show an erased card nor half of one, they
+    // step over the erased ones, and afterwards every erased record is empty
+    // and every other one whole.
+    void erasingWhileOthersBrowse() {
+        ScratchFolder folder;
+        constexpr int Seeded = 120;
+        QStringList seeds;
+        for (int i = 1; i <= Seeded; ++i)
+            seeds << QStringLiteral("s-%1").arg(i);
+        folder.write(Archive, taggedArchive(seeds));
+
+        QObject processes;
+        QList<QProcess*> copies;
+        int id = 0;
+        for (const char* mode : {"erase", "scan", "scan"})
+            copies << startWorker(&processes, mode, ++id, folder, 4000, Seeded);
+        QList<QStringList> outputs;
+        for (QProcess* p : copies) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+            outputs << QString::fromLocal8Bit(p->readAllStandardOutput())
+                           .split(u'\n', Qt::SkipEmptyParts);
+        }
+        QSet<int> erased;
+        int scans = 0;
+        for (const QStringList& lines : outputs)
+            for (const QString& line : lines) {
+                QVERIFY2(!line.startsWith(QLatin1String("ERR")) &&
+                             !line.startsWith(QLatin1String("BAD")),
+                         qPrintable(line));
+                if (line.startsWith(QLatin1String("E ")))
+                    erased.insert(line.mid(2).toInt());
+                else if (line.startsWith(QLatin1String("S ")))
+                    ++scans;
+            }
+        QCOMPARE(int(erased.size()), Seeded / 2);
+        QVERIFY(scans > 0);
+        const QByteArray file = folder.read(Archive);
+        QCOMPARE(file.size(), Seeded * SchedaSize);
+        for (int n = 1; n <= Seeded; ++n) {
+            const TScheda s = recordAt(file, n);
+            if (erased.contains(n))
+                QVERIFY2(bytesOf(s) == QByteArray(SchedaSize, '\0'), qPrintable(QString::number(n)));
+            else
+                QCOMPARE(wholeTag(s), seeds[n - 1]);
+        }
+    }
+
     // Several copies of the program on one archive at once: two append new
     // cards, two change stored cards, two walk through the archive. Afterwards
     // every appended card is there once, whole, at the number its copy showed;
@@ -913,15 +999,8 @@ private slots:
         const char* modes[] = {"append", "append", "overwrite", "overwrite", "scan", "scan"};
         QList<Worker> workers;
         int id = 0;
-        for (const char* mode : modes) {
-            auto* p = new QProcess(&processes);
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--worker"), QLatin1String(mode), QString::number(++id),
-                      QDir::toNativeSeparators(folder.path()), QStringLiteral("2500"),
-                      QString::number(Seeded)});
-            workers << Worker{mode, p};
-        }
+        for (const char* mode : modes)
+            workers << Worker{mode, startWorker(&processes, mode, ++id, folder, 2500, Seeded)};
 
         // Let every copy finish before judging, so that none outlives the test.
         QList<QStringList> outputs;

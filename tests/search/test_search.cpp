@@ -486,6 +486,40 @@ private slots:
         QCOMPARE(frmClienti->Posizione(), QStringLiteral("3"));
     }
 
+    // An erased card (all its bytes zero, or a record left without a name
+    // whatever else it holds) is never listed, by any filter or flag, and
+    // never loaded.
+    void erasedSlotsAreNeverListed_data() {
+        QTest::addColumn<bool>("ricontatta");
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("search, no filter") << false << QStringList{} << QStringList{"Alfa", "Beta"};
+        QTest::newRow("search, a filter the nameless record matches")
+            << false << QStringList{"txtNote=resto"} << QStringList{"Beta"};
+        QTest::newRow("re-contact") << true << QStringList{} << QStringList{"Alfa", "Beta"};
+    }
+    void erasedSlotsAreNeverListed() {
+        QFETCH(bool, ricontatta);
+        QFETCH(QStringList, filters);
+        QFETCH(QStringList, names);
+        writeArchive({card("Beta", Si, {{Note, "resto"}}), QByteArray(3372, '\0'),
+                      card("  ", Si, {{Note, "resto"}, {Occupazione, "x"}}),
+                      card("Alfa", Si)});
+        std::unique_ptr<ClientListWindow> w;
+        if (ricontatta) {
+            w = open<TfrmRicontatta>();
+        } else {
+            w = open<TfrmTrovaClienti>();
+            search(w.get(), filters);
+        }
+        QCOMPARE(namesOf(w->Lines()), names);
+        // Loading the last line goes to its own card, past the erased ones.
+        doubleClick(w.get(), int(names.size()) - 1);
+        QCOMPARE(frmClienti->FieldText(Campo::Cliente), names.last());
+        QCOMPARE(frmClienti->Posizione(), names.last() == QLatin1String("Beta") ? QStringLiteral("1")
+                                                                                : QStringLiteral("4"));
+    }
+
     void doubleClickWithoutSelectionLoadsNothing() {
         writeArchive({card("Verdi Anna", Si)});
         auto w = open<TfrmRicontatta>();
