@@ -9,6 +9,7 @@
 #include "checks/TfrmCodFisc.h"
 #include "checks/TfrmIban.h"
 #include "checks/TfrmPartitaIva.h"
+#include "checks/Verdetti.h"
 #include "platform/TextRules.h"
 
 #include <QPointer>
@@ -29,10 +30,9 @@ QString trimmedField(TfrmClienti* card, Campo campo) {
 } // namespace
 
 void WireChecks(TfrmClienti* card) {
-    // A tax code of digits only is a company's, which is its VAT number.
     QObject::connect(card, &TfrmClienti::btnCodFiscClicked, card, [card] {
         const QString code = trimmedField(card, Campo::CodFisc);
-        if (!code.isEmpty() && IsStrANumber(code))
+        if (CodFiscDiSocieta(code))
             openCheck<TfrmPartitaIva>(card, code);
         else
             openCheck<TfrmCodFisc>(card, code);

@@ -105,6 +105,34 @@ const QString AccessFailureText =
 
 TArchivio::~TArchivio() { Close(); }
 
+// False when the file does not exist; fails when it cannot be opened or is
+// not a regular file.
+bool TArchivio::openExisting(const QByteArray& name, int flags) {
+    const int fd = ::open(name.constData(), flags | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        fail("open");
+    }
+    struct stat st{};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno ? errno : EINVAL;
+        ::close(fd);
+        fail("not a regular file", error);
+    }
+    fd_ = fd;
+    position_ = 0;
+    return true;
+}
+
+void TArchivio::OpenForReading(const QString& path) {
+    Close();
+    // Without waiting: a read-only open of a named pipe would wait for a
+    // writer. (A regular file reads the same either way.)
+    if (!openExisting(path.toLocal8Bit(), O_RDONLY | O_NONBLOCK))
+        fail("open", ENOENT);
+}
+
 void TArchivio::Open(const QString& path) {
     Close();
     const QByteArray name = path.toLocal8Bit();
@@ -112,21 +140,9 @@ void TArchivio::Open(const QString& path) {
     // replaced. Only when it is missing, create it exclusively, and if another
     // copy of the program created it meanwhile, open that one.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-        if (fd >= 0) {
-            struct stat st{};
-            if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-                const int error = errno ? errno : EINVAL;
-                ::close(fd);
-                fail("not a regular file", error);
-            }
-            fd_ = fd;
-            position_ = 0;
+        if (openExisting(name, O_RDWR))
             return;
-        }
-        if (errno != ENOENT)
-            fail("open");
-        fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             fd_ = fd;
             position_ = 0;

@@ -41,6 +41,10 @@ public:
     // empty (mode 0666 less the umask). An existing file is never truncated
     // or replaced. The current index is 0.
     void Open(const QString& path);
+    // Opens an existing file for reading only, for a reader that must neither
+    // create a missing archive nor need the right to write it (a copy on
+    // read-only media). Every write then fails.
+    void OpenForReading(const QString& path);
 
     // Whole records in the file: its length div 3372.
     int Count() const;
@@ -89,6 +93,7 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
 
 private:
+    bool openExisting(const QByteArray& name, int flags);
     void requireOpen() const;
     void readAt(long long index, TScheda& scheda);
     void writeAt(long long index, const TScheda& scheda);

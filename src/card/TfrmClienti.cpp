@@ -19,9 +19,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStyle>
 #include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -83,40 +88,6 @@ const std::array<FieldLayout, TfrmClienti::InputCount> Fields = {{
 constexpr Campo AttachmentCampi[6] = {Campo::File01, Campo::File02, Campo::File03,
                                       Campo::Desc01, Campo::Desc02, Campo::Desc03};
 
-struct Command {
-    const char* name;
-    const char* caption;
-    const char* hint;
-    QStyle::StandardPixmap icon;
-    QPixmap (*picture)() = nullptr; // drawn here where the style has no fitting icon
-};
-
-// The command column, top to bottom.
-const Command Commands[] = {
-    {"cmdNuovo", "Nuovo", "Prepara la schermata per la registrazione di una nuova scheda.",
-     QStyle::SP_FileIcon, CardPictures::New},
-    {"cmdDuplica", "Duplica",
-     "Prepara la schermata per la registrazione di una nuova scheda duplicando i dati correnti.",
-     QStyle::SP_FileLinkIcon, CardPictures::Duplicate},
-    {"cmdFile", "Allegati", "Allega file alla scheda corrente.", QStyle::SP_DirOpenIcon,
-     CardPictures::Attach},
-    {"cmdSalva", "Salva", "Salva la scheda corrente in archivio.", QStyle::SP_DialogSaveButton},
-    {"cmdTrova", "Trova", "Trova una scheda in archivio.", QStyle::SP_FileDialogContentsView},
-    {"cmdAnteprima", "Anteprima", "Visualizza l'anteprima di stampa.",
-     QStyle::SP_FileDialogInfoView, CardPictures::Preview},
-    {"cmdStampa", "Stampa", "Stampa la scheda corrente.", QStyle::SP_FileDialogDetailedView,
-     CardPictures::Print},
-    {"cmdPDF", "PDF", "Esporta la scheda in formato PDF.", QStyle::SP_DriveFDIcon,
-     CardPictures::Pdf},
-    {"cmdRicontatta", "Ricontatta", "Visualizza l'elenco dei Clienti da ricontattare.",
-     QStyle::SP_MessageBoxWarning, CardPictures::Recall},
-    {"cmdEsporta", "Excel", "Esporta le schede in archivio in un file di Microsoft Excel.",
-     QStyle::SP_FileDialogListView, CardPictures::Spreadsheet},
-    {"cmdGuida", "Guida", "Visualizza la guida in linea.", QStyle::SP_DialogHelpButton,
-     CardPictures::Help},
-    {"cmdEsci", "Esci", "Esci dal programma.", QStyle::SP_DialogCloseButton},
-};
-
 const QString StatusReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
 const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
 
@@ -138,18 +109,258 @@ QString highlightName(const char* fieldName) {
 
 } // namespace
 
-TfrmClienti::TfrmClienti(QWidget* parent) : QWidget(parent) {
+// Where a command's picture button stands.
+enum class TfrmClienti::Place {
+    Column, // the command column, `slot` from the top
+    Arrows, // the navigation group, `slot` its left edge
+    Info,   // the information box of the bottom bar
+    Field,  // right of the input field number `slot`
+};
+
+struct TfrmClienti::CardCommand {
+    Commands::Row row;
+    void (TfrmClienti::*run)(); // a handler, or the signal app/ wires
+    Place place;
+    int slot = 0;
+    QStyle::StandardPixmap icon = QStyle::SP_CustomBase; // the style's picture,
+    QPixmap (*picture)() = nullptr;                      // else one drawn here
+};
+
+// Every command of the card window, in the order of its menus. The button,
+// the menu entry and the shortcut of a row run the same handler.
+const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
+    {.row = {.name = "cmdNuovo",
+             .caption = "Nuovo",
+             .hint = "Prepara la schermata per la registrazione di una nuova scheda.",
+             .menu = "Scheda",
+             .entry = "Nuova",
+             .shortcut = "Ctrl+N"},
+     .run = &TfrmClienti::cmdNuovoClick,
+     .place = Place::Column,
+     .slot = 0,
+     .picture = CardPictures::New},
+    {.row = {.name = "cmdDuplica",
+             .caption = "Duplica",
+             .hint = "Prepara la schermata per la registrazione di una nuova scheda duplicando "
+                     "i dati correnti.",
+             .menu = "Scheda",
+             .entry = "Duplica",
+             .shortcut = "Ctrl+D"},
+     .run = &TfrmClienti::cmdDuplicaClick,
+     .place = Place::Column,
+     .slot = 1,
+     .picture = CardPictures::Duplicate},
+    {.row = {.name = "cmdSalva",
+             .caption = "Salva",
+             .hint = "Salva la scheda corrente in archivio.",
+             .menu = "Scheda",
+             .entry = "Salva",
+             .shortcut = "Ctrl+S"},
+     .run = &TfrmClienti::cmdSalvaClick,
+     .place = Place::Column,
+     .slot = 3,
+     .icon = QStyle::SP_DialogSaveButton},
+    {.row = {.name = "cmdFile",
+             .caption = "Allegati",
+             .hint = "Allega file alla scheda corrente.",
+             .menu = "Scheda",
+             .entry = "Allegati"},
+     .run = &TfrmClienti::cmdFileClicked,
+     .place = Place::Column,
+     .slot = 2,
+     .picture = CardPictures::Attach},
+    {.row = {.name = "cmdAnteprima",
+             .caption = "Anteprima",
+             .hint = "Visualizza l'anteprima di stampa.",
+             .menu = "Scheda",
+             .entry = "Anteprima",
+             .separator = true},
+     .run = &TfrmClienti::cmdAnteprimaClicked,
+     .place = Place::Column,
+     .slot = 5,
+     .picture = CardPictures::Preview},
+    {.row = {.name = "cmdStampa",
+             .caption = "Stampa",
+             .hint = "Stampa la scheda corrente.",
+             .menu = "Scheda",
+             .entry = "Stampa",
+             .shortcut = "Ctrl+P"},
+     .run = &TfrmClienti::cmdStampaClicked,
+     .place = Place::Column,
+     .slot = 6,
+     .picture = CardPictures::Print},
+    {.row = {.name = "cmdPDF",
+             .caption = "PDF",
+             .hint = "Esporta la scheda in formato PDF.",
+             .menu = "Scheda",
+             .entry = "PDF"},
+     .run = &TfrmClienti::cmdPDFClicked,
+     .place = Place::Column,
+     .slot = 7,
+     .picture = CardPictures::Pdf},
+    {.row = {.name = "cmdEsci",
+             .caption = "Esci",
+             .hint = "Esci dal programma.",
+             .menu = "Scheda",
+             .entry = "Esci",
+             .shortcut = "Ctrl+Q",
+             .separator = true},
+     .run = &TfrmClienti::cmdEsciClick,
+     .place = Place::Column,
+     .slot = 11,
+     .icon = QStyle::SP_DialogCloseButton},
+
+    {.row = {.name = "cmdPrimo",
+             .hint = "Visualizza la prima scheda in archivio.",
+             .menu = "Archivio",
+             .entry = "Prima",
+             .shortcut = "Ctrl+Home"},
+     .run = &TfrmClienti::cmdPrimoClick,
+     .place = Place::Arrows,
+     .slot = 4,
+     .icon = QStyle::SP_MediaSkipBackward},
+    {.row = {.name = "cmdIndietro",
+             .hint = "Visualizza la scheda precedente in archivio.",
+             .menu = "Archivio",
+             .entry = "Precedente",
+             .shortcut = "Ctrl+PgUp"},
+     .run = &TfrmClienti::cmdIndietroClick,
+     .place = Place::Arrows,
+     .slot = 48,
+     .icon = QStyle::SP_MediaSeekBackward},
+    {.row = {.name = "cmdAvanti",
+             .hint = "Visualizza la scheda successiva in archivio.",
+             .menu = "Archivio",
+             .entry = "Successiva",
+             .shortcut = "Ctrl+PgDown"},
+     .run = &TfrmClienti::cmdAvantiClick,
+     .place = Place::Arrows,
+     .slot = 207,
+     .icon = QStyle::SP_MediaSeekForward},
+    {.row = {.name = "cmdUltimo",
+             .hint = "Visualizza l'ultima scheda in archivio.",
+             .menu = "Archivio",
+             .entry = "Ultima",
+             .shortcut = "Ctrl+End"},
+     .run = &TfrmClienti::cmdUltimoClick,
+     .place = Place::Arrows,
+     .slot = 251,
+     .icon = QStyle::SP_MediaSkipForward},
+    {.row = {.name = "cmdTrova",
+             .caption = "Trova",
+             .hint = "Trova una scheda in archivio.",
+             .menu = "Archivio",
+             .entry = "Trova",
+             .shortcut = "Ctrl+F",
+             .separator = true},
+     .run = &TfrmClienti::cmdTrovaClicked,
+     .place = Place::Column,
+     .slot = 4,
+     .icon = QStyle::SP_FileDialogContentsView},
+    {.row = {.name = "cmdRicontatta",
+             .caption = "Ricontatta",
+             .hint = "Visualizza l'elenco dei Clienti da ricontattare.",
+             .menu = "Archivio",
+             .entry = "Da ricontattare"},
+     .run = &TfrmClienti::cmdRicontattaClicked,
+     .place = Place::Column,
+     .slot = 8,
+     .picture = CardPictures::Recall},
+    {.row = {.name = "cmdEsporta",
+             .caption = "Excel",
+             .hint = "Esporta le schede in archivio in un file di Microsoft Excel.",
+             .menu = "Archivio",
+             .entry = "Esporta in Excel",
+             .separator = true},
+     .run = &TfrmClienti::cmdEsportaClicked,
+     .place = Place::Column,
+     .slot = 9,
+     .picture = CardPictures::Spreadsheet},
+
+    {.row = {.name = "btnCodFisc",
+             .hint = "Controlla il codice fiscale.",
+             .menu = "Controlli",
+             .entry = "Codice fiscale"},
+     .run = &TfrmClienti::btnCodFiscClicked,
+     .place = Place::Field,
+     .slot = int(Campo::CodFisc),
+     .icon = QStyle::SP_DialogApplyButton},
+    {.row = {.name = "btnPartitaIva",
+             .hint = "Controlla il numero di partita IVA.",
+             .menu = "Controlli",
+             .entry = "Partita IVA"},
+     .run = &TfrmClienti::btnPartitaIvaClicked,
+     .place = Place::Field,
+     .slot = int(Campo::PartitaIva),
+     .icon = QStyle::SP_DialogApplyButton},
+    {.row = {.name = "btnCarta",
+             .hint = "Controlla il numero di carta di credito.",
+             .menu = "Controlli",
+             .entry = "Carta di credito"},
+     .run = &TfrmClienti::btnCartaClicked,
+     .place = Place::Field,
+     .slot = int(Campo::Carta),
+     .icon = QStyle::SP_DialogApplyButton},
+    {.row = {.name = "btnIban", .hint = "Controlla l'IBAN.", .menu = "Controlli", .entry = "IBAN"},
+     .run = &TfrmClienti::btnIbanClicked,
+     .place = Place::Field,
+     .slot = int(Campo::Iban),
+     .icon = QStyle::SP_DialogApplyButton},
+
+    {.row = {.name = "cmdGuida",
+             .caption = "Guida",
+             .hint = "Visualizza la guida in linea.",
+             .menu = "Aiuto",
+             .entry = "Guida",
+             .shortcut = "F1"},
+     .run = &TfrmClienti::cmdGuidaClicked,
+     .place = Place::Column,
+     .slot = 10,
+     .picture = CardPictures::Help},
+    {.row = {.name = "cmdInfo",
+             .hint = "Visualizza informazioni sul programma.",
+             .menu = "Aiuto",
+             .entry = "Informazioni"},
+     .run = &TfrmClienti::cmdInfoClicked,
+     .place = Place::Info,
+     .icon = QStyle::SP_MessageBoxInformation},
+
+    // The e-mail button has no menu entry.
+    {.row = {.name = "btnEmail",
+             .caption = "@",
+             .hint = "Invia una e-mail all'indirizzo indicato."},
+     .run = &TfrmClienti::btnEmailClicked,
+     .place = Place::Field,
+     .slot = int(Campo::Email)},
+};
+
+TfrmClienti::TfrmClienti(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frmClienti"));
     setWindowTitle(QStringLiteral(" Rubricora"));
     // Creation: the program-wide formats, and the field limits below.
     FormatSettings::Apply();
-    resize(1016, 713);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x9F, 0xB2, 0xC8));
     setPalette(pal);
     setMouseTracking(true);
     clearing_ << this;
+
+    // The menu bar above the panel, and every command's action.
+    menuBar()->setObjectName(QStringLiteral("mnuClienti"));
+    menuBar()->setAutoFillBackground(true);
+    menuBar()->setBackgroundRole(QPalette::Button);
+    commands_ = new CommandTable(this, menuBar(),
+                                 {QStringLiteral("Scheda"), QStringLiteral("Archivio"),
+                                  QStringLiteral("Controlli"), QStringLiteral("Aiuto")});
+    for (const CardCommand& c : CommandRows) {
+        const QIcon icon = c.picture                         ? QIcon(c.picture())
+                           : c.icon != QStyle::SP_CustomBase ? style()->standardIcon(c.icon)
+                                                             : QIcon();
+        connect(commands_->Add(c.row, icon), &QAction::triggered, this, c.run);
+    }
+    // The area under the menu bar has the window's designed size.
+    resize(1016, 713 + menuBar()->sizeHint().height());
 
     buildLayout();
     buildCommands();
@@ -173,11 +384,66 @@ TfrmClienti::TfrmClienti(QWidget* parent) : QWidget(parent) {
     }
 }
 
+QAction* TfrmClienti::AddCommand(const Commands::Row& row) {
+    return commands_->Add(row, QIcon());
+}
+
+QAction* TfrmClienti::Command(const QString& name) const {
+    return commands_->Action(name);
+}
+
+void TfrmClienti::placeCommands(Place place, QWidget* parent) {
+    std::vector<const CardCommand*> rows;
+    for (const CardCommand& c : CommandRows)
+        if (c.place == place)
+            rows.push_back(&c);
+    std::ranges::sort(rows, {}, [](const CardCommand* c) { return c->slot; });
+    const QFont captionFont = Window::Font(QStringLiteral("Verdana"), 10);
+    for (const CardCommand* c : rows) {
+        QWidget* field = place == Place::Field ? inputs_[c->slot].widget : nullptr;
+        QToolButton* b =
+            commands_->Button(field ? field->parentWidget() : parent, Command(c->row.name));
+        b->installEventFilter(this);
+        hints_.insert(b, QString::fromUtf8(c->row.hint));
+        switch (place) {
+        case Place::Column:
+            b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            b->setFont(captionFont);
+            b->setIconSize(QSize(24, 24));
+            b->setGeometry(4, 4 + 50 * c->slot, 89, 48);
+            break;
+        case Place::Arrows:
+            b->setGeometry(c->slot, 1, 40, 24);
+            break;
+        case Place::Info:
+            b->setGeometry(3, 1, 26, 24);
+            break;
+        case Place::Field:
+            if (c->row.caption) // a sign instead of a picture
+                b->setFont(Window::Font(QStringLiteral("Verdana"), 14, true));
+            b->setGeometry(field->geometry().right() + 5, field->geometry().top() + 1, 26, 26);
+            break;
+        }
+    }
+}
+
 void TfrmClienti::buildLayout() {
-    panContainer_ = new QWidget(this);
+    // The panel keeps its size, centred under the menu bar; a window smaller
+    // than the panel scrolls it instead of cutting it off.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignCenter);
+    scroll->setWidgetResizable(false);
+    scroll->viewport()->setBackgroundRole(QPalette::Window);
+    scroll->viewport()->setAutoFillBackground(true);
+    setCentralWidget(scroll);
+    clearing_ << scroll->viewport();
+
+    panContainer_ = new QWidget;
     panContainer_->setObjectName(QStringLiteral("panContainer"));
     panContainer_->setFixedSize(PanelW, PanelH);
     panContainer_->setMouseTracking(true);
+    scroll->setWidget(panContainer_);
     clearing_ << panContainer_;
 
     QFrame* shpContainer =
@@ -257,36 +523,7 @@ void TfrmClienti::buildLayout() {
     }
 
     // The check and e-mail buttons right of their fields.
-    struct SideButton {
-        const char* name;
-        const char* hint;
-        Campo field;
-        void (TfrmClienti::*signal)();
-    };
-    const SideButton sideButtons[] = {
-        {"btnEmail", "Invia una e-mail all'indirizzo indicato.", Campo::Email,
-         &TfrmClienti::btnEmailClicked},
-        {"btnCodFisc", "Controlla il codice fiscale.", Campo::CodFisc,
-         &TfrmClienti::btnCodFiscClicked},
-        {"btnCarta", "Controlla il numero di carta di credito.", Campo::Carta,
-         &TfrmClienti::btnCartaClicked},
-        {"btnPartitaIva", "Controlla il numero di partita IVA.", Campo::PartitaIva,
-         &TfrmClienti::btnPartitaIvaClicked},
-        {"btnIban", "Controlla l'IBAN.", Campo::Iban, &TfrmClienti::btnIbanClicked},
-    };
-    for (const SideButton& sb : sideButtons) {
-        QWidget* field = inputs_[int(sb.field)].widget;
-        const bool mail = QByteArray(sb.name) == "btnEmail";
-        QToolButton* b =
-            makeButton(field->parentWidget(), sb.name, QString::fromUtf8(sb.hint),
-                       mail ? QIcon() : style()->standardIcon(QStyle::SP_DialogApplyButton));
-        if (mail) {
-            b->setText(QStringLiteral("@"));
-            b->setFont(Window::Font(QStringLiteral("Verdana"), 14, true));
-        }
-        b->setGeometry(field->geometry().right() + 5, field->geometry().top() + 1, 26, 26);
-        connect(b, &QToolButton::clicked, this, sb.signal);
-    }
+    placeCommands(Place::Field, nullptr);
 
     chkRicontatta_ = new QCheckBox(QStringLiteral("Da ricontattare"), sections[4]);
     chkRicontatta_->setObjectName(QStringLiteral("chkRicontatta"));
@@ -308,18 +545,6 @@ void TfrmClienti::buildLayout() {
     }
 }
 
-QToolButton* TfrmClienti::makeButton(QWidget* parent, const char* name, const QString& hint,
-                                     const QIcon& icon, const QString& caption) {
-    QToolButton* b = Window::PictureButton(parent, name, hint, icon);
-    if (!caption.isEmpty()) {
-        b->setText(caption);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    }
-    b->installEventFilter(this);
-    hints_.insert(b, hint);
-    return b;
-}
-
 void TfrmClienti::buildCommands() {
     QFrame* panControlli = Window::Box(
         panContainer_->findChild<QFrame*>(QStringLiteral("shpContainer")), "panControlli",
@@ -327,17 +552,8 @@ void TfrmClienti::buildCommands() {
         QStringLiteral("background: white; border: 1px solid #9DB1C9; border-radius: 4px;"));
     clearing_ << panControlli;
 
-    const QFont captionFont = Window::Font(QStringLiteral("Verdana"), 10);
-    int y = 4;
-    for (const Command& c : Commands) {
-        QToolButton* b = makeButton(panControlli, c.name, QString::fromUtf8(c.hint),
-                                    c.picture ? QIcon(c.picture()) : style()->standardIcon(c.icon),
-                                    QString::fromUtf8(c.caption));
-        b->setFont(captionFont);
-        b->setIconSize(QSize(24, 24));
-        b->setGeometry(4, y, 89, 48);
-        y += 50;
-    }
+    placeCommands(Place::Column, panControlli);
+    const int y = 4 + 50 * 12;
     auto* imgDecoro = new QLabel(panControlli);
     imgDecoro->setObjectName(QStringLiteral("imgDecoro"));
     imgDecoro->setGeometry(4, y + 2, 89, 636 - y);
@@ -346,23 +562,6 @@ void TfrmClienti::buildCommands() {
     imgDecoro->setMouseTracking(true);
     imgDecoro->installEventFilter(this);
     clearing_ << imgDecoro;
-
-    auto connectCommand = [this, panControlli](const char* name, auto handler) {
-        connect(panControlli->findChild<QToolButton*>(QLatin1String(name)), &QToolButton::clicked,
-                this, handler);
-    };
-    connectCommand("cmdNuovo", &TfrmClienti::cmdNuovoClick);
-    connectCommand("cmdDuplica", &TfrmClienti::cmdDuplicaClick);
-    connectCommand("cmdFile", &TfrmClienti::cmdFileClicked);
-    connectCommand("cmdSalva", &TfrmClienti::cmdSalvaClick);
-    connectCommand("cmdTrova", &TfrmClienti::cmdTrovaClicked);
-    connectCommand("cmdAnteprima", &TfrmClienti::cmdAnteprimaClicked);
-    connectCommand("cmdStampa", &TfrmClienti::cmdStampaClicked);
-    connectCommand("cmdPDF", &TfrmClienti::cmdPDFClicked);
-    connectCommand("cmdRicontatta", &TfrmClienti::cmdRicontattaClicked);
-    connectCommand("cmdEsporta", &TfrmClienti::cmdEsportaClicked);
-    connectCommand("cmdGuida", &TfrmClienti::cmdGuidaClicked);
-    connectCommand("cmdEsci", &TfrmClienti::cmdEsciClick);
 }
 
 void TfrmClienti::buildBottomBar() {
@@ -383,37 +582,11 @@ void TfrmClienti::buildBottomBar() {
     QFrame* shpInformazioni =
         Window::Box(shpContainer, "shpInformazioni", Qt::white, QRect(652, y, 32, h));
     clearing_ << shpInformazioni;
-    QToolButton* cmdInfo = makeButton(shpInformazioni, "cmdInfo",
-                                      QStringLiteral("Visualizza informazioni sul programma."),
-                                      style()->standardIcon(QStyle::SP_MessageBoxInformation));
-    cmdInfo->setGeometry(3, 1, 26, 24);
-    connect(cmdInfo, &QToolButton::clicked, this, &TfrmClienti::cmdInfoClicked);
+    placeCommands(Place::Info, shpInformazioni);
 
     QFrame* shpFrecce = Window::Box(shpContainer, "shpFrecce", Qt::white, QRect(690, y, 295, h));
     clearing_ << shpFrecce;
-    struct Nav {
-        const char* name;
-        const char* hint;
-        QStyle::StandardPixmap icon;
-        void (TfrmClienti::*slot)();
-        int x;
-    };
-    const Nav navs[] = {
-        {"cmdPrimo", "Visualizza la prima scheda in archivio.", QStyle::SP_MediaSkipBackward,
-         &TfrmClienti::cmdPrimoClick, 4},
-        {"cmdIndietro", "Visualizza la scheda precedente in archivio.",
-         QStyle::SP_MediaSeekBackward, &TfrmClienti::cmdIndietroClick, 48},
-        {"cmdAvanti", "Visualizza la scheda successiva in archivio.", QStyle::SP_MediaSeekForward,
-         &TfrmClienti::cmdAvantiClick, 207},
-        {"cmdUltimo", "Visualizza l'ultima scheda in archivio.", QStyle::SP_MediaSkipForward,
-         &TfrmClienti::cmdUltimoClick, 251},
-    };
-    for (const Nav& n : navs) {
-        QToolButton* b =
-            makeButton(shpFrecce, n.name, QString::fromUtf8(n.hint), style()->standardIcon(n.icon));
-        b->setGeometry(n.x, 1, 40, 24);
-        connect(b, &QToolButton::clicked, this, n.slot);
-    }
+    placeCommands(Place::Arrows, shpFrecce);
     lblPosizione_ = new QLabel(shpFrecce);
     lblPosizione_->setObjectName(QStringLiteral("lblPosizione"));
     lblPosizione_->setAlignment(Qt::AlignCenter);
@@ -429,12 +602,6 @@ void TfrmClienti::buildBottomBar() {
             w->installEventFilter(this);
         }
     }
-}
-
-void TfrmClienti::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    // The panel keeps its size, centred in the window.
-    panContainer_->move(qMax(0, (width() - PanelW) / 2), qMax(0, (height() - PanelH) / 2));
 }
 
 // ---- The card's data -------------------------------------------------------
@@ -829,6 +996,14 @@ bool TfrmClienti::eventFilter(QObject* watched, QEvent* event) {
         // The wheel must not change a province the user is only scrolling past.
         if (const int i = inputIndexOf(watched); i >= 0 && inputs_[i].combo)
             return true;
+        break;
+    case QEvent::ShortcutOverride:
+        // The window's shortcuts come before a field's own use of the keys
+        // (Ctrl+Home and Ctrl+End move a field's caret, like Home and End).
+        if (inputIndexOf(watched) >= 0 && commands_->Claims(static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
         break;
     case QEvent::KeyPress: {
         const int i = inputIndexOf(watched);

@@ -4,12 +4,15 @@
 //
 // The window knows none of the windows it opens: the buttons that open another
 // window only announce themselves through a signal, and app/ wires each to
-// the window it opens.
+// the window it opens. Its commands (buttons, menu bar, shortcuts) come from
+// one command table; app/ adds the menu entries of the windows it wires with
+// AddCommand.
 
 #include "archive/Scheda.h"
+#include "platform/Commands.h"
 
 #include <QHash>
-#include <QWidget>
+#include <QMainWindow>
 
 #include <array>
 #include <functional>
@@ -22,7 +25,7 @@ class QLineEdit;
 class QToolButton;
 class TArchivio;
 
-class TfrmClienti : public QWidget {
+class TfrmClienti : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfrmClienti(QWidget* parent = nullptr);
@@ -47,6 +50,13 @@ public:
     // shows the erased data as a new card, so that Save undoes the erase.
     void EliminaScheda();
 
+    // A command that app/ wires (a window this one does not know): its menu
+    // entry and shortcut, see platform/Commands.h. Connect the returned
+    // action's triggered signal to what it runs.
+    QAction* AddCommand(const Commands::Row& row);
+    // The command by its button or action name ("cmdSalva", "actSalva").
+    QAction* Command(const QString& name) const;
+
 signals:
     void cmdFileClicked();
     void cmdTrovaClicked();
@@ -67,7 +77,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private slots:
     void FormShow();
@@ -81,6 +90,11 @@ private slots:
     void cmdEsciClick();
 
 private:
+    // The window's commands, in the order of the menu bar (TfrmClienti.cpp).
+    enum class Place;
+    struct CardCommand;
+    static const CardCommand CommandRows[];
+
     struct Input {
         QWidget* widget = nullptr;  // the QLineEdit or the QComboBox
         QLineEdit* edit = nullptr;  // the text the user types into
@@ -91,8 +105,8 @@ private:
     void buildLayout();
     void buildCommands();
     void buildBottomBar();
-    QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint,
-                            const QIcon& icon, const QString& caption = QString());
+    // Makes the picture buttons of the commands that stand at `place`.
+    void placeCommands(Place place, QWidget* parent);
     // Navigation, on one opening of the archive: `find` is given the open
     // archive and its count (never 0) and reads the card to show into
     // scheda_, returning its number, 0 when nothing is to happen, or NoCard
@@ -116,6 +130,7 @@ private:
     void setStatus(const QString& text);
 
     std::array<Input, InputCount> inputs_{};
+    CommandTable* commands_ = nullptr;
     QWidget* panContainer_ = nullptr;
     QCheckBox* chkRicontatta_ = nullptr;
     std::array<QLabel*, 6> attachments_{}; // lblFile01..03, lblDesc01..03

@@ -1,6 +1,6 @@
 #include "checks/TfrmCarta.h"
 
-#include "checks/Checks.h"
+#include "checks/Verdetti.h"
 #include "platform/TextRules.h"
 
 #include <QLineEdit>
@@ -12,26 +12,25 @@ TfrmCarta::TfrmCarta(QWidget* parent)
                 parent) {}
 
 void TfrmCarta::btnControllaClick() {
-    const QString number = TextRules::Trim(field()->text());
-    if (number.isEmpty()) {
-        refuse(QStringLiteral("Attenzione: immettere il numero di carta di credito prima di "
-                              "premere il pulsante di controllo."));
-        return;
-    }
-    const CardVerdict verdict = JudgeCard(field()->text());
-    switch (verdict.kind) {
-    case CardVerdict::Valid:
-        report(true, QStringLiteral("Il numero di carta di credito ") + number +
+    const Verdetto verdetto = VerdettoCarta(field()->text());
+    switch (verdetto.esito) {
+    case Verdetto::Rifiutato:
+        refuse(verdetto.rifiuto);
+        break;
+    case Verdetto::Valido:
+        if (verdetto.nome.isEmpty()) {
+            // A valid number of a brand starting with 3 that has no name
+            // here: nothing to say.
+            accept();
+            break;
+        }
+        report(true, QStringLiteral("Il numero di carta di credito ") +
+                         TextRules::Trim(field()->text()) +
                          QStringLiteral(" risulta valido.\r\n\r\n"
                                         "La carta di credito \u00e8 del tipo ") +
-                         verdict.brand + QLatin1Char('.'));
+                         verdetto.nome + QLatin1Char('.'));
         break;
-    case CardVerdict::Unnamed:
-        // A valid number of a brand starting with 3 that has no name here:
-        // nothing to say.
-        accept();
-        break;
-    case CardVerdict::Wrong:
+    case Verdetto::Errato:
         report(false, QStringLiteral("Attenzione: il numero digitato risulta ERRATO!\r\n\r\n"
                                      "Non \u00e8 quindi possibile fornire informazioni relative "
                                      "al tipo di carta di credito."));

@@ -1,7 +1,6 @@
 #include "checks/TfrmCodFisc.h"
 
-#include "checks/Checks.h"
-#include "platform/TextRules.h"
+#include "checks/Verdetti.h"
 
 #include <QLineEdit>
 
@@ -13,16 +12,12 @@ TfrmCodFisc::TfrmCodFisc(QWidget* parent)
 
 void TfrmCodFisc::btnControllaClick() {
     // Upper-cased but not trimmed: blanks inside or around the code count.
-    const QString code = TextRules::UpperAZ(field()->text());
-    if (code.size() != 16) {
-        refuse(QStringLiteral(
-            "Attenzione: il codice fiscale deve essere composto da 16 caratteri alfanumerici."));
+    const Verdetto verdetto = VerdettoCodFisc(field()->text());
+    if (verdetto.esito == Verdetto::Rifiutato) {
+        refuse(verdetto.rifiuto);
         return;
     }
-    const std::optional<bool> valid = CheckCF(code);
-    if (!valid)
-        return;
-    report(*valid, *valid
-                       ? QStringLiteral("Il codice fiscale digitato \u00e8 VALIDO.")
-                       : QStringLiteral("Attenzione: il codice fiscale digitato \u00e8 ERRATO."));
+    const bool valid = verdetto.esito == Verdetto::Valido;
+    report(valid, valid ? QStringLiteral("Il codice fiscale digitato \u00e8 VALIDO.")
+                        : QStringLiteral("Attenzione: il codice fiscale digitato \u00e8 ERRATO."));
 }

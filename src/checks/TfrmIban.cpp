@@ -1,7 +1,6 @@
 #include "checks/TfrmIban.h"
 
-#include "checks/Checks.h"
-#include "platform/TextRules.h"
+#include "checks/Verdetti.h"
 
 #include <QLineEdit>
 
@@ -12,13 +11,12 @@ TfrmIban::TfrmIban(QWidget* parent)
                 parent) {}
 
 void TfrmIban::btnControllaClick() {
-    const QString iban = TextRules::Trim(field()->text());
-    if (iban.size() != 27) {
-        refuse(QStringLiteral(
-            "Attenzione: l'IBAN deve essere composto da 27 caratteri alfanumerici."));
+    const Verdetto verdetto = VerdettoIban(field()->text());
+    if (verdetto.esito == Verdetto::Rifiutato) {
+        refuse(verdetto.rifiuto);
         return;
     }
-    const bool valid = CheckIBAN(iban);
+    const bool valid = verdetto.esito == Verdetto::Valido;
     report(valid, valid ? QStringLiteral("L'IBAN digitato \u00e8 VALIDO.")
                         : QStringLiteral("Attenzione: l'IBAN digitato \u00e8 ERRATO!"));
 }

@@ -1,7 +1,6 @@
 #include "checks/TfrmPartitaIva.h"
 
-#include "checks/Checks.h"
-#include "platform/TextRules.h"
+#include "checks/Verdetti.h"
 
 #include <QLineEdit>
 
@@ -12,18 +11,15 @@ TfrmPartitaIva::TfrmPartitaIva(QWidget* parent)
                 parent) {}
 
 void TfrmPartitaIva::btnControllaClick() {
-    const QString number = TextRules::UpperAZ(field()->text());
-    if (number.size() != 11) {
-        refuse(QStringLiteral(
-            "Attenzione: la partita IVA deve essere composta da 11 caratteri numerici."));
+    const Verdetto verdetto = VerdettoPartitaIva(field()->text());
+    if (verdetto.esito == Verdetto::Rifiutato) {
+        refuse(verdetto.rifiuto);
         return;
     }
-    if (CheckPIVA(number)) {
-        // Digits 8 to 10 name the office that issued the number.
-        const QString office = UfficioIva(MidStr(number, 8, 3));
+    if (verdetto.esito == Verdetto::Valido) {
         report(true, QStringLiteral("Il numero di partita IVA digitato risulta VALIDO.\r\n\r\n"
                                     "E' stato rilasciato dall'Ufficio IVA del Comune di ") +
-                         office + QLatin1Char('.'));
+                         verdetto.nome + QLatin1Char('.'));
     } else {
         report(false, QStringLiteral(
                           "Attenzione: il numero di partita IVA digitato risulta ERRATO!\r\n\r\n"

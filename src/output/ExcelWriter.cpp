@@ -5,12 +5,14 @@
 #include "platform/TextRules.h"
 
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRandomGenerator>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,11 +167,14 @@ private:
     int fd_ = -1;
 };
 
-// The page on its way to the file: pieces collect in a buffer that reaches
-// the file in large writes. After a failed write nothing more is written.
+// Where the page goes: a file, or any device. False when a write failed.
+using Sink = std::function<bool(QByteArrayView)>;
+
+// The page on its way out: pieces collect in a buffer that reaches the sink
+// in large writes. After a failed write nothing more is written.
 class PageBuffer {
 public:
-    explicit PageBuffer(ReplacingFile& file) : file_(file), buffer_(new char[Capacity]) {}
+    explicit PageBuffer(const Sink& sink) : sink_(sink), buffer_(new char[Capacity]) {}
 
     void put(const char* bytes, std::size_t n) {
         if (n == 0) // an empty cell's view may have no data pointer at all
@@ -177,7 +182,7 @@ public:
         if (used_ + n > Capacity) [[unlikely]] {
             flush();
             if (n > Capacity) {
-                ok_ = ok_ && file_.write(QByteArrayView(bytes, qsizetype(n)));
+                ok_ = ok_ && sink_(QByteArrayView(bytes, qsizetype(n)));
                 return;
             }
         }
@@ -211,11 +216,11 @@ private:
 
     void flush() {
         if (used_ > 0)
-            ok_ = ok_ && file_.write(QByteArrayView(buffer_.get(), qsizetype(used_)));
+            ok_ = ok_ && sink_(QByteArrayView(buffer_.get(), qsizetype(used_)));
         used_ = 0;
     }
 
-    ReplacingFile& file_;
+    const Sink& sink_;
     std::unique_ptr<char[]> buffer_;
     std::size_t used_ = 0;
     bool ok_ = true;
@@ -258,11 +263,11 @@ void AppendText(QByteArray& out, QStringView text) {
     }
 }
 
-bool Export(const QString& path, const ExpClientiModel& grid) {
-    ReplacingFile file(path);
-    if (!file.open())
-        return false;
-    PageBuffer page(file);
+namespace {
+
+// The whole page, piece after piece.
+bool writePage(const Sink& sink, const ExpClientiModel& grid) {
+    PageBuffer page(sink);
 
     for (const char* piece : Opening)
         page.put(QByteArrayView(piece));
@@ -302,7 +307,24 @@ bool Export(const QString& path, const ExpClientiModel& grid) {
 
     for (const char* piece : Closing)
         page.put(QByteArrayView(piece));
-    return page.finish() && file.commit();
+    return page.finish();
+}
+
+
+} // namespace
+
+bool Write(QIODevice& out, const ExpClientiModel& grid) {
+    return writePage(
+        [&out](QByteArrayView bytes) { return out.write(bytes.data(), bytes.size()) == bytes.size(); },
+        grid);
+}
+
+bool Export(const QString& path, const ExpClientiModel& grid) {
+    ReplacingFile file(path);
+    if (!file.open())
+        return false;
+    return writePage([&file](QByteArrayView bytes) { return file.write(bytes); }, grid) &&
+           file.commit();
 }
 
 } // namespace ExcelWriter

@@ -10,6 +10,7 @@
 #include <QStringView>
 
 class ExpClientiModel;
+class QIODevice;
 
 namespace ExcelWriter {
 
@@ -24,5 +25,9 @@ void AppendText(QByteArray& out, QStringView text);
 // over it only once complete, so a failure leaves the earlier file, if any,
 // as it was. False when the page could not be written.
 bool Export(const QString& path, const ExpClientiModel& grid);
+
+// The same page written to `out`, which is left open. False when a write
+// failed.
+bool Write(QIODevice& out, const ExpClientiModel& grid);
 
 } // namespace ExcelWriter

@@ -1,5 +1,6 @@
 #include "output/ExpClientiModel.h"
 
+#include "archive/Archivio.h"
 #include "archive/CodePage.h"
 
 #include <cstring>
@@ -157,6 +158,30 @@ void ExpClientiModel::EndLoad(int filled) {
     if (filled >= 0 && std::size_t(filled) < rows_.size())
         rows_.resize(filled > 0 ? std::size_t(filled) : std::size_t(ExpClienti::DesignedRows));
     endResetModel();
+}
+
+bool ExpClientiModel::Load(TArchivio& archivio) {
+    bool loading = false;
+    int filled = -1; // rows filled, once the whole archive was read
+    try {
+        const int count = archivio.Count();
+        if (count > 0) {
+            BeginLoad(count);
+            loading = true;
+            TScheda scheda;
+            int row = 0;
+            for (int i = 0; i < count; ++i) {
+                archivio.Read(scheda);
+                if (!IsErased(scheda))
+                    SetRow(row++, scheda, archivio.Position());
+            }
+            filled = row;
+        }
+    } catch (const EArchivio&) {
+    }
+    if (loading)
+        EndLoad(filled);
+    return !loading || filled >= 0;
 }
 
 char* ExpClientiModel::reserveText(std::size_t bytes) {

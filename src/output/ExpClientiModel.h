@@ -40,6 +40,8 @@ extern const std::array<Column, ColumnCount> Columns;
 
 } // namespace ExpClienti
 
+class TArchivio;
+
 class ExpClientiModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -62,6 +64,12 @@ public:
     void BeginLoad(int count);
     void SetRow(int row, const TScheda& scheda, int number);
     void EndLoad(int filled = -1);
+    // The whole load from an open archive: one row per card counted at the
+    // start that is not erased, in archive order, each with its number; an
+    // archive without such cards keeps the designed empty rows. A card added
+    // meanwhile waits for the next load, and one gone since fails the read.
+    // False when the archive failed: the rows filled so far stay.
+    bool Load(TArchivio& archivio);
 
     // One cell as the export writes it: either the card's bytes in
     // Windows-1252, or, for a cell the user edited, the text as typed.

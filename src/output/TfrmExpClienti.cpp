@@ -321,34 +321,15 @@ void TfrmExpClienti::showEvent(QShowEvent* event) {
 void TfrmExpClienti::FormShow() {
     Window::WaitCursor wait;
     TArchivio archivio;
-    TScheda scheda;
-    bool loading = false;
-    int filled = -1; // rows filled, once the whole archive was read
     try {
         archivio.Open(ArchivePath());
-        const int count = archivio.Count();
-        if (count > 0) {
-            model_->BeginLoad(count);
-            loading = true;
-            // The scan reads the cards counted at its start; a card added
-            // meanwhile waits for the next opening, and a card gone since
-            // fails the read, which ends the loading. An erased card takes
-            // no row; every row shows its card's number.
-            int row = 0;
-            for (int i = 0; i < count; ++i) {
-                archivio.Read(scheda);
-                if (!IsErased(scheda))
-                    model_->SetRow(row++, scheda, archivio.Position());
-            }
-            filled = row;
-        }
+        // Loading ends silently on a failure: the grid keeps the rows filled
+        // so far.
+        loadFailed_ = !model_->Load(archivio);
         archivio.Close();
     } catch (const EArchivio&) {
-        // Loading ends silently: the grid keeps the rows filled so far.
         loadFailed_ = true;
     }
-    if (loading)
-        model_->EndLoad(filled);
 }
 
 void TfrmExpClienti::cmdEsportaClick() {

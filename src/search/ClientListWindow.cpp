@@ -8,6 +8,7 @@
 #include "platform/Window.h"
 #include "search/ListLine.h"
 #include "search/ListReport.h"
+#include "search/Ricerca.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -220,27 +221,19 @@ QStringList ClientListWindow::Lines() const {
 bool ClientListWindow::fillList(const std::function<bool(const TScheda&)>& listed) {
     Window::WaitCursor wait;
     clearList();
-    QByteArrayList lines;
-    bool ok = true;
+    std::vector<Ricerca::Voce> voci;
+    bool ok = false;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
-        QByteArray line;
-        scan(archivio, [&](const TScheda& scheda, int) {
-            if (listed(scheda)) {
-                ListLine::Build(scheda, lastColumn_, line);
-                lines << QByteArray(line.constData(), line.size()); // no spare capacity
-            }
-        });
+        ok = Ricerca::Elenca(archivio, listed, lastColumn_, voci);
         archivio.Close();
     } catch (const EArchivio&) {
-        ok = false;
     }
-    // Sorted once, then shown: inserting line by line into a sorted list
-    // costs far more on a large archive. Stable, so that lines equal but for
-    // the case of their letters keep the order of the archive.
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const QByteArray& a, const QByteArray& b) { return ListLine::Less(a, b); });
+    QByteArrayList lines;
+    lines.reserve(qsizetype(voci.size()));
+    for (Ricerca::Voce& voce : voci)
+        lines << std::move(voce.line);
     qsizetype longest = 0;
     for (const QByteArray& line : lines)
         longest = std::max(longest, line.size());

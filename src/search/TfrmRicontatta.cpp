@@ -1,7 +1,7 @@
 #include "search/TfrmRicontatta.h"
 
 #include "platform/Window.h"
-#include "search/ListLine.h"
+#include "search/Ricerca.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -24,12 +24,6 @@ TfrmRicontatta::TfrmRicontatta(TfrmClienti* frmClienti, QWidget* parent)
 void TfrmRicontatta::FormShow() {
     resetFind();
     // A failing archive shows nothing: the list keeps what was read before.
-    // The flag read as its bytes: "Sì" with blanks trimmed, like GetFlag, but
-    // without decoding every card of the archive.
-    static constexpr char FlagSiBytes[] = {'S', char(0xEC)};
-    fillList([](const TScheda& scheda) {
-        return ListLine::Trimmed(FieldBytes(scheda, Campo::Ricontatta)) ==
-               QByteArrayView(FlagSiBytes, 2);
-    });
+    fillList(Ricerca::DaRicontattare);
     txtTrova_->setFocus(Qt::OtherFocusReason);
 }

@@ -3,9 +3,8 @@
 #include "archive/Archivio.h"
 #include "platform/Highlight.h"
 #include "platform/Messages.h"
-#include "platform/TextRules.h"
 #include "platform/Window.h"
-#include "search/ListLine.h"
+#include "search/Ricerca.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -46,13 +45,6 @@ constexpr int FieldW = 320, FullW = 664;
 constexpr int FirstRowY = 128, RowPitch = 56, CaptionH = 18, FieldH = 26;
 
 const QString CountText = QStringLiteral("Il presente riepilogo contiene %1 schede.");
-
-// A filter that is used: the card field and the text it must contain, as
-// typed, A-Z lowered, in the archive's code page.
-struct UsedFilter {
-    Campo campo;
-    QByteArray needle;
-};
 
 } // namespace
 
@@ -205,27 +197,10 @@ bool TfrmTrovaClienti::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmTrovaClienti::btnCercaClick() {
-    std::vector<UsedFilter> used;
-    bool possible = true; // false when a filter holds what no card can
-    for (int i = 0; i < FilterCount; ++i) {
-        const QString text = filters_[i].edit->text();
-        if (TextRules::Trim(text).isEmpty())
-            continue;
-        UsedFilter f{Filters[i].campo, {}};
-        possible = ListLine::Needle(text, f.needle) && possible;
-        used.push_back(std::move(f));
-    }
-    // The stored bytes are tested as they are: no card is decoded to be
-    // tested, only the ones listed are turned into lines.
-    const bool ok = fillList([&used, possible](const TScheda& scheda) {
-        if (!possible)
-            return false;
-        for (const UsedFilter& f : used)
-            if (!ListLine::ContainsLowered(ListLine::Trimmed(FieldBytes(scheda, f.campo)),
-                                           f.needle))
-                return false;
-        return true;
-    });
+    Ricerca::Filtri filtri;
+    for (int i = 0; i < FilterCount; ++i)
+        filtri.Add(Filters[i].campo, filters_[i].edit->text());
+    const bool ok = fillList([&filtri](const TScheda& scheda) { return filtri.Matches(scheda); });
     if (!ok) {
         Messages::Plain(AccessFailureText, this);
         return;

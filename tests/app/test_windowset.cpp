@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -132,7 +133,11 @@ private slots:
         QWidget* w = windows.Windows()[index];
         QCOMPARE(w->objectName(), QLatin1String(e.name));
         QCOMPARE(w->windowTitle(), QString::fromUtf8(e.caption));
-        QCOMPARE(w->size(), QSize(e.width, e.height));
+        // The card window's menu bar stands above its designed client area.
+        const auto* menu = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        const int menuHeight = menu ? menu->sizeHint().height() : 0;
+        QCOMPARE(menu != nullptr, QLatin1String(e.name) == QLatin1String("frmClienti"));
+        QCOMPARE(w->size(), QSize(e.width, e.height + menuHeight));
         const Qt::WindowFlags flags = w->windowFlags();
         const Qt::WindowFlags icons =
             Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;

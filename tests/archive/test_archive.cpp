@@ -13,53 +13,17 @@
 
 namespace {
 
-TScheda fromBytes(const QByteArray& bytes) {
-    TScheda s;
-    std::memcpy(s.bytes.data(), bytes.constData(), SchedaSize);
-    return s;
-}
+TScheda fromBytes(const QByteArray& bytes) { return AsCard<TScheda>(bytes); }
+QByteArray toBytes(const TScheda& s) { return BytesOf(s); }
 
-QByteArray toBytes(const TScheda& s) {
-    return QByteArray(reinterpret_cast<const char*>(s.bytes.data()), SchedaSize);
-}
+// The program's field for a field of the hand-written layout: both follow
+// the stored order, which the first test below holds them to.
+Campo campoOf(Field f) { return Campo(int(f)); }
 
-// The layout as the file format defines it: field, offset, width.
-struct Slot {
-    Campo campo;
-    int offset;
-    int width;
-};
-const Slot Layout[] = {
-    {Campo::Cliente, 0, 50},        {Campo::DataNasc, 51, 30},     {Campo::ComuneNasc, 82, 50},
-    {Campo::ProvNasc, 133, 2},      {Campo::Sesso, 136, 1},        {Campo::Recapito, 138, 50},
-    {Campo::IndirizzoRes, 189, 50}, {Campo::ProvRes, 240, 2},      {Campo::ComuneRes, 243, 50},
-    {Campo::CapRes, 294, 5},        {Campo::Estremi, 300, 250},    {Campo::TelCasa, 551, 30},
-    {Campo::TelUff, 582, 30},       {Campo::TelCel, 613, 30},      {Campo::Fax, 644, 30},
-    {Campo::Email, 675, 50},        {Campo::CodFisc, 726, 16},     {Campo::Carta, 743, 30},
-    {Campo::ScadeCarta, 774, 30},   {Campo::PartitaIva, 805, 11},  {Campo::Iban, 817, 27},
-    {Campo::Documento, 845, 120},   {Campo::Occupazione, 966, 50}, {Campo::Civile, 1017, 50},
-    {Campo::Titoli, 1068, 120},     {Campo::Prodotti, 1189, 120},  {Campo::Zona, 1310, 50},
-    {Campo::Questioni, 1361, 250},  {Campo::Note, 1612, 250},      {Campo::Ricontatta, 1863, 2},
-    {Campo::File01, 1866, 250},     {Campo::File02, 2117, 250},    {Campo::File03, 2368, 250},
-    {Campo::Desc01, 2619, 250},     {Campo::Desc02, 2870, 250},    {Campo::Desc03, 3121, 250},
-};
-
-// A card whose every field says which card and which field it is, so that a
-// torn or misplaced record is seen at once.
-TScheda numberedCard(const QString& tag) {
-    TScheda s;
-    for (const Slot& slot : Layout)
-        PutField(s, slot.campo, (tag + QLatin1Char('/') + QString::number(slot.offset)).left(slot.width));
-    return s;
-}
-
-bool wholeCard(const TScheda& s, QString* tag) {
-    *tag = GetField(s, Campo::Cliente).section(u'/', 0, 0);
-    const TScheda expected = numberedCard(*tag);
-    for (const Slot& slot : Layout)
-        if (GetField(s, slot.campo) != GetField(expected, slot.campo))
-            return false;
-    return true;
+// The stored slot of a field, length byte first.
+QByteArray slotOf(const QByteArray& record, Field f) {
+    const Record::Slot& s = Record::Of(f);
+    return record.mid(s.offset, s.width + 1);
 }
 
 } // namespace
@@ -70,16 +34,17 @@ private slots:
     void everyFieldSitsAtItsOffset() {
         // Build the record by hand: each slot holds a short text of its own.
         HandRecord hand;
-        for (const Slot& slot : Layout)
-            hand.slot(slot.offset, QByteArray::number(slot.offset).left(slot.width));
+        for (Field f : Record::AllFields())
+            hand.slot(f, QByteArray::number(Record::Of(f).offset).left(Record::Of(f).width));
         const TScheda read = fromBytes(hand.bytes);
         TScheda written;
-        for (const Slot& slot : Layout) {
-            QCOMPARE(GetField(read, slot.campo), QString::number(slot.offset).left(slot.width));
-            PutField(written, slot.campo, QString::number(slot.offset));
+        for (Field f : Record::AllFields()) {
+            const Record::Slot& slot = Record::Of(f);
+            QCOMPARE(GetField(read, campoOf(f)), QString::number(slot.offset).left(slot.width));
+            PutField(written, campoOf(f), QString::number(slot.offset));
         }
         QCOMPARE(toBytes(written), hand.bytes);
-        QCOMPARE(int(sizeof(TScheda)), 3372);
+        QCOMPARE(int(sizeof(TScheda)), Record::Size);
     }
 
     void putFieldTrimsConvertsAndCuts_data() {
@@ -108,32 +73,26 @@ private slots:
         QFETCH(QByteArray, stored);
         TScheda s;
         PutField(s, Campo(field), text);
-        const int offset = Layout[field].offset;
-        QCOMPARE(int(s.bytes[offset]), int(stored.size()));
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(s.bytes.data()) + offset + 1, stored.size()),
-                 stored);
+        const QByteArray slot = slotOf(toBytes(s), Field(field));
+        QCOMPARE(int(quint8(slot[0])), int(stored.size()));
+        QCOMPARE(slot.mid(1, stored.size()), stored);
     }
 
     void putFieldLeavesTheRestOfTheSlot() {
         HandRecord hand;
-        hand.slot(0, QByteArray("Bianchissimi Giovanni"));
+        hand.slot(Field::Cliente, QByteArray("Bianchissimi Giovanni"));
         TScheda s = fromBytes(hand.bytes);
         PutField(s, Campo::Cliente, QStringLiteral("Neri"));
         QCOMPARE(GetField(s, Campo::Cliente), QStringLiteral("Neri"));
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(s.bytes.data()), 22),
+        QCOMPARE(slotOf(toBytes(s), Field::Cliente).left(22),
                  QByteArray("\x04Nerichissimi Giovanni"));
     }
 
     void windowsBlockDecodesAsWindows() {
-        const char16_t expected[32] = {
-            0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-            0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
         for (int b = 0; b < 256; ++b) {
-            const QString text = CodePage::FromWin1252(QByteArray(1, char(b)));
-            const char16_t want = (b >= 0x80 && b < 0xA0) ? expected[b - 0x80] : char16_t(b);
-            QCOMPARE(text.at(0).unicode(), want);
+            const QByteArray byte(1, char(b));
+            const QString text = CodePage::FromWin1252(byte);
+            QCOMPARE(text, Record::FromWin1252(byte));
             // and every byte comes back as itself
             QCOMPARE(CodePage::ToWin1252(text), QByteArray(1, char(b)));
         }
@@ -142,28 +101,25 @@ private slots:
     void flagBytes() {
         TScheda s;
         PutFlag(s, true);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(s.bytes.data()) + 1863, 3),
-                 QByteArray("\x02\x53\xec"));
+        QCOMPARE(slotOf(toBytes(s), Field::Ricontatta), QByteArray("\x02\x53\xec"));
         QCOMPARE(GetFlag(s), Flag::Si);
         PutFlag(s, false);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(s.bytes.data()) + 1863, 3),
-                 QByteArray("\x02\x4e\x6f"));
+        QCOMPARE(slotOf(toBytes(s), Field::Ricontatta), QByteArray("\x02\x4e\x6f"));
         QCOMPARE(GetFlag(s), Flag::No);
         for (const QByteArray& other : {QByteArray(), QByteArray("SI"), QByteArray(" \x01"),
                                         QByteArray("s\xec")}) {
             HandRecord hand;
-            hand.slot(1863, other);
+            hand.slot(Field::Ricontatta, other);
             QCOMPARE(GetFlag(fromBytes(hand.bytes)), Flag::Neither);
         }
     }
 
     void damagedSlotsStayInsideTheirSlot() {
         HandRecord hand;
-        hand.slot(133, "RMX");         // province: width 2, but 3 bytes claimed...
-        hand.bytes[133] = char(0xFF);  // ...and then a length far past the slot
-        hand.slot(136, "F");
-        hand.bytes[3121] = char(0xFF); // last slot: length 255 of width 250
-        hand.bytes.replace(3122, 250, QByteArray(250, 'z'));
+        hand.content(Field::ProvNasc, "RM").length(Field::ProvNasc, 0xFF); // a length far past the slot
+        hand.slot(Field::Sesso, "F");
+        // The last slot: length 255 of width 250.
+        hand.content(Field::Desc03, QByteArray(250, 'z')).length(Field::Desc03, 0xFF);
         const TScheda s = fromBytes(hand.bytes);
         QCOMPARE(GetField(s, Campo::ProvNasc), QStringLiteral("RM"));
         QCOMPARE(GetField(s, Campo::Sesso), QStringLiteral("F"));
@@ -172,9 +128,8 @@ private slots:
 
     void bytesAfterTheTextAreIgnored() {
         HandRecord clean, dirty;
-        clean.slot(0, "Rossi");
-        dirty.slot(0, "Rossi");
-        dirty.bytes.replace(6, 10, QByteArray("\x01garbage\xff\x80x"));
+        clean.slot(Field::Cliente, "Rossi");
+        dirty.content(Field::Cliente, QByteArray("Rossi\x01garbage\xff\x80x")).length(Field::Cliente, 5);
         QCOMPARE(GetField(fromBytes(dirty.bytes), Campo::Cliente),
                  GetField(fromBytes(clean.bytes), Campo::Cliente));
     }
@@ -202,7 +157,7 @@ private slots:
         // 3 records and 100 stray bytes, written by hand.
         QByteArray file;
         for (const char* name : {"Uno", "Due", "Tre"})
-            file += HandRecord().slot(0, name).bytes;
+            file += HandRecord().slot(Field::Cliente, name).bytes;
         file += QByteArray(100, 'x');
         folder.write(QStringLiteral("Clienti.rbc"), file);
 
@@ -246,18 +201,19 @@ private slots:
         a.Close();
 
         const QByteArray after = folder.read(QStringLiteral("Clienti.rbc"));
-        QCOMPARE(after.size(), 5 * 3372);
-        QCOMPARE(after.mid(0, 3372), file.mid(0, 3372));
-        QCOMPARE(after.mid(3372, 8), QByteArray("\x07" "Due bis"));
-        QCOMPARE(after.mid(2 * 3372, 3372), file.mid(2 * 3372, 3372));
-        QCOMPARE(after.mid(3 * 3372, 8), QByteArray("\x07Quattro"));
-        QCOMPARE(after.mid(4 * 3372), after.mid(3 * 3372, 3372));
+        using Record::CardAt;
+        QCOMPARE(after.size(), 5 * Record::Size);
+        QCOMPARE(CardAt(after, 1), CardAt(file, 1));
+        QCOMPARE(Record::Stored(CardAt(after, 2), Field::Cliente), QByteArray("Due bis"));
+        QCOMPARE(CardAt(after, 3), CardAt(file, 3));
+        QCOMPARE(Record::Stored(CardAt(after, 4), Field::Cliente), QByteArray("Quattro"));
+        QCOMPARE(CardAt(after, 5), CardAt(after, 4));
     }
 
     void unusableArchivesRaiseAndStayUntouched() {
         ScratchFolder folder;
         PermissionsHold permissions;
-        const QByteArray bytes = HandRecord().slot(0, "Rossi").bytes;
+        const QByteArray bytes = HandRecord().slot(Field::Cliente, "Rossi").bytes;
 
         // A read-only file.
         folder.write(QStringLiteral("Clienti.rbc"), bytes);
@@ -282,13 +238,45 @@ private slots:
         QVERIFY(!a.IsOpen());
     }
 
+    // Opening to read only: a missing archive stays missing, a write-protected
+    // one reads, nothing can be written through it, and a named pipe in the
+    // archive's place is refused at once instead of waiting for a writer.
+    void openForReadingCreatesAndWritesNothing() {
+        ScratchFolder folder;
+        PermissionsHold permissions;
+        TArchivio a;
+        QVERIFY_THROWS_EXCEPTION(EArchivio, a.OpenForReading(ArchivePath()));
+        QVERIFY(!folder.exists(QStringLiteral("Clienti.rbc")));
+
+        const QByteArray bytes =
+            HandRecord().slot(Field::Cliente, "Rossi").bytes + HandRecord().slot(Field::Cliente, "Bianchi").bytes + "xy";
+        folder.write(QStringLiteral("Clienti.rbc"), bytes);
+        QFile::setPermissions(ArchivePath(), QFile::ReadOwner);
+        a.OpenForReading(ArchivePath());
+        QCOMPARE(a.Count(), 2);
+        TScheda scheda;
+        a.Seek(1);
+        a.Read(scheda);
+        QCOMPARE(GetField(scheda, Campo::Cliente), QStringLiteral("Bianchi"));
+        QVERIFY(a.AtEnd());
+        QVERIFY_THROWS_EXCEPTION(EArchivio, a.Write(scheda));
+        QVERIFY_THROWS_EXCEPTION(EArchivio, a.Append(scheda));
+        a.Close();
+        QCOMPARE(folder.read(QStringLiteral("Clienti.rbc")), bytes);
+        QFile::remove(ArchivePath());
+
+        QCOMPARE(::mkfifo(QFile::encodeName(ArchivePath()).constData(), 0600), 0);
+        QVERIFY_THROWS_EXCEPTION(EArchivio, a.OpenForReading(ArchivePath()));
+        QVERIFY(!a.IsOpen());
+    }
+
     // Another copy changing a card while this one reads it: every read gives
     // one whole version of the card, never the start of one and the end of
     // the other.
     void aCardBeingOverwrittenReadsWhole() {
         ScratchFolder folder;
-        const TScheda first = numberedCard(QStringLiteral("prima")),
-                      second = numberedCard(QStringLiteral("seconda"));
+        const TScheda first = fromBytes(Tagged::Card(QStringLiteral("prima"))),
+                      second = fromBytes(Tagged::Card(QStringLiteral("seconda")));
         folder.write(QStringLiteral("Clienti.rbc"), toBytes(first));
         const pid_t writer = ::fork();
         QVERIFY(writer >= 0);
@@ -334,7 +322,7 @@ private slots:
                     for (int c = 0; c < Cards; ++c) {
                         TArchivio a;
                         a.Open(ArchivePath());
-                        a.Append(numberedCard(QStringLiteral("w%1c%2").arg(w).arg(c)));
+                        a.Append(fromBytes(Tagged::Card(QStringLiteral("w%1c%2").arg(w).arg(c))));
                         a.Close();
                     }
                 } catch (const EArchivio&) {
@@ -356,8 +344,8 @@ private slots:
         TScheda s;
         while (!a.AtEnd()) {
             a.Read(s);
-            QString tag;
-            QVERIFY2(wholeCard(s, &tag), qPrintable(tag));
+            const QString tag = Tagged::TagOf(toBytes(s));
+            QVERIFY2(!tag.isEmpty(), qPrintable(Tagged::Mismatch(toBytes(s))));
             QVERIFY2(!seen.contains(tag), qPrintable(tag));
             seen.insert(tag);
         }

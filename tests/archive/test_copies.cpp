@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "archive/SafetyCopies.h"
 #include "archive/Scheda.h"
+#include "support/Record.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -17,7 +18,7 @@ namespace {
 
 const QString Archive = QStringLiteral("Clienti.rbc");
 
-QByteArray named(const QByteArray& name) { return HandRecord().slot(0, name).bytes; }
+QByteArray named(const QByteArray& name) { return HandRecord().slot(Field::Cliente, name); }
 
 // A clock that stands still where the test puts it.
 class FixedClock {

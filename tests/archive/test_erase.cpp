@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "archive/Doubles.h"
 #include "archive/Scheda.h"
+#include "support/Record.h"
 #include "support/TestSupport.h"
 
 #include <QTest>
@@ -25,7 +26,7 @@ TScheda fromBytes(const QByteArray& bytes) {
     return s;
 }
 
-QByteArray named(const QByteArray& name) { return HandRecord().slot(Cliente, name).bytes; }
+QByteArray named(const QByteArray& name) { return HandRecord().slot(Field::Cliente, name).bytes; }
 
 // An archive from a pattern: a letter is a card of that name, "-" an erased
 // (all-zero) slot.
@@ -46,7 +47,7 @@ private slots:
         QTest::addColumn<bool>("erased");
         QTest::newRow("all zero") << QByteArray(SchedaSize, '\0') << true;
         QTest::newRow("blank name, other fields kept")
-            << HandRecord().slot(Cliente, "  \t").slot(Ricontatta, "S\xec").slot(Note, "x").bytes
+            << HandRecord().slot(Field::Cliente, "  \t").slot(Field::Ricontatta, "S\xec").slot(Field::Note, "x").bytes
             << true;
         QTest::newRow("empty name over old bytes")
             << QByteArray(named("Rossi")).replace(0, 1, QByteArray(1, '\0')) << true;
@@ -65,9 +66,9 @@ private slots:
     void eraseEmptiesTheWholeRecordInPlace() {
         ScratchFolder folder;
         const QByteArray second = HandRecord()
-                                      .slot(Cliente, "Bianchi Anna")
-                                      .slot(CodFisc, "BNCNNA80A41H501X")
-                                      .slot(Note, "cliente storica")
+                                      .slot(Field::Cliente, "Bianchi Anna")
+                                      .slot(Field::CodFisc, "BNCNNA80A41H501X")
+                                      .slot(Field::Note, "cliente storica")
                                       .bytes;
         const QByteArray file = named("Rossi") + second + named("Verdi");
         folder.write(Archive, file);
@@ -134,8 +135,8 @@ private slots:
         QByteArray file;
         for (int i = 0; i < 400; ++i)
             file += HandRecord()
-                        .slot(Cliente, "Cliente " + QByteArray::number(i))
-                        .slot(Note, QByteArray(250, 'n'))
+                        .slot(Field::Cliente, "Cliente " + QByteArray::number(i))
+                        .slot(Field::Note, QByteArray(250, 'n'))
                         .bytes;
         folder.write(Archive, file);
         const pid_t eraser = ::fork();
@@ -235,13 +236,13 @@ private slots:
     void indexGroupsTheCardsThatShareAKey() {
         ScratchFolder folder;
         QByteArray file;
-        file += HandRecord().slot(Cliente, "Rossi Mario").slot(CodFisc, "RSSMRA80A01H501U").bytes;
-        file += HandRecord().slot(Cliente, "Bianchi").slot(Email, "b@x.it").bytes;
+        file += HandRecord().slot(Field::Cliente, "Rossi Mario").slot(Field::CodFisc, "RSSMRA80A01H501U").bytes;
+        file += HandRecord().slot(Field::Cliente, "Bianchi").slot(Field::Email, "b@x.it").bytes;
         file += QByteArray(SchedaSize, '\0');
-        file += HandRecord().slot(Cliente, "ROSSI  MARIO").slot(CodFisc, "rssmra80a01h501u").bytes;
-        file += HandRecord().slot(Cliente, "Verdi").slot(Email, "B@X.IT").slot(DataNasc, "1/1/1970").bytes;
-        file += HandRecord().slot(Cliente, "Neri").bytes;
-        file += HandRecord().slot(Cliente, "Gialli").slot(PartitaIva, "").bytes;
+        file += HandRecord().slot(Field::Cliente, "ROSSI  MARIO").slot(Field::CodFisc, "rssmra80a01h501u").bytes;
+        file += HandRecord().slot(Field::Cliente, "Verdi").slot(Field::Email, "B@X.IT").slot(Field::DataNasc, "1/1/1970").bytes;
+        file += HandRecord().slot(Field::Cliente, "Neri").bytes;
+        file += HandRecord().slot(Field::Cliente, "Gialli").slot(Field::PartitaIva, "").bytes;
         folder.write(Archive, file);
 
         Doubles::Index index{Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,

@@ -389,14 +389,10 @@ void TestAttach::longTextsAreCutWhenSaved() {
     QCOMPARE(w.card->AttachmentLabel(Campo::Desc01), description);
     click(w.card, QStringLiteral("cmdSalva"));
 
-    TArchivio archivio;
-    archivio.Open(ArchivePath());
-    QCOMPARE(archivio.Count(), 1);
-    TScheda stored;
-    archivio.Read(stored);
-    archivio.Close();
-    QCOMPARE(GetField(stored, Campo::File01), path.left(250));
-    QCOMPARE(GetField(stored, Campo::Desc01), description.left(250));
+    const QByteArray file = w.folder.read(QStringLiteral("Clienti.rbc"));
+    QCOMPARE(Record::Cards(file), 1);
+    QCOMPARE(Record::Text(Record::CardAt(file, 1), Field::File01), path.left(250));
+    QCOMPARE(Record::Text(Record::CardAt(file, 1), Field::Desc01), description.left(250));
 }
 
 void TestAttach::guideTopics() {

@@ -10,6 +10,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -33,17 +37,57 @@ const QString AccessFailure =
                    "Accertarsi di possedere i privilegi di scrittura nella cartella di "
                    "installazione del programma.");
 
-// An archive of cards built by hand: name at offset 0, flag at 1863, file 1 at 1866.
+// An archive of cards built by hand, each with a name and the flag "No".
 QByteArray handArchive(const QStringList& names) {
     QByteArray file;
     for (const QString& name : names)
-        file += HandRecord().slot(0, name.toLatin1()).slot(1863, "No").bytes;
+        file += HandRecord().text(Field::Cliente, name).flag(false).bytes;
     return file;
 }
 
-QByteArray nameAt(const QByteArray& file, int card) {
-    const QByteArray record = file.mid((card - 1) * 3372, 3372);
-    return record.mid(1, static_cast<unsigned char>(record[0]));
+// The menu bar as the card window must have it: each menu's entries, top to
+// bottom, with their shortcuts and the button whose action they are.
+struct MenuEntry {
+    const char* menu;
+    const char* entry;
+    const char* shortcut; // "" for none
+    const char* button;
+};
+const MenuEntry MenuTable[] = {
+    {"Scheda", "Nuova", "Ctrl+N", "cmdNuovo"},
+    {"Scheda", "Duplica", "Ctrl+D", "cmdDuplica"},
+    {"Scheda", "Salva", "Ctrl+S", "cmdSalva"},
+    {"Scheda", "Allegati", "", "cmdFile"},
+    {"Scheda", "Anteprima", "", "cmdAnteprima"},
+    {"Scheda", "Stampa", "Ctrl+P", "cmdStampa"},
+    {"Scheda", "PDF", "", "cmdPDF"},
+    {"Scheda", "Esci", "Ctrl+Q", "cmdEsci"},
+    {"Archivio", "Prima", "Ctrl+Home", "cmdPrimo"},
+    {"Archivio", "Precedente", "Ctrl+PgUp", "cmdIndietro"},
+    {"Archivio", "Successiva", "Ctrl+PgDown", "cmdAvanti"},
+    {"Archivio", "Ultima", "Ctrl+End", "cmdUltimo"},
+    {"Archivio", "Trova", "Ctrl+F", "cmdTrova"},
+    {"Archivio", "Da ricontattare", "", "cmdRicontatta"},
+    {"Archivio", "Esporta in Excel", "", "cmdEsporta"},
+    {"Controlli", "Codice fiscale", "", "btnCodFisc"},
+    {"Controlli", "Partita IVA", "", "btnPartitaIva"},
+    {"Controlli", "Carta di credito", "", "btnCarta"},
+    {"Controlli", "IBAN", "", "btnIban"},
+    {"Aiuto", "Guida", "F1", "cmdGuida"},
+    {"Aiuto", "Informazioni", "", "cmdInfo"},
+};
+
+QString withoutMnemonic(QString text) {
+    return text.remove(u'&');
+}
+
+QByteArray storedAt(const QByteArray& file, int card, Field field) {
+    return Record::Stored(Record::CardAt(file, card), field);
+}
+QByteArray nameAt(const QByteArray& file, int card) { return storedAt(file, card, Field::Cliente); }
+QByteArray flagSlotAt(const QByteArray& file, int card) {
+    const Record::Slot& s = Record::Of(Field::Ricontatta);
+    return Record::CardAt(file, card).mid(s.offset, s.width + 1);
 }
 
 } // namespace
@@ -140,17 +184,17 @@ private slots:
         QCOMPARE(hook.lastKind(), Messages::Kind::Information);
         QCOMPARE(pos(), QStringLiteral("8"));
         QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
-        QCOMPARE(file.size(), 8 * 3372);
+        QCOMPARE(file.size(), 8 * Record::Size);
         QCOMPARE(nameAt(file, 8), QByteArray("Verdi Anna"));
-        QCOMPARE(file.mid(7 * 3372 + 1863, 3), QByteArray("\x02\x53\xec"));
-        QCOMPARE(file.mid(7 * 3372 + 1866, 25), QByteArray("\x18/home/anna/contratto.pdf"));
+        QCOMPARE(flagSlotAt(file, 8), QByteArray("\x02\x53\xec"));
+        QCOMPARE(storedAt(file, 8, Field::File01), QByteArray("/home/anna/contratto.pdf"));
 
         edit("txtCliente")->setText(QStringLiteral("Verdi Anna Maria"));
         click("cmdSalva");
         QCOMPARE(hook.last(), SavedChanges);
         QCOMPARE(pos(), QStringLiteral("8"));
         file = folder.read(QStringLiteral("Clienti.rbc"));
-        QCOMPARE(file.size(), 8 * 3372);
+        QCOMPARE(file.size(), 8 * Record::Size);
         QCOMPARE(nameAt(file, 8), QByteArray("Verdi Anna Maria"));
         QCOMPARE(nameAt(file, 7), QByteArray("G"));
     }
@@ -171,10 +215,13 @@ private slots:
         edit("txtCliente")->setText(QStringLiteral("Verdi"));
         click("cmdSalva");
         const QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
-        QCOMPARE(file.size(), 2 * 3372);
+        QCOMPARE(file.size(), 2 * Record::Size);
         QVERIFY(!file.contains("4111"));
-        QCOMPARE(file.mid(3372 + 817, 28), QByteArray(28, '\0')); // Verdi's IBAN slot
-        QCOMPARE(file.mid(0, 51), QByteArray("\x05Rossi") + QByteArray(45, '\0'));
+        const Record::Slot iban = Record::Of(Field::Iban), name = Record::Of(Field::Cliente);
+        QCOMPARE(Record::CardAt(file, 2).mid(iban.offset, iban.width + 1),
+                 QByteArray(iban.width + 1, '\0')); // Verdi's IBAN slot
+        QCOMPARE(Record::CardAt(file, 1).mid(name.offset, name.width + 1),
+                 QByteArray("\x05Rossi") + QByteArray(name.width - 5, '\0'));
     }
 
     void saveRefusesABlankName() {
@@ -237,10 +284,10 @@ private slots:
 
     void showSchedaShowsTheCardAsStored() {
         HandRecord hand;
-        hand.slot(0, "de rossi anna").slot(133, "rm").slot(726, "rssmra80a01h501u");
-        hand.slot(1866, "/tmp/a b.pdf").slot(2619, "Contratto");
-        TScheda s;
-        std::memcpy(s.bytes.data(), hand.bytes.constData(), 3372);
+        hand.slot(Field::Cliente, "de rossi anna").slot(Field::ProvNasc, "rm");
+        hand.slot(Field::CodFisc, "rssmra80a01h501u");
+        hand.slot(Field::File01, "/tmp/a b.pdf").slot(Field::Desc01, "Contratto");
+        TScheda s = AsCard<TScheda>(hand.bytes);
         auto* chk = w->findChild<QCheckBox*>(QStringLiteral("chkRicontatta"));
         chk->setChecked(true);
         w->ShowScheda(s, 42); // flag slot empty: the check box stays as it was
@@ -251,8 +298,7 @@ private slots:
         QCOMPARE(w->AttachmentLabel(Campo::File01), QStringLiteral("/tmp/a b.pdf"));
         QCOMPARE(w->AttachmentLabel(Campo::Desc01), QStringLiteral("Contratto"));
         QCOMPARE(pos(), QStringLiteral("42"));
-        hand.slot(1863, "No");
-        std::memcpy(s.bytes.data(), hand.bytes.constData(), 3372);
+        s = AsCard<TScheda>(hand.flag(false).bytes);
         w->ShowScheda(s, 1);
         QVERIFY(!chk->isChecked());
     }
@@ -260,7 +306,12 @@ private slots:
     void duplicateKeepsFieldsAndDropsAttachments() {
         ScratchFolder folder;
         QByteArray file = handArchive({"Uno", "Due"});
-        file += HandRecord().slot(0, "Tre").slot(1863, "S\xec").slot(1866, "/x/y.pdf").slot(2619, "d").bytes;
+        file += HandRecord()
+                    .slot(Field::Cliente, "Tre")
+                    .flag(true)
+                    .slot(Field::File01, "/x/y.pdf")
+                    .slot(Field::Desc01, "d")
+                    .bytes;
         folder.write(QStringLiteral("Clienti.rbc"), file);
         Messages::MessageHook hook;
 
@@ -285,11 +336,11 @@ private slots:
         QCOMPARE(hook.last(), SavedNew);
         QCOMPARE(pos(), QStringLiteral("4"));
         const QByteArray after = folder.read(QStringLiteral("Clienti.rbc"));
-        QCOMPARE(after.size(), 4 * 3372);
+        QCOMPARE(after.size(), 4 * Record::Size);
         QCOMPARE(nameAt(after, 4), QByteArray("Tre"));
-        QCOMPARE(after.mid(3 * 3372 + 1863, 3), QByteArray("\x02\x53\xec"));
-        QCOMPARE(after.at(3 * 3372 + 1866), '\0'); // no attachment on the copy
-        QCOMPARE(after.at(3 * 3372 + 2619), '\0');
+        QCOMPARE(flagSlotAt(after, 4), QByteArray("\x02\x53\xec"));
+        QCOMPARE(storedAt(after, 4, Field::File01), QByteArray()); // no attachment on the copy
+        QCOMPARE(storedAt(after, 4, Field::Desc01), QByteArray());
     }
 
     void aReadOnlyArchiveFailsEveryActionAndStaysUnchanged() {
@@ -483,8 +534,141 @@ private slots:
             QVERIFY2(status().isEmpty(), name);
         }
         moveOver(field("cmdSalva"));
-        moveOver(w, QPoint(1, 1)); // the window's own background
+        // the window's own background, around the panel
+        moveOver(field("panContainer")->parentWidget(), QPoint(1, 1));
         QCOMPARE(status(), QString());
+    }
+
+    void theMenuBarOffersEveryButton() {
+        auto* bar = w->findChild<QMenuBar*>();
+        QVERIFY(bar);
+        QStringList titles, expectedTitles;
+        for (QAction* a : bar->actions())
+            titles << withoutMnemonic(a->text());
+        for (const MenuEntry& e : MenuTable)
+            if (!expectedTitles.contains(QLatin1String(e.menu)))
+                expectedTitles << QLatin1String(e.menu);
+        QCOMPARE(titles, expectedTitles);
+        // Each menu opens with Alt and its own letter.
+        QSet<QChar> letters;
+        for (QAction* a : bar->actions()) {
+            const qsizetype amp = a->text().indexOf(u'&');
+            QVERIFY2(amp >= 0, qPrintable(a->text()));
+            letters << a->text()[amp + 1].toLower();
+        }
+        QCOMPARE(letters.size(), titles.size());
+
+        for (QAction* menuAction : bar->actions()) {
+            const QString title = withoutMnemonic(menuAction->text());
+            QStringList entries, expected;
+            for (QAction* a : menuAction->menu()->actions())
+                if (!a->isSeparator())
+                    entries << a->text();
+            for (const MenuEntry& e : MenuTable) {
+                if (title != QLatin1String(e.menu))
+                    continue;
+                expected << QString::fromUtf8(e.entry);
+                QAction* a = nullptr;
+                for (QAction* candidate : menuAction->menu()->actions())
+                    if (candidate->text() == QString::fromUtf8(e.entry))
+                        a = candidate;
+                QVERIFY2(a, e.entry);
+                QCOMPARE(a->shortcut(), QKeySequence(QLatin1String(e.shortcut)));
+                // The entry is the button's own action: one handler, one
+                // enabled state.
+                auto* b = w->findChild<QToolButton*>(QLatin1String(e.button));
+                QVERIFY2(b, e.button);
+                QCOMPARE(b->defaultAction(), a);
+                QCOMPARE(w->Command(QLatin1String(e.button)), a);
+            }
+            QCOMPARE(entries, expected);
+        }
+    }
+
+    // Each command run three ways, by its button, its shortcut typed in a
+    // text field and its menu entry clicked with the mouse, leaves the window
+    // in the same state, and that state is not the one it started from.
+    void shortcutsAndMenuEntriesRunTheButtonsHandlers() {
+        QList<QSignalSpy*> spies;
+        const QMetaObject& meta = TfrmClienti::staticMetaObject;
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i)
+            if (meta.method(i).methodType() == QMetaMethod::Signal)
+                spies << new QSignalSpy(w, meta.method(i));
+        auto* bar = w->findChild<QMenuBar*>();
+        const QByteArray archive = handArchive({"Uno", "Due", "Tre"});
+
+        for (const MenuEntry& e : MenuTable) {
+            QStringList outcomes;
+            for (int way = 0; way < 4; ++way) {
+                ScratchFolder folder;
+                folder.write(QStringLiteral("Clienti.rbc"), archive);
+                Messages::MessageHook hook;
+                if (!w->isVisible()) {
+                    w->show();
+                    QApplication::setActiveWindow(w);
+                    QVERIFY(QTest::qWaitForWindowActive(w));
+                }
+                w->ShowScheda(AsCard<TScheda>(HandRecord().text(Field::Cliente, "Due").bytes), 2);
+                edit("txtNote")->setText(QStringLiteral("nota"));
+                field("txtNote")->setFocus();
+                for (QSignalSpy* spy : spies)
+                    spy->clear();
+
+                QAction* action = w->Command(QLatin1String(e.button));
+                if (way == 1) {
+                    click(e.button);
+                } else if (way == 2) {
+                    if (!*e.shortcut)
+                        continue;
+                    const QKeySequence keys(QLatin1String(e.shortcut));
+                    QTest::keyClick(QApplication::focusWidget(), keys[0].key(),
+                                    keys[0].keyboardModifiers());
+                } else if (way == 3) {
+                    QAction* menu = nullptr;
+                    for (QAction* a : bar->actions())
+                        if (withoutMnemonic(a->text()) == QLatin1String(e.menu))
+                            menu = a;
+                    QTest::mouseClick(bar, Qt::LeftButton, {},
+                                      bar->actionGeometry(menu).center());
+                    QVERIFY(QTest::qWaitForWindowExposed(menu->menu()));
+                    QTest::mouseClick(menu->menu(), Qt::LeftButton, {},
+                                      menu->menu()->actionGeometry(action).center());
+                }
+                QStringList signalled;
+                for (QSignalSpy* spy : spies)
+                    if (!spy->isEmpty())
+                        signalled << QString::fromLatin1(spy->signal());
+                outcomes << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                                .arg(edit("txtCliente")->text(), pos(),
+                                     hook.texts().join(u'/'), signalled.join(u','),
+                                     w->isVisible() ? u"shown" : u"closed",
+                                     QString::fromLatin1(folder.read(QStringLiteral("Clienti.rbc")).toHex()));
+            }
+            QVERIFY2(outcomes[1] != outcomes[0], e.button); // the command did something
+            for (int way = 2; way < outcomes.size(); ++way)
+                QVERIFY2(outcomes[way] == outcomes[1],
+                         qPrintable(QStringLiteral("%1 way %2: %3 instead of %4")
+                                        .arg(QLatin1String(e.button))
+                                        .arg(way)
+                                        .arg(outcomes[way].left(200), outcomes[1].left(200))));
+        }
+        qDeleteAll(spies);
+    }
+
+    void aDisabledCommandIsDisabledEverywhere() {
+        ScratchFolder folder;
+        folder.write(QStringLiteral("Clienti.rbc"), handArchive({"Uno", "Due"}));
+        Messages::MessageHook hook;
+        QAction* last = w->Command(QStringLiteral("cmdUltimo"));
+        last->setEnabled(false);
+        QVERIFY(!field("cmdUltimo")->isEnabled());
+        field("txtCliente")->setFocus();
+        QTest::keyClick(field("txtCliente"), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(pos(), QString());
+        last->setEnabled(true);
+        QVERIFY(field("cmdUltimo")->isEnabled());
+        QTest::keyClick(field("txtCliente"), Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(pos(), QStringLiteral("2"));
     }
 
     void newDropsTheCardWithoutAsking() {

@@ -6,6 +6,7 @@
 #include "archive/SafetyCopies.h"
 #include "card/TfrmClienti.h"
 #include "platform/Messages.h"
+#include "support/Record.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -23,16 +24,13 @@ const QString SavedNew = QStringLiteral("La scheda corrente \u00e8 stata inserit
 const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
 const QString Erased = QStringLiteral("Scheda eliminata. Salvare per annullare l'eliminazione.");
 
-constexpr int Cliente = 0, TelCel = 613, CodFisc = 726, PartitaIva = 805, File01 = 1866;
-
 QByteArray card(const QByteArray& name, const QByteArray& codFisc = {},
                 const QByteArray& partitaIva = {}) {
     return HandRecord()
-        .slot(Cliente, name)
-        .slot(CodFisc, codFisc)
-        .slot(PartitaIva, partitaIva)
-        .slot(1863, "No")
-        .bytes;
+        .slot(Field::Cliente, name)
+        .slot(Field::CodFisc, codFisc)
+        .slot(Field::PartitaIva, partitaIva)
+        .flag(false);
 }
 
 QByteArray record(const QByteArray& file, int n) { return file.mid((n - 1) * 3372, 3372); }
@@ -78,7 +76,7 @@ private slots:
         QByteArray second = card("Bianchi Anna", "BNCNNA80A41H501X");
         HandRecord extra;
         extra.bytes = second;
-        second = extra.slot(TelCel, "333 1234567").slot(File01, "/home/a/contratto.pdf").bytes;
+        second = extra.slot(Field::TelCel, "333 1234567").slot(Field::File01, "/home/a/contratto.pdf").bytes;
         const QByteArray file = card("Rossi") + second + card("Verdi");
         folder.write(Archive, file);
         show(folder, 2);

@@ -5,6 +5,7 @@
 #include "checks/TfrmCodFisc.h"
 #include "checks/TfrmIban.h"
 #include "checks/TfrmPartitaIva.h"
+#include "checks/Verdetti.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "support/TestSupport.h"
@@ -26,6 +27,7 @@ using Messages::Kind;
 
 Q_DECLARE_METATYPE(CardVerdict::Kind)
 Q_DECLARE_METATYPE(Messages::Kind)
+Q_DECLARE_METATYPE(Verdetto::Esito)
 
 namespace {
 
@@ -345,6 +347,54 @@ private slots:
         QFETCH(QString, iban);
         QFETCH(bool, valid);
         QCOMPARE(CheckIBAN(iban), valid);
+    }
+
+    // The verdicts the windows and the command-line program share: the length
+    // rules as each window applies them (trimmed or not), and what a valid
+    // value is named by.
+    void verdicts_data() {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Verdetto::Esito>("esito");
+        QTest::addColumn<QString>("said"); // the name, or the refusal's warning
+        const auto V = Verdetto::Valido, E = Verdetto::Errato, R = Verdetto::Rifiutato;
+        QTest::newRow("cf valid, lower case") << "cf" << "rssmra80a01h501u" << V << "";
+        QTest::newRow("cf wrong") << "cf" << "RSSMRA80A01H501V" << E << "";
+        QTest::newRow("cf blank before counts") << "cf" << " RSSMRA80A01H501U" << R << CfLength;
+        QTest::newRow("cf empty") << "cf" << "" << R << CfLength;
+        QTest::newRow("piva valid, its office") << "piva" << "00159560366" << V << "Modena";
+        QTest::newRow("piva office 000 unnamed") << "piva" << "00000000000" << V << "";
+        QTest::newRow("piva wrong") << "piva" << "00159560367" << E << "";
+        QTest::newRow("piva letters, 11 long") << "piva" << "0015956036A" << E << "";
+        QTest::newRow("piva country prefix") << "piva" << "IT00159560366" << R << PivaLength;
+        QTest::newRow("carta valid, its brand") << "carta" << " 4111111111111111 " << V << "Visa";
+        QTest::newRow("carta valid, unnamed 3") << "carta" << "3200000000000002" << V << "";
+        QTest::newRow("carta first digit 2") << "carta" << "2000000000000006" << E << "";
+        QTest::newRow("carta blank") << "carta" << "   " << R << CardEmpty;
+        QTest::newRow("iban valid, trimmed") << "iban" << " IT60X0542811101000000123456 " << V
+                                             << "";
+        QTest::newRow("iban wrong") << "iban" << "IT61X0542811101000000123456" << E << "";
+        QTest::newRow("iban grouped is too long") << "iban" << "IT60 X054 2811 1010 0000 0123 456"
+                                                  << R << IbanLength;
+        // A card's tax code of digits only is checked as a VAT number.
+        QTest::newRow("card cf of digits") << "scheda" << " 00159560366 " << V << "Modena";
+        QTest::newRow("card cf of 12 digits") << "scheda" << "001595603660" << R << PivaLength;
+        QTest::newRow("card cf trimmed") << "scheda" << " RSSMRA80A01H501U " << V << "";
+        QTest::newRow("card cf empty") << "scheda" << "" << R << CfLength;
+    }
+    void verdicts() {
+        QFETCH(QString, check);
+        QFETCH(QString, text);
+        QFETCH(Verdetto::Esito, esito);
+        QFETCH(QString, said);
+        const Verdetto v = check == u"cf"      ? VerdettoCodFisc(text)
+                           : check == u"piva"  ? VerdettoPartitaIva(text)
+                           : check == u"carta" ? VerdettoCarta(text)
+                           : check == u"iban"  ? VerdettoIban(text)
+                                               : VerdettoCodFiscScheda(text);
+        QCOMPARE(v.esito, esito);
+        QCOMPARE(esito == Verdetto::Rifiutato ? v.rifiuto : v.nome, said);
+        QCOMPARE(esito == Verdetto::Rifiutato ? v.nome : v.rifiuto, QString());
     }
 
     // ---- The windows ----------------------------------------------------------------

@@ -74,90 +74,14 @@ const QString ExportFailed =
     QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\r"
                    "Accertarsi che il file di Excel non sia gi\u00e0 aperto.");
 
-// ---- Tagged cards ----------------------------------------------------------
-// Every field of a tagged card is derived from its tag, so that a card made
-// of two writers' halves, or shifted off its record boundary, is seen at once.
+// ---- Tagged cards (support/Record.h) ---------------------------------------
 
-const Campo Attachments[] = {Campo::File01, Campo::File02, Campo::File03,
-                             Campo::Desc01, Campo::Desc02, Campo::Desc03};
+// The attachment labels of the card window, with their fields in the record.
+const std::pair<Campo, Field> Attachments[] = {
+    {Campo::File01, Field::File01}, {Campo::File02, Field::File02}, {Campo::File03, Field::File03},
+    {Campo::Desc01, Field::Desc01}, {Campo::Desc02, Field::Desc02}, {Campo::Desc03, Field::Desc03}};
 
-// FNV-1a: the same in every process (qHash is seeded per process).
-quint32 stableHash(const QString& text, quint32 salt) {
-    quint32 h = 2166136261u ^ salt;
-    for (QChar c : text)
-        h = (h ^ c.unicode()) * 16777619u;
-    return h;
-}
-
-QString fieldValue(const QString& tag, int field) {
-    const int width = CampiScheda[field].width;
-    if (width >= 11)
-        return (tag + QLatin1Char('/') + QString::number(field)).left(width);
-    // Narrow slots get letters or digits drawn from the tag; upper case, so
-    // that the card window's own normalising leaves them as they are.
-    const quint32 h = stableHash(tag, quint32(field));
-    QString out;
-    for (int i = 0; i < width; ++i) {
-        const quint32 part = h >> (5 * i);
-        out += field == int(Campo::CapRes) ? QChar(u'0' + int(part % 10))
-                                           : QChar(u'A' + int(part % 26));
-    }
-    return out;
-}
-
-bool flagValue(const QString& tag) { return stableHash(tag, 99u) % 2 == 0; }
-
-TScheda taggedCard(const QString& tag) {
-    TScheda s;
-    for (int i = 0; i < CampiCount; ++i)
-        if (Campo(i) != Campo::Ricontatta)
-            PutField(s, Campo(i), fieldValue(tag, i));
-    PutFlag(s, flagValue(tag));
-    return s;
-}
-
-// The tag of a whole tagged card, or an empty text when the card is not one.
-// Only the fields' values count: the bytes after each text are whatever the
-// writer's record held before.
-QString wholeTag(const TScheda& s) {
-    const QString tag = GetField(s, Campo::Cliente).section(u'/', 0, 0);
-    const TScheda expected = taggedCard(tag);
-    for (int i = 0; i < CampiCount; ++i)
-        if (FieldBytes(s, Campo(i)) != FieldBytes(expected, Campo(i)))
-            return QString();
-    return tag;
-}
-
-QByteArray bytesOf(const TScheda& s) {
-    return QByteArray(reinterpret_cast<const char*>(s.bytes.data()), SchedaSize);
-}
-
-TScheda recordAt(const QByteArray& file, int card) {
-    TScheda s;
-    std::memcpy(s.bytes.data(), file.constData() + qsizetype(card - 1) * SchedaSize, SchedaSize);
-    return s;
-}
-
-// The tags of an archive's cards, one per whole record ("?" for a card that is
-// not a whole tagged card, "+k" for k stray bytes at the end).
-QStringList tagsOf(const QByteArray& file) {
-    QStringList out;
-    const int count = int(file.size() / SchedaSize);
-    for (int n = 1; n <= count; ++n) {
-        const QString tag = wholeTag(recordAt(file, n));
-        out << (tag.isEmpty() ? QStringLiteral("?") : tag);
-    }
-    if (file.size() % SchedaSize)
-        out << QStringLiteral("+%1").arg(file.size() % SchedaSize);
-    return out;
-}
-
-QByteArray taggedArchive(const QStringList& tags) {
-    QByteArray file;
-    for (const QString& tag : tags)
-        file += bytesOf(taggedCard(tag));
-    return file;
-}
+TScheda taggedCard(const QString& tag) { return AsCard<TScheda>(Tagged::Card(tag)); }
 
 // ---- Driving the card window ----------------------------------------------
 
@@ -166,7 +90,7 @@ public:
     explicit CardDriver(TfrmClienti* w) : w_(w) {}
 
     QLineEdit* edit(int field) const {
-        const QString name = QStringLiteral("txt") + QLatin1String(CampiScheda[field].name);
+        const QString name = QStringLiteral("txt") + QLatin1String(Record::Of(Field(field)).name);
         if (auto* e = w_->findChild<QLineEdit*>(name))
             return e;
         auto* combo = w_->findChild<QComboBox*>(name);
@@ -180,29 +104,23 @@ public:
     // Puts a tagged card into the controls, as a user would have typed it.
     void fill(const QString& tag) const {
         for (int i = 0; i < TfrmClienti::InputCount; ++i)
-            edit(i)->setText(fieldValue(tag, i));
-        w_->findChild<QCheckBox*>(QStringLiteral("chkRicontatta"))->setChecked(flagValue(tag));
-        for (Campo c : Attachments)
-            w_->SetAttachmentLabel(c, fieldValue(tag, int(c)));
+            edit(i)->setText(Tagged::Value(tag, Field(i)));
+        w_->findChild<QCheckBox*>(QStringLiteral("chkRicontatta"))->setChecked(Tagged::Flag(tag));
+        for (const auto& [label, field] : Attachments)
+            w_->SetAttachmentLabel(label, Tagged::Value(tag, field));
     }
 
     // The tag of the card the window shows when it is one whole tagged card.
     QString shownTag() const {
         TScheda s;
         w_->GatherScheda(s);
-        return wholeTag(s);
+        return Tagged::TagOf(BytesOf(s));
     }
     // What the window shows that does not belong to the tag of its name field.
     QString mismatch() const {
         TScheda s;
         w_->GatherScheda(s);
-        const QString tag = GetField(s, Campo::Cliente).section(u'/', 0, 0);
-        const TScheda expected = taggedCard(tag);
-        for (int i = 0; i < CampiCount; ++i)
-            if (GetField(s, Campo(i)) != GetField(expected, Campo(i)))
-                return QStringLiteral("%1: %2 of %3").arg(QLatin1String(CampiScheda[i].name),
-                                                         GetField(s, Campo(i)), tag);
-        return QString();
+        return Tagged::Mismatch(BytesOf(s));
     }
 
     // Every input field, the flag and the attachments, to see that a failed
@@ -212,8 +130,8 @@ public:
         for (int i = 0; i < TfrmClienti::InputCount; ++i)
             out << edit(i)->text();
         out << QString::number(w_->Ricontatta());
-        for (Campo c : Attachments)
-            out << w_->AttachmentLabel(c);
+        for (const auto& [label, field] : Attachments)
+            out << w_->AttachmentLabel(label);
         out << pos();
         return out;
     }
@@ -409,7 +327,7 @@ private slots:
         QFETCH(QString, fault);
         ScratchFolder folder;
         PermissionsHold permissions;
-        const QByteArray seeded = taggedArchive({"uno", "due"});
+        const QByteArray seeded = Tagged::Archive({"uno", "due"});
         const QString path = folder.file(Archive);
         breakArchive(folder, fault, seeded);
         if (QTest::currentTestFailed())
@@ -439,8 +357,8 @@ private slots:
             QCOMPARE(hook.lastKind(), Messages::Kind::Error);
             if (QLatin1String(a.button) == QLatin1String("cmdDuplica")) {
                 QCOMPARE(card.pos(), QString());
-                for (Campo c : Attachments)
-                    QCOMPARE(w->AttachmentLabel(c), QString());
+                for (const auto& [label, field] : Attachments)
+                    QCOMPARE(w->AttachmentLabel(label), QString());
                 QCOMPARE(card.snapshot().mid(0, TfrmClienti::InputCount + 1),
                          shown.mid(0, TfrmClienti::InputCount + 1));
             } else {
@@ -470,7 +388,7 @@ private slots:
         QFETCH(QString, fault);
         ScratchFolder folder;
         PermissionsHold permissions;
-        const QByteArray seeded = taggedArchive({"uno", "due"});
+        const QByteArray seeded = Tagged::Archive({"uno", "due"});
         breakArchive(folder, fault, seeded);
         if (QTest::currentTestFailed())
             return;
@@ -509,7 +427,7 @@ private slots:
     void chosenCardWhenTheArchiveWentAway() {
         ScratchFolder folder;
         PermissionsHold permissions;
-        folder.write(Archive, taggedArchive({"uno", "due"}));
+        folder.write(Archive, Tagged::Archive({"uno", "due"}));
         Messages::MessageHook hook;
         card.fill(QStringLiteral("mostrata"));
         const QStringList shown = card.snapshot();
@@ -535,7 +453,7 @@ private slots:
     void readOnlyFolderWithAWritableArchiveStillWorks() {
         ScratchFolder folder;
         PermissionsHold permissions;
-        folder.write(Archive, taggedArchive({"uno"}));
+        folder.write(Archive, Tagged::Archive({"uno"}));
         QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
         Messages::MessageHook hook;
         card.fill(QStringLiteral("due"));
@@ -551,7 +469,7 @@ private slots:
                  qPrintable(hook.shown[0].text));
         QCOMPARE(hook.texts().mid(1), (QStringList{SavedNew, SavedNew}));
         QCOMPARE(card.pos(), QStringLiteral("3"));
-        QCOMPARE(tagsOf(folder.read(Archive)), (QStringList{"uno", "due", "tre"}));
+        QCOMPARE(Tagged::TagsOf(folder.read(Archive)), (QStringList{"uno", "due", "tre"}));
     }
 
     // A file that is not a whole number of records: its whole records are the
@@ -565,7 +483,7 @@ private slots:
     void strayBytesAfterTheLastCard() {
         QFETCH(int, tail);
         ScratchFolder folder;
-        const QByteArray cards = taggedArchive({"uno", "due", "tre"});
+        const QByteArray cards = Tagged::Archive({"uno", "due", "tre"});
         folder.write(Archive, cards + QByteArray(tail, '\xA5'));
         Messages::MessageHook hook;
 
@@ -582,7 +500,7 @@ private slots:
         QCOMPARE(hook.texts(), QStringList{SavedNew});
         QCOMPARE(card.pos(), QStringLiteral("4"));
         const QByteArray after = folder.read(Archive);
-        QCOMPARE(tagsOf(after), (QStringList{"uno", "due", "tre", "quattro"}));
+        QCOMPARE(Tagged::TagsOf(after), (QStringList{"uno", "due", "tre", "quattro"}));
         QCOMPARE(after.left(cards.size()), cards);
     }
 
@@ -592,16 +510,16 @@ private slots:
     void damagedSlotsShowAndSaveWithinTheirSlots() {
         ScratchFolder folder;
         HandRecord hand;
-        hand.slot(0, "Rossi Mario").slot(51, "01/02/1970").slot(133, "FC").slot(136, "M");
-        hand.bytes[0] = char(0xFF);                      // Cliente claims 255 of 50...
-        hand.bytes.replace(12, 39, QByteArray(39, 'x')); // ...and has bytes after its text
-        hand.bytes.replace(62, 20, QByteArray(20, '\x01')); // junk after the date
-        hand.bytes[133] = char(3);                       // ProvNasc claims 3 of 2
-        hand.bytes[136] = 'Z';                           // Sesso claims 90 of 1
-        hand.bytes[726] = char(200);                     // CodFisc claims 200 of 16
-        hand.bytes.replace(727, 16, "RSSMRA70B01D704X");
-        hand.slot(1863, "S\xEC").slot(3121, QByteArray(250, 'd'));
-        hand.bytes[3121] = char(0xFF);                   // the last slot claims 255 of 250
+        hand.slot(Field::DataNasc, "01/02/1970").slot(Field::ProvNasc, "FC").slot(Field::Sesso, "M");
+        // Cliente claims 255 of 50, and has bytes after its text.
+        hand.content(Field::Cliente, "Rossi Mario" + QByteArray(39, 'x')).length(Field::Cliente, 0xFF);
+        hand.content(Field::DataNasc, "01/02/1970" + QByteArray(20, '\x01')); // junk after the date
+        hand.length(Field::ProvNasc, 3);                                      // claims 3 of 2
+        hand.length(Field::Sesso, 'Z');                                       // claims 90 of 1
+        hand.content(Field::CodFisc, "RSSMRA70B01D704X").length(Field::CodFisc, 200); // 200 of 16
+        hand.flag(true);
+        // The last slot claims 255 of 250.
+        hand.content(Field::Desc03, QByteArray(250, 'd')).length(Field::Desc03, 0xFF);
         folder.write(Archive, hand.bytes);
         Messages::MessageHook hook;
 
@@ -618,11 +536,13 @@ private slots:
         card.click("cmdSalva");
         QCOMPARE(hook.texts(), QStringList{SavedChanges});
         const QByteArray after = folder.read(Archive);
-        QCOMPARE(after.size(), 3372);
-        for (const CampoDef& def : CampiScheda)
-            QVERIFY2(static_cast<unsigned char>(after[def.offset]) <= def.width, def.name);
-        QCOMPARE(after.mid(0, 1 + 50), QByteArray("\x32Rossi Mario") + QByteArray(39, 'x'));
-        QCOMPARE(after[3121], char(250));
+        QCOMPARE(after.size(), Record::Size);
+        for (Field f : Record::AllFields()) {
+            const Record::Slot& slot = Record::Of(f);
+            QVERIFY2(static_cast<unsigned char>(after[slot.offset]) <= slot.width, slot.name);
+        }
+        QCOMPARE(Record::Stored(after, Field::Cliente), "Rossi Mario" + QByteArray(39, 'x'));
+        QCOMPARE(Record::Stored(after, Field::Desc03), QByteArray(250, 'd'));
     }
 
     // A write that stops part-way (here at a file-size limit): the save is
@@ -638,7 +558,7 @@ private slots:
     void writeThatFailsPartWay() {
         QFETCH(int, room);
         ScratchFolder folder;
-        const QByteArray cards = taggedArchive({"uno", "due"});
+        const QByteArray cards = Tagged::Archive({"uno", "due"});
         folder.write(Archive, cards);
         Messages::MessageHook hook;
         card.fill(QStringLiteral("tre"));
@@ -669,7 +589,7 @@ private slots:
         QCOMPARE(hook.texts(), QStringList{SavedNew});
         QCOMPARE(card.pos(), QStringLiteral("3"));
         const QByteArray after = folder.read(Archive);
-        QCOMPARE(tagsOf(after), (QStringList{"uno", "due", "tre"}));
+        QCOMPARE(Tagged::TagsOf(after), (QStringList{"uno", "due", "tre"}));
         QCOMPARE(after.left(cards.size()), cards);
     }
 
@@ -677,7 +597,7 @@ private slots:
     // card: an overwrite never makes the file longer.
     void overwriteUnderAFileSizeLimit() {
         ScratchFolder folder;
-        const QByteArray cards = taggedArchive({"uno", "due"});
+        const QByteArray cards = Tagged::Archive({"uno", "due"});
         folder.write(Archive, cards);
         Messages::MessageHook hook;
         card.click("cmdPrimo");
@@ -688,7 +608,7 @@ private slots:
             card.click("cmdSalva");
         }
         QCOMPARE(hook.texts(), QStringList{SavedChanges});
-        QCOMPARE(tagsOf(folder.read(Archive)), (QStringList{"primo", "due"}));
+        QCOMPARE(Tagged::TagsOf(folder.read(Archive)), (QStringList{"primo", "due"}));
 
     }
 
@@ -821,7 +741,7 @@ private slots:
         QFETCH(bool, keepsOld);
         ScratchFolder folder;
         PermissionsHold permissions;
-        folder.write(Archive, taggedArchive({"uno", "due"}));
+        folder.write(Archive, Tagged::Archive({"uno", "due"}));
         const QString path = folder.file(output);
         const QByteArray old("vecchio");
         if (fault == QLatin1String("a folder in its place"))
@@ -894,7 +814,7 @@ private slots:
         QStringList seeds;
         for (int i = 1; i <= Seeded; ++i)
             seeds << QStringLiteral("s-%1").arg(i);
-        folder.write(Archive, taggedArchive(seeds));
+        folder.write(Archive, Tagged::Archive(seeds));
 
         QProcess appender;
         appender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -906,10 +826,10 @@ private slots:
         Messages::MessageHook hook;
         TfrmTrovaClienti search(w);
         search.show();
-        const qint64 before = QFileInfo(folder.file(Archive)).size() / SchedaSize;
+        const qint64 before = QFileInfo(folder.file(Archive)).size() / Record::Size;
         QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("btnCerca")),
                           Qt::LeftButton);
-        const qint64 after = QFileInfo(folder.file(Archive)).size() / SchedaSize;
+        const qint64 after = QFileInfo(folder.file(Archive)).size() / Record::Size;
         QVERIFY(appender.waitForFinished(60000));
         QCOMPARE(appender.exitCode(), 0);
 
@@ -939,7 +859,7 @@ private slots:
         QStringList seeds;
         for (int i = 1; i <= Seeded; ++i)
             seeds << QStringLiteral("s-%1").arg(i);
-        folder.write(Archive, taggedArchive(seeds));
+        folder.write(Archive, Tagged::Archive(seeds));
 
         QObject processes;
         QList<QProcess*> copies;
@@ -970,11 +890,11 @@ private slots:
         const QByteArray file = folder.read(Archive);
         QCOMPARE(file.size(), Seeded * SchedaSize);
         for (int n = 1; n <= Seeded; ++n) {
-            const TScheda s = recordAt(file, n);
+            const QByteArray record = Record::CardAt(file, n);
             if (erased.contains(n))
-                QVERIFY2(bytesOf(s) == QByteArray(SchedaSize, '\0'), qPrintable(QString::number(n)));
+                QVERIFY2(record == QByteArray(SchedaSize, '\0'), qPrintable(QString::number(n)));
             else
-                QCOMPARE(wholeTag(s), seeds[n - 1]);
+                QCOMPARE(Tagged::TagOf(record), seeds[n - 1]);
         }
     }
 
@@ -989,7 +909,7 @@ private slots:
         QStringList seeds;
         for (int i = 1; i <= Seeded; ++i)
             seeds << QStringLiteral("s-%1").arg(i);
-        folder.write(Archive, taggedArchive(seeds));
+        folder.write(Archive, Tagged::Archive(seeds));
 
         QObject processes; // owns the copies' QProcess objects
         struct Worker {
@@ -1044,15 +964,15 @@ private slots:
         QVERIFY(scans > 0);
 
         const QByteArray file = folder.read(Archive);
-        QCOMPARE(file.size() % SchedaSize, 0);
-        const int count = int(file.size() / SchedaSize);
+        QCOMPARE(file.size() % Record::Size, 0);
+        const int count = Record::Cards(file);
         QCOMPARE(count, Seeded + int(appended.size()));
         QCOMPARE(appended.firstKey(), Seeded + 1);
         QCOMPARE(appended.lastKey(), count);
         for (auto it = appended.cbegin(); it != appended.cend(); ++it)
-            QCOMPARE(wholeTag(recordAt(file, it.key())), it.value());
+            QCOMPARE(Tagged::TagOf(Record::CardAt(file, it.key())), it.value());
         for (int n = 1; n <= Seeded; ++n) {
-            const QString tag = wholeTag(recordAt(file, n));
+            const QString tag = Tagged::TagOf(Record::CardAt(file, n));
             QVERIFY2(!tag.isEmpty(), qPrintable(QString::number(n)));
             QVERIFY2(overwrites.value(n).contains(tag) ||
                          (overwrites.value(n).isEmpty() && tag == seeds[n - 1]),

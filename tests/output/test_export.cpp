@@ -17,6 +17,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -32,58 +33,25 @@ const QString ExportFailed =
     QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\r"
                    "Accertarsi che il file di Excel non sia gi\u00e0 aperto.");
 
-// Slot offsets of the record, by field.
-enum Off {
-    Cliente = 0,
-    DataNasc = 51,
-    ComuneNasc = 82,
-    ProvNasc = 133,
-    Sesso = 136,
-    Recapito = 138,
-    IndirizzoRes = 189,
-    ProvRes = 240,
-    ComuneRes = 243,
-    CapRes = 294,
-    Estremi = 300,
-    TelCasa = 551,
-    TelUff = 582,
-    TelCel = 613,
-    Fax = 644,
-    Email = 675,
-    CodFisc = 726,
-    Carta = 743,
-    ScadeCarta = 774,
-    PartitaIva = 805,
-    Iban = 817,
-    Documento = 845,
-    Occupazione = 966,
-    Civile = 1017,
-    Titoli = 1068,
-    Prodotti = 1189,
-    Zona = 1310,
-    Questioni = 1361,
-    Note = 1612,
-    Ricontatta = 1863,
-    File01 = 1866,
-    Desc01 = 2619,
-};
+// The record's fields by name.
+using enum Field;
 
 // The spreadsheet's columns: the card field (or the two joined by a blank)
 // each one holds, in the order of the file.
 struct SheetColumn {
-    int field;
-    int after; // -1 when none
+    Field field;
+    std::optional<Field> after;
 };
 const SheetColumn SheetColumns[25] = {
-    {Cliente, -1},     {DataNasc, -1},     {ComuneNasc, ProvNasc},
-    {Recapito, -1},    {IndirizzoRes, -1}, {ComuneRes, ProvRes},
-    {Estremi, -1},     {TelCasa, -1},      {TelUff, -1},
-    {TelCel, -1},      {Fax, -1},          {Email, -1},
-    {CodFisc, -1},     {PartitaIva, -1},   {Carta, -1},
-    {ScadeCarta, -1},  {Iban, -1},         {Documento, -1},
-    {Occupazione, -1}, {Civile, -1},       {Titoli, -1},
-    {Prodotti, -1},    {Zona, -1},         {Questioni, -1},
-    {Note, -1},
+    {Cliente, {}},     {DataNasc, {}},     {ComuneNasc, ProvNasc},
+    {Recapito, {}},    {IndirizzoRes, {}}, {ComuneRes, ProvRes},
+    {Estremi, {}},     {TelCasa, {}},      {TelUff, {}},
+    {TelCel, {}},      {Fax, {}},          {Email, {}},
+    {CodFisc, {}},     {PartitaIva, {}},   {Carta, {}},
+    {ScadeCarta, {}},  {Iban, {}},         {Documento, {}},
+    {Occupazione, {}}, {Civile, {}},       {Titoli, {}},
+    {Prodotti, {}},    {Zona, {}},         {Questioni, {}},
+    {Note, {}},
 };
 
 // The file before its data rows, as the page format describes it.
@@ -153,12 +121,11 @@ const QByteArray ExpectedTail = "</table></body></html>";
 // The cells a hand-built record gives in the file: each field as stored,
 // joined fields trimmed.
 QList<QByteArray> sheetCells(const QByteArray& record) {
-    auto field = [&](int offset) { return record.mid(offset + 1, quint8(record[offset])); };
     QList<QByteArray> cells;
     for (const SheetColumn& c : SheetColumns) {
-        QByteArray text = field(c.field);
-        if (c.after >= 0)
-            text = (text + ' ' + field(c.after)).trimmed();
+        QByteArray text = Record::Stored(record, c.field);
+        if (c.after)
+            text = (text + ' ' + Record::Stored(record, *c.after)).trimmed();
         cells << text;
     }
     return cells;
@@ -202,15 +169,17 @@ private slots:
         // Card 1: every field a different value, so that a field in the wrong
         // column shows; the fields that are never exported hold values too.
         HandRecord first;
-        const int fields[] = {
+        const Field fields[] = {
             Cliente,   DataNasc, ComuneNasc, ProvNasc,   Sesso,  Recapito,  IndirizzoRes, ProvRes,
             ComuneRes, CapRes,   Estremi,    TelCasa,    TelUff, TelCel,    Fax,          Email,
             CodFisc,   Carta,    ScadeCarta, PartitaIva, Iban,   Documento, Occupazione,  Civile,
             Titoli,    Prodotti, Zona,       Questioni,  Note,   File01,    Desc01};
-        for (int offset : fields)
-            first.slot(offset, offset == ProvNasc || offset == ProvRes
-                                   ? QByteArray::number(offset % 97)
-                                   : "v" + QByteArray::number(offset));
+        for (Field f : fields) {
+            const int offset = Record::Of(f).offset; // a value of its own in every slot
+            first.slot(f, f == ProvNasc || f == ProvRes ? QByteArray::number(offset % 97)
+                          : f == Sesso                  ? QByteArray("F")
+                                                        : "v" + QByteArray::number(offset));
+        }
         first.slot(Ricontatta, "S\xec");
         // Card 2: a name with accents, and a few fields only.
         HandRecord second;

@@ -1,9 +1,15 @@
+#include "platform/Commands.h"
 #include "platform/FormatSettings.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 
+#include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
+#include <QToolButton>
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -71,6 +77,66 @@ private slots:
         }
         Messages::Information(QStringLiteral("i"));
         QCOMPARE(hook.last(), QStringLiteral("i")); // the outer hook is back
+    }
+
+    // Entries added after the window's own land where their row says, and a
+    // menu the window did not name stays before its help menu.
+    void commandsAddedLaterFindTheirPlace() {
+        QWidget window;
+        QMenuBar bar(&window);
+        CommandTable table(&window, &bar,
+                           {QStringLiteral("Scheda"), QStringLiteral("Archivio"),
+                            QStringLiteral("Aiuto")});
+        table.Add({.name = "cmdSalva", .menu = "Scheda", .entry = "Salva", .shortcut = "Ctrl+S"},
+                  QIcon());
+        table.Add({.name = "cmdEsci", .menu = "Scheda", .entry = "Esci"}, QIcon());
+        table.Add({.name = "cmdGuida", .menu = "Aiuto", .entry = "Guida"}, QIcon());
+        table.Add({.name = "actElimina", .menu = "Scheda", .entry = "Elimina scheda",
+                   .after = "cmdSalva", .separator = true},
+                  QIcon());
+        table.Add({.name = "actDoppie", .menu = "Strumenti", .entry = "Schede doppie"}, QIcon());
+
+        QStringList titles;
+        for (QAction* a : bar.actions())
+            titles << a->text();
+        // Each title has a letter of its own for Alt (Archivio took the A).
+        QCOMPARE(titles, (QStringList{"&Scheda", "&Archivio", "S&trumenti", "A&iuto"}));
+        QStringList scheda;
+        for (QAction* a : bar.findChild<QMenu*>(QStringLiteral("mnuScheda"))->actions())
+            scheda << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        QCOMPARE(scheda, (QStringList{"Salva", "-", "Elimina scheda", "Esci"}));
+        QCOMPARE(table.Action(QStringLiteral("cmdSalva")), table.Action(QStringLiteral("actSalva")));
+        QCOMPARE(table.Action(QStringLiteral("actElimina"))->objectName(), QStringLiteral("actElimina"));
+        QVERIFY(!table.Action(QStringLiteral("cmdNessuno")));
+    }
+
+    void aCommandsButtonIsItsAction() {
+        QWidget window;
+        QMenuBar bar(&window);
+        CommandTable table(&window, &bar, {QStringLiteral("Scheda")});
+        QAction* save = table.Add({.name = "cmdSalva", .caption = "Salva", .hint = "Salva la scheda.",
+                                   .menu = "Scheda", .entry = "Salva scheda", .shortcut = "Ctrl+S"},
+                                  QIcon());
+        int runs = 0;
+        QObject::connect(save, &QAction::triggered, [&runs] { ++runs; });
+        QToolButton* b = table.Button(&window, save);
+        QCOMPARE(b->objectName(), QStringLiteral("cmdSalva"));
+        QCOMPARE(b->text(), QStringLiteral("Salva"));
+        QCOMPARE(b->toolTip(), QStringLiteral("Salva la scheda."));
+        b->click();
+        QCOMPARE(runs, 1);
+
+        QKeyEvent ctrlS(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier);
+        QKeyEvent ctrlT(QEvent::ShortcutOverride, Qt::Key_T, Qt::ControlModifier);
+        QKeyEvent keypad(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier | Qt::KeypadModifier);
+        QVERIFY(table.Claims(&ctrlS));
+        QVERIFY(table.Claims(&keypad));
+        QVERIFY(!table.Claims(&ctrlT));
+        save->setEnabled(false);
+        QVERIFY(!b->isEnabled());
+        QVERIFY(!table.Claims(&ctrlS)); // a disabled command leaves the key to the field
+        b->click();
+        QCOMPARE(runs, 1);
     }
 };
 

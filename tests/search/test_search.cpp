@@ -24,38 +24,18 @@
 
 namespace {
 
-// Byte offsets of the slots the lists read or filter on.
-enum Offset : int {
-    Cliente = 0,
-    Recapito = 138,
-    ComuneRes = 243,
-    CodFisc = 726,
-    PartitaIva = 805,
-    Documento = 845,
-    Occupazione = 966,
-    Prodotti = 1189,
-    Zona = 1310,
-    Questioni = 1361,
-    Note = 1612,
-    Ricontatta = 1863,
-};
+// The slots the lists read or filter on, by name.
+using enum Field;
 
 const QByteArray Si("S\xEC", 2);
 
-QByteArray cp1252(const QString& text) {
-    QByteArray out;
-    for (QChar c : text)
-        out += c == u'\u20ac' ? '\x80' : char(c.unicode()); // the tests use Latin-1 and the euro
-    return out;
-}
-
 // A card with a name and a re-contact flag; `more` sets further slots.
 QByteArray card(const QString& name, const QByteArray& flag = "No",
-                const QList<std::pair<int, QString>>& more = {}) {
+                const QList<std::pair<Field, QString>>& more = {}) {
     HandRecord r;
-    r.slot(Cliente, cp1252(name)).slot(Ricontatta, flag);
-    for (const auto& [offset, text] : more)
-        r.slot(offset, cp1252(text));
+    r.text(Cliente, name).slot(Ricontatta, flag);
+    for (const auto& [field, text] : more)
+        r.text(field, text);
     return r.bytes;
 }
 
@@ -159,8 +139,7 @@ private slots:
             .slot(Prodotti, "Assicurazione vita e casa, polizza auto")
             .slot(Questioni, "Richiamare a marzo")
             .slot(Note, "Cliente storico \x80");
-        TScheda s;
-        std::copy_n(r.bytes.constData(), 3372, s.bytes.data());
+        TScheda s = AsCard<TScheda>(r.bytes);
         const QString fixed = QStringLiteral("Abbondanzieri Massimiliano") + "  Tel. " +
                               "Casa           " + "  " + "Commerciante             " + "  Prod. " +
                               "Assicurazione vita e casa, pol" + "  ";
@@ -172,7 +151,7 @@ private slots:
         const QByteArray longNote(250, 'n');
         HandRecord e;
         e.slot(Note, longNote);
-        std::copy_n(e.bytes.constData(), 3372, s.bytes.data());
+        s = AsCard<TScheda>(e.bytes);
         const QString line = ListLine::Text(s, Campo::Note);
         QCOMPARE(line.size(), 115 + 250);
         QCOMPARE(line.mid(26, 7), QStringLiteral("  Tel. "));
@@ -242,7 +221,7 @@ private slots:
     // Each filter is matched against its own field of the card and no other.
     void eachFilterReadsItsField_data() {
         QTest::addColumn<QString>("filter");
-        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("field");
         QTest::newRow("Cliente") << "txtCliente" << int(Cliente);
         QTest::newRow("ComuneRes") << "txtComuneRes" << int(ComuneRes);
         QTest::newRow("PartitaIva") << "txtPartitaIva" << int(PartitaIva);
@@ -256,23 +235,23 @@ private slots:
     }
     void eachFilterReadsItsField() {
         QFETCH(QString, filter);
-        QFETCH(int, offset);
-        // Card "n<offset>" holds the word in the slot at that offset only.
-        const int offsets[] = {Cliente,  ComuneRes, PartitaIva, CodFisc, Documento, Occupazione,
-                               Prodotti, Zona,      Questioni,  Note,    Recapito};
+        QFETCH(int, field);
+        // Card "n<field>" holds the word in that field's slot only.
+        const Field fields[] = {Cliente,  ComuneRes, PartitaIva, CodFisc, Documento, Occupazione,
+                                Prodotti, Zona,      Questioni,  Note,    Recapito};
         QList<QByteArray> cards;
-        for (int o : offsets) {
+        for (Field f : fields) {
             HandRecord r;
-            if (o != Cliente)
-                r.slot(Cliente, "n" + QByteArray::number(o));
-            r.slot(o, o == Cliente ? "n0 QZ7" : "QZ7");
+            if (f != Cliente)
+                r.slot(Cliente, "n" + QByteArray::number(int(f)));
+            r.slot(f, f == Cliente ? "n0 QZ7" : "QZ7");
             cards << r.bytes;
         }
         writeArchive(cards);
         auto w = open<TfrmTrovaClienti>();
         search(w.get(), {filter + "=qz7"});
         QCOMPARE(w->Lines().size(), 1);
-        QCOMPARE(nameOf(w->Lines().first()).section(u' ', 0, 0), "n" + QString::number(offset));
+        QCOMPARE(nameOf(w->Lines().first()).section(u' ', 0, 0), "n" + QString::number(field));
     }
 
     void countLabelAndPanels() {
@@ -548,15 +527,9 @@ private slots:
         QFETCH(bool, listed);
         HandRecord r;
         r.slot(Cliente, "Verdi Anna").slot(Questioni, "Preventivo da rifare").slot(Note, "nota");
-        // The flag slot is 3 bytes: a 4-byte value runs one byte into File01's
-        // length, which stays 0 afterwards.
-        r.bytes[Ricontatta] = char(flag.size());
-        r.bytes.replace(Ricontatta + 1, flag.size(), flag);
-        if (flag.size() > 2) {
-            r.bytes[Ricontatta] = 2;
-            r.bytes.replace(Ricontatta + 1, 2, flag.mid(1, 2));
-            r.bytes[Ricontatta + 3] = 0;
-        }
+        // The flag slot holds two bytes: of a longer value, what lies between
+        // its first and last byte is stored.
+        r.slot(Ricontatta, flag.size() > 2 ? flag.mid(1, 2) : flag);
         writeArchive({r.bytes, card("Neri Carlo", "No"), card("Bassi Ugo", Si)});
         auto w = open<TfrmRicontatta>();
         QStringList expected{"Bassi Ugo"};

@@ -1,6 +1,8 @@
 #pragma once
 // Helpers shared by the test suites: a scratch program folder, hand-built
-// archive bytes, and finding controls by name.
+// records and archives (Record.h), and finding controls by name.
+
+#include "support/Record.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,17 +23,6 @@ public:
 
 private:
     QTemporaryDir dir_;
-};
-
-// One record built by hand, byte by byte: every slot empty (length 0),
-// then the given (offset, text-bytes) slots set.
-struct HandRecord {
-    QByteArray bytes = QByteArray(3372, '\0');
-    HandRecord& slot(int offset, const QByteArray& text) {
-        bytes[offset] = char(text.size());
-        bytes.replace(offset + 1, text.size(), text);
-        return *this;
-    }
 };
 
 // The control named `name` inside `root`, failing the test when missing.

@@ -1,0 +1,57 @@
+#pragma once
+// The search itself, without a window: which cards a set of typed filters
+// lists, the re-contact flag as the re-contact list reads it, and the scan
+// that turns the listed cards into list lines in list order. The search and
+// re-contact windows and the command-line program all list cards through it,
+// so the three give the same lines in the same order.
+
+#include "archive/Scheda.h"
+
+#include <QByteArray>
+#include <QStringView>
+
+#include <functional>
+#include <vector>
+
+class TArchivio;
+
+namespace Ricerca {
+
+// The filters of one search. A card is listed when each used filter's text
+// occurs as one piece in its field, A-Z lowered on both sides and nothing
+// else folded; with no filter used, every card is listed.
+class Filtri {
+public:
+    // Uses `typed` on `campo` as typed (not trimmed); a text of blanks only is
+    // not used.
+    void Add(Campo campo, QStringView typed);
+    bool Matches(const TScheda& scheda) const;
+
+private:
+    struct Used {
+        Campo campo;
+        QByteArray needle; // lowered, in the archive's code page
+    };
+    std::vector<Used> used_;
+    bool possible_ = true; // false when a filter holds what no card can
+};
+
+// True when the re-contact flag, trimmed, is exactly "Sì".
+bool DaRicontattare(const TScheda& scheda);
+
+// One listed card: its list line in the archive's code page and its 1-based
+// number.
+struct Voce {
+    QByteArray line;
+    int position = 0;
+};
+
+// Scans every card of the open archive in file order, from its current index,
+// and adds each one that is not erased and `listed` accepts as its line (`last` the last column);
+// then puts the lines in list order, those equal but for the case of their
+// letters in archive order. False when the archive failed part-way: `out`
+// then holds, in order, the cards read before the failure.
+bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
+            std::vector<Voce>& out);
+
+} // namespace Ricerca
