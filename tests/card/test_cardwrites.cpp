@@ -42,12 +42,7 @@ class TestCardWrites : public QObject {
 
     TfrmClienti* w = nullptr;
 
-    QLineEdit* edit(const char* name) {
-        if (auto* e = w->findChild<QLineEdit*>(QLatin1String(name)))
-            return e;
-        auto* combo = w->findChild<QComboBox*>(QLatin1String(name));
-        return combo ? combo->lineEdit() : nullptr;
-    }
+    QLineEdit* edit(const char* name) { return InputEdit(w, QLatin1String(name)); }
     QString pos() { return w->findChild<QLabel*>(QStringLiteral("lblPosizione"))->text(); }
     QString status() { return w->findChild<QLabel*>(QStringLiteral("panInfo"))->text(); }
     void click(const char* name) {

@@ -91,10 +91,7 @@ public:
 
     QLineEdit* edit(int field) const {
         const QString name = QStringLiteral("txt") + QLatin1String(Record::Of(Field(field)).name);
-        if (auto* e = w_->findChild<QLineEdit*>(name))
-            return e;
-        auto* combo = w_->findChild<QComboBox*>(name);
-        return combo ? combo->lineEdit() : nullptr;
+        return InputEdit(w_, name);
     }
     void click(const char* name) const {
         QTest::mouseClick(w_->findChild<QToolButton*>(QLatin1String(name)), Qt::LeftButton);
@@ -173,6 +170,15 @@ void breakArchive(const ScratchFolder& folder, const QString& fault, const QByte
 }
 
 // ---- The worker processes of the concurrency test -------------------------
+
+// An archive of `count` tagged cards "s-1", "s-2" ... in `folder`; their tags.
+QStringList seedTagged(const ScratchFolder& folder, int count) {
+    QStringList seeds;
+    for (int i = 1; i <= count; ++i)
+        seeds << QStringLiteral("s-%1").arg(i);
+    folder.write(Archive, Tagged::Archive(seeds));
+    return seeds;
+}
 
 // Starts a copy of this executable as a worker in `mode` (see runWorker) on the
 // archive of `folder`, for `millis`; `owner` keeps the process object.
@@ -811,10 +817,7 @@ private slots:
     void fileGrowingWhileASearchScans() {
         ScratchFolder folder;
         constexpr int Seeded = 3000;
-        QStringList seeds;
-        for (int i = 1; i <= Seeded; ++i)
-            seeds << QStringLiteral("s-%1").arg(i);
-        folder.write(Archive, Tagged::Archive(seeds));
+        const QStringList seeds = seedTagged(folder, Seeded);
 
         QProcess appender;
         appender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -856,10 +859,7 @@ private slots:
     void erasingWhileOthersBrowse() {
         ScratchFolder folder;
         constexpr int Seeded = 120;
-        QStringList seeds;
-        for (int i = 1; i <= Seeded; ++i)
-            seeds << QStringLiteral("s-%1").arg(i);
-        folder.write(Archive, Tagged::Archive(seeds));
+        const QStringList seeds = seedTagged(folder, Seeded);
 
         QObject processes;
         QList<QProcess*> copies;
@@ -906,10 +906,7 @@ private slots:
     void concurrentCopiesLoseNothing() {
         ScratchFolder folder;
         constexpr int Seeded = 5;
-        QStringList seeds;
-        for (int i = 1; i <= Seeded; ++i)
-            seeds << QStringLiteral("s-%1").arg(i);
-        folder.write(Archive, Tagged::Archive(seeds));
+        const QStringList seeds = seedTagged(folder, Seeded);
 
         QObject processes; // owns the copies' QProcess objects
         struct Worker {

@@ -121,6 +121,16 @@ class TestSearch : public QObject {
         QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     }
 
+    // The re-contact list, or the search with `filters` after Cerca (the
+    // re-contact list has none).
+    std::unique_ptr<ClientListWindow> openList(bool ricontatta, const QStringList& filters = {}) {
+        if (ricontatta)
+            return open<TfrmRicontatta>();
+        auto w = open<TfrmTrovaClienti>();
+        search(w.get(), filters);
+        return w;
+    }
+
 private slots:
     void init() {
         folder = std::make_unique<ScratchFolder>();
@@ -421,13 +431,7 @@ private slots:
         QFETCH(bool, ricontatta);
         writeArchive({card("Verdi Anna", "No")});
         Messages::MessageHook hook;
-        std::unique_ptr<QWidget> w;
-        if (ricontatta) {
-            w = open<TfrmRicontatta>();
-        } else {
-            w = open<TfrmTrovaClienti>();
-            search(w.get(), {"txtCliente=rossi"});
-        }
+        std::unique_ptr<ClientListWindow> w = openList(ricontatta, {"txtCliente=rossi"});
         trova(w.get(), QStringLiteral("verdi"));
         QCOMPARE(hook.texts(), QStringList{EmptyList});
         QCOMPARE(hook.lastKind(), Messages::Kind::Plain);
@@ -448,14 +452,8 @@ private slots:
              card("Altri", Si),
              card(stem + "o Secondo", Si, {{ComuneRes, "Milano"}, {Questioni, "Chiamare"}}),
              card("Ultimo", Si)});
-        std::unique_ptr<QWidget> w;
-        if (ricontatta) {
-            w = open<TfrmRicontatta>();
-        } else {
-            w = open<TfrmTrovaClienti>();
-            search(w.get());
-        }
-        auto* lines = static_cast<ClientListWindow*>(w.get());
+        std::unique_ptr<ClientListWindow> w = openList(ricontatta);
+        auto* lines = w.get();
         QCOMPARE(lines->Lines().size(), 4);
         QCOMPARE(lines->Lines().at(0), lines->Lines().at(1));
         doubleClick(w.get(), 1);
@@ -484,13 +482,7 @@ private slots:
         writeArchive({card("Beta", Si, {{Note, "resto"}}), QByteArray(3372, '\0'),
                       card("  ", Si, {{Note, "resto"}, {Occupazione, "x"}}),
                       card("Alfa", Si)});
-        std::unique_ptr<ClientListWindow> w;
-        if (ricontatta) {
-            w = open<TfrmRicontatta>();
-        } else {
-            w = open<TfrmTrovaClienti>();
-            search(w.get(), filters);
-        }
+        std::unique_ptr<ClientListWindow> w = openList(ricontatta, filters);
         QCOMPARE(namesOf(w->Lines()), names);
         // Loading the last line goes to its own card, past the erased ones.
         doubleClick(w.get(), int(names.size()) - 1);
@@ -555,14 +547,8 @@ private slots:
         writeArchive({card("Verdi Anna", "No")});
         PrintDialogs::PrintHook hook;
         hook.answers = {print};
-        std::unique_ptr<QWidget> w;
-        if (ricontatta) {
-            w = open<TfrmRicontatta>();
-        } else {
-            w = open<TfrmTrovaClienti>();
-            search(w.get());
-        }
-        QCOMPARE(static_cast<ClientListWindow*>(w.get())->LineCount(), ricontatta ? 0 : 1);
+        std::unique_ptr<ClientListWindow> w = openList(ricontatta);
+        QCOMPARE(w->LineCount(), ricontatta ? 0 : 1);
         QTest::mouseClick(control<QPushButton>(w.get(), QStringLiteral("btnStampa")),
                           Qt::LeftButton);
         QCOMPARE(hook.printDialogs, 1);
