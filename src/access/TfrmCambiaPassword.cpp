@@ -87,6 +87,7 @@ TfrmCambiaPassword::TfrmCambiaPassword(TfrmPassword* login, QWidget* parent)
     setTabOrder(fields_[New], fields_[Conferma]);
     setTabOrder(fields_[Conferma], cmdOK_);
     setTabOrder(cmdOK_, cmdEsci);
+    Window::CloseOnEscape(this, [this] { cmdEsciClick(); });
 }
 
 void TfrmCambiaPassword::showEvent(QShowEvent* event) {

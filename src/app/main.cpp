@@ -1,5 +1,7 @@
 #include "app/WindowSet.h"
 
+#include "BuildSettings.h"
+
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -8,6 +10,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Rubricora"));
+    QApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::Version));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     // The program ends when its card window (or the login window's exit
     // button) says so, not when the last window is hidden.

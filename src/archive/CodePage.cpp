@@ -1,5 +1,6 @@
 #include "archive/CodePage.h"
 
+#include <array>
 
 namespace CodePage {
 
@@ -39,6 +40,33 @@ QString FromWin1252(QByteArrayView bytes) {
     for (qsizetype i = 0; i < bytes.size(); ++i)
         dst[i] = QChar(Win1252ToUnicode[static_cast<unsigned char>(bytes[i])]);
     return out;
+}
+
+void AppendUtf8(QByteArray& out, QByteArrayView win1252) {
+    // Each byte's UTF-8 form, worked out once: its length, then its bytes.
+    static const auto table = [] {
+        std::array<std::array<char, 4>, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = Win1252ToUnicode[b];
+            if (c < 0x80)
+                t[b] = {1, char(c)};
+            else if (c < 0x800)
+                t[b] = {2, char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+            else
+                t[b] = {3, char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)),
+                        char(0x80 | (c & 0x3F))};
+        }
+        return t;
+    }();
+    const qsizetype start = out.size();
+    out.resize(start + win1252.size() * 3);
+    char* at = out.data() + start;
+    for (const char byte : win1252) {
+        const std::array<char, 4>& utf8 = table[static_cast<unsigned char>(byte)];
+        for (int i = 0; i < utf8[0]; ++i)
+            *at++ = utf8[1 + i];
+    }
+    out.resize(at - out.constData());
 }
 
 int Win1252Byte(char32_t cp) {

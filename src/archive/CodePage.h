@@ -18,6 +18,9 @@ QString FromWin1252(QByteArrayView bytes);
 // At most maxChars characters (code points) of text, each unrepresentable one as "?".
 QByteArray ToWin1252(QStringView text, qsizetype maxChars = -1);
 
+// Appends the bytes as UTF-8, without going through a QString.
+void AppendUtf8(QByteArray& out, QByteArrayView win1252);
+
 // The byte for one Unicode code point, or -1 when the code page lacks it.
 int Win1252Byte(char32_t codePoint);
 

@@ -26,15 +26,22 @@ QByteArrayView FieldBytes(const TScheda& scheda, Campo campo) {
     return QByteArrayView(reinterpret_cast<const char*>(slot + 1), length);
 }
 
+QByteArrayView TrimmedBytes(QByteArrayView bytes) {
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32)
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
+        --end;
+    return bytes.sliced(begin, end - begin);
+}
+
 QString GetField(const TScheda& scheda, Campo campo) {
     return TextRules::Trim(CodePage::FromWin1252(FieldBytes(scheda, campo)));
 }
 
 bool IsErased(const TScheda& scheda) {
-    for (const char c : FieldBytes(scheda, Campo::Cliente))
-        if (static_cast<unsigned char>(c) > 32)
-            return false;
-    return true;
+    return TrimmedField(scheda, Campo::Cliente).isEmpty();
 }
 
 void PutFlag(TScheda& scheda, bool ricontatta) {

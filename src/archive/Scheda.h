@@ -78,6 +78,14 @@ QByteArrayView FieldBytes(const TScheda& scheda, Campo campo);
 // navigation shows it.
 bool IsErased(const TScheda& scheda);
 
+// Bytes of code 32 or below removed at both ends. In Windows-1252 these are
+// exactly the characters the text rules trim, so a slot's bytes trimmed are
+// its GetField text, still in the code page.
+QByteArrayView TrimmedBytes(QByteArrayView bytes);
+inline QByteArrayView TrimmedField(const TScheda& scheda, Campo campo) {
+    return TrimmedBytes(FieldBytes(scheda, campo));
+}
+
 // The re-contact flag.
 inline const QString FlagSi = QStringLiteral("S\u00ec");
 inline const QString FlagNo = QStringLiteral("No");

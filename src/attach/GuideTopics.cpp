@@ -94,7 +94,7 @@ template <std::size_t N> QStringList paragraphs(const char* const (&texts)[N]) {
 
 QString TfrmGuida::Title(Topic topic) {
     return topic == Topic::CardWindow
-               ? QStringLiteral("Uno sguardo ad Rubricora.")
+               ? QStringLiteral("Uno sguardo a Rubricora.")
                : QStringLiteral("Esportazione archivio Clienti in Microsoft Excel.");
 }
 

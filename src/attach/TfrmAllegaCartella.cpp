@@ -40,6 +40,9 @@ constexpr int FieldX = 40, FieldH = 26;
 
 const QColor LabelBlue(0x1F, 0x3A, 0x6E);
 
+const char* const FileCaption = "Percorso %1\u00b0 file allegato:";
+const char* const DescCaption = "Descrizione %1\u00b0 file allegato:";
+
 QString numbered(const char* before, int slot) {
     return QString::fromUtf8(before).arg(slot + 1);
 }
@@ -115,7 +118,7 @@ void TfrmAllegaCartella::buildSlot(int slot, int top) {
         l->setGeometry(FieldX - 12, y, 400, 18);
     };
     Slot& s = slots_[slot];
-    label(numbered("Percorso %1\u00b0 file allegato:", slot), 10);
+    label(numbered(FileCaption, slot), 10);
     s.txtFile = new QLineEdit(band);
     s.txtFile->setObjectName(slotName("txtFile", slot));
     s.txtFile->setReadOnly(true);
@@ -145,7 +148,7 @@ void TfrmAllegaCartella::buildSlot(int slot, int top) {
         b->setAutoDefault(false);
     }
 
-    label(numbered("Descrizione %1\u00b0 file allegato:", slot), 64);
+    label(numbered(DescCaption, slot), 64);
     s.txtDesc = new QLineEdit(band);
     s.txtDesc->setObjectName(slotName("txtDesc", slot));
     s.txtDesc->setFont(fieldFont);
@@ -156,6 +159,16 @@ void TfrmAllegaCartella::buildSlot(int slot, int top) {
     connect(btnSfoglia, &QPushButton::clicked, this, [this, slot] { btnSfogliaClick(slot); });
     connect(imgCancella, &QToolButton::clicked, this, [this, slot] { imgCancellaClick(slot); });
     connect(s.btnApri, &QPushButton::clicked, this, [this, slot] { btnApriClick(slot); });
+}
+
+QString TfrmAllegaCartella::Etichetta(Campo campo) {
+    for (int slot = 0; slot < Slots; ++slot) {
+        if (campo == FileCampi[slot])
+            return numbered(FileCaption, slot);
+        if (campo == DescCampi[slot])
+            return numbered(DescCaption, slot);
+    }
+    return QString();
 }
 
 void TfrmAllegaCartella::Open(TfrmClienti* card) {

@@ -4,6 +4,8 @@
 // file with the desktop's program for it. It works on the card window's six
 // hidden labels only, so a change becomes permanent with the card's next Save.
 
+#include "archive/Scheda.h"
+
 #include <QDialog>
 
 #include <array>
@@ -24,6 +26,10 @@ public:
     // The card window's attachments button: a fresh window owned by `card`,
     // filled from its labels, shown modally and destroyed when it closes.
     static void Open(TfrmClienti* card);
+
+    // The caption of an attachment field (File01 .. Desc03) in this window;
+    // empty for any other field.
+    static QString Etichetta(Campo campo);
 
     // Copies the six labels of the card window, trimmed, into the fields.
     void LoadFromCard();

@@ -54,17 +54,19 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {
     banner->setObjectName(QStringLiteral("imgBanner"));
     banner->setGeometry(1, 1, PanelW - 2, 64);
 
-    line(panel, QStringLiteral("Rubricora"), Window::Font(QStringLiteral("Arial"), 34, true), 96,
+    line(panel, QStringLiteral("Rubricora"), Window::Font(QStringLiteral("Arial"), 34, true), 92,
          44);
+    line(panel, VersionText(), Window::Font(QStringLiteral("Verdana"), 12), 136, 20)
+        ->setObjectName(QStringLiteral("lblVersione"));
     line(panel, QStringLiteral("L'archivio Clienti per negozi, imprese e professionisti"),
-         Window::Font(QStringLiteral("Verdana"), 13, true), 148, 40);
+         Window::Font(QStringLiteral("Verdana"), 13, true), 166, 40);
     line(panel,
          QStringLiteral("Schede dei Clienti con allegati, ricerca, elenco dei Clienti da "
                         "ricontattare, controllo di codice fiscale, partita IVA, carta di "
                         "credito e IBAN, stampa, PDF ed esportazione in Excel."),
-         Window::Font(QStringLiteral("Verdana"), 12), 200, 80);
+         Window::Font(QStringLiteral("Verdana"), 12), 214, 80);
     line(panel, QStringLiteral("\u00a9 %1").arg(QString::fromUtf8(BuildSettings::VendorName)),
-         Window::Font(QStringLiteral("Verdana"), 12), 296, 22);
+         Window::Font(QStringLiteral("Verdana"), 12), 306, 22);
 
     auto* btnChiudi = new QPushButton(QStringLiteral("Chiudi"), panel);
     btnChiudi->setObjectName(QStringLiteral("btnChiudi"));
@@ -95,6 +97,10 @@ void TfrmInfo::Open(QWidget* owner) {
     auto* window = new TfrmInfo(owner);
     window->exec();
     delete window;
+}
+
+QString TfrmInfo::VersionText() {
+    return QStringLiteral("Versione ") + QString::fromUtf8(BuildSettings::Version);
 }
 
 QString TfrmInfo::ContactTarget() {

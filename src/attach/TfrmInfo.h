@@ -12,6 +12,9 @@ public:
     // A fresh window owned by `owner`, shown modally and destroyed when it closes.
     static void Open(QWidget* owner);
 
+    // "Versione" and the program's version, as the window shows it.
+    static QString VersionText();
+
     // The new message to the vendor: its address, subject and opening line,
     // joined as they stand (the desktop's mail program reads them unencoded).
     static QString ContactTarget();

@@ -151,4 +151,21 @@ QPixmap Help() {
     });
 }
 
+QPixmap Verify() {
+    return Drawing::Square(32, 24, [](QPainter& p) {
+        // A card-like document, lying across, with lines of text...
+        p.setPen(QPen(Outline, 1.1));
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(1.5, 3.5, 18, 13), 1.5, 1.5);
+        p.setPen(QPen(Rule, 1.4));
+        for (qreal y : {7.5, 10.5, 13.5})
+            p.drawLine(QPointF(4.5, y), QPointF(y < 10 ? 16.5 : 11.5, y));
+        // ...and a magnifier over its corner.
+        p.setPen(QPen(Blue, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(QColor(0xDD, 0xEE, 0xFF, 220));
+        p.drawEllipse(QPointF(15.5, 13.5), 4.5, 4.5);
+        p.drawLine(QPointF(18.8, 16.8), QPointF(22.5, 20.5));
+    });
+}
+
 } // namespace CardPictures

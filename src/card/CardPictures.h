@@ -22,4 +22,9 @@ QPixmap Recall();
 QPixmap Spreadsheet();
 QPixmap Help();
 
+// The picture of the check buttons beside the tax code, card, VAT and IBAN
+// fields: a magnifier over a document. It says "verify" and nothing about the
+// outcome, which only the check window tells.
+QPixmap Verify();
+
 } // namespace CardPictures

@@ -88,6 +88,8 @@ const std::array<FieldLayout, TfrmClienti::InputCount> Fields = {{
 constexpr Campo AttachmentCampi[6] = {Campo::File01, Campo::File02, Campo::File03,
                                       Campo::Desc01, Campo::Desc02, Campo::Desc03};
 
+const QString RicontattaCaption = QStringLiteral("Da ricontattare");
+
 const QString StatusReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
 const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
 
@@ -96,6 +98,7 @@ constexpr int PanelW = 995, PanelH = 692;
 constexpr int SectionX = 10, SectionW = 870, FieldsX = 72;
 constexpr int RowH = 50, LabelH = 16, FieldH = 28, SectionPad = 8;
 constexpr int SectionTop[5] = {8, 178, 298, 418, 538};
+constexpr int VerifyIconSize = 20; // the check buttons' picture
 constexpr int SectionRows[5] = {3, 2, 2, 2, 2};
 
 const QColor Background(0xC3, 0xD0, 0xDE);
@@ -108,6 +111,13 @@ QString highlightName(const char* fieldName) {
 }
 
 } // namespace
+
+QString TfrmClienti::Etichetta(Campo campo) {
+    const int i = static_cast<int>(campo);
+    if (i < InputCount)
+        return QString::fromUtf8(Fields[i].label);
+    return campo == Campo::Ricontatta ? RicontattaCaption : QString();
+}
 
 // Where a command's picture button stands.
 enum class TfrmClienti::Place {
@@ -284,7 +294,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
      .run = &TfrmClienti::btnCodFiscClicked,
      .place = Place::Field,
      .slot = int(Campo::CodFisc),
-     .icon = QStyle::SP_DialogApplyButton},
+     .picture = CardPictures::Verify},
     {.row = {.name = "btnPartitaIva",
              .hint = "Controlla il numero di partita IVA.",
              .menu = "Controlli",
@@ -292,7 +302,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
      .run = &TfrmClienti::btnPartitaIvaClicked,
      .place = Place::Field,
      .slot = int(Campo::PartitaIva),
-     .icon = QStyle::SP_DialogApplyButton},
+     .picture = CardPictures::Verify},
     {.row = {.name = "btnCarta",
              .hint = "Controlla il numero di carta di credito.",
              .menu = "Controlli",
@@ -300,12 +310,12 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
      .run = &TfrmClienti::btnCartaClicked,
      .place = Place::Field,
      .slot = int(Campo::Carta),
-     .icon = QStyle::SP_DialogApplyButton},
+     .picture = CardPictures::Verify},
     {.row = {.name = "btnIban", .hint = "Controlla l'IBAN.", .menu = "Controlli", .entry = "IBAN"},
      .run = &TfrmClienti::btnIbanClicked,
      .place = Place::Field,
      .slot = int(Campo::Iban),
-     .icon = QStyle::SP_DialogApplyButton},
+     .picture = CardPictures::Verify},
 
     {.row = {.name = "cmdGuida",
              .caption = "Guida",
@@ -421,6 +431,8 @@ void TfrmClienti::placeCommands(Place place, QWidget* parent) {
         case Place::Field:
             if (c->row.caption) // a sign instead of a picture
                 b->setFont(Window::Font(QStringLiteral("Verdana"), 14, true));
+            else
+                b->setIconSize(QSize(VerifyIconSize, VerifyIconSize));
             b->setGeometry(field->geometry().right() + 5, field->geometry().top() + 1, 26, 26);
             break;
         }
@@ -525,7 +537,7 @@ void TfrmClienti::buildLayout() {
     // The check and e-mail buttons right of their fields.
     placeCommands(Place::Field, nullptr);
 
-    chkRicontatta_ = new QCheckBox(QStringLiteral("Da ricontattare"), sections[4]);
+    chkRicontatta_ = new QCheckBox(RicontattaCaption, sections[4]);
     chkRicontatta_->setObjectName(QStringLiteral("chkRicontatta"));
     chkRicontatta_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
     chkRicontatta_->setStyleSheet(QStringLiteral("color: #1F3A6E;"));

@@ -39,6 +39,11 @@ public:
     void GatherScheda(TScheda& scheda) const;
     void ClearScheda();
 
+    // The caption the window shows for a card field: the label above one of
+    // the 29 input fields, or the re-contact check box's text; empty for the
+    // attachment fields, which the window does not show.
+    static QString Etichetta(Campo campo);
+
     // What other windows read from or write into the card window.
     QString FieldText(Campo campo) const; // one of the 29 input fields, as shown
     bool Ricontatta() const;

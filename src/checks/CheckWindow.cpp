@@ -190,6 +190,7 @@ TfrmCheck::TfrmCheck(const Design& design, QWidget* parent) : QDialog(parent), d
 
     setTabOrder(field_, btnControlla_);
     setTabOrder(btnControlla_, btnChiudi_);
+    Window::CloseOnEscape(this, [this] { btnChiudiClick(); });
 }
 
 void TfrmCheck::SetValue(const QString& text) {
@@ -228,15 +229,6 @@ void TfrmCheck::FormShow() {
     field_->setFocus();
 }
 
-void TfrmCheck::keyPressEvent(QKeyEvent* event) {
-    // Only the close button closes the window: Escape does not.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void TfrmCheck::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), verticalShade(height(), MidnightBlue, Qt::white));
@@ -262,9 +254,11 @@ bool TfrmCheck::fieldKeyDown(QKeyEvent* event) {
     if (!design_.digitsOnly)
         return false;
     // Digits and the editing keys pass; every other key press is dropped
-    // before the field sees it. Tab still moves the focus.
+    // before the field sees it. Tab still moves the focus and Escape still
+    // closes the window.
     if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Backspace ||
-        key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right)
+        key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right ||
+        key == Qt::Key_Escape)
         return false;
     const QString text = event->text();
     return !(text.size() == 1 && text[0] >= u'0' && text[0] <= u'9');

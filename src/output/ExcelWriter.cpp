@@ -1,6 +1,7 @@
 #include "output/ExcelWriter.h"
 
 #include "archive/CodePage.h"
+#include "archive/Scheda.h"
 #include "output/ExpClientiModel.h"
 #include "platform/TextRules.h"
 
@@ -61,10 +62,6 @@ constexpr QByteArrayView DataCellOpen = "<td style=\"text-align: left;\">";
 constexpr QByteArrayView CellClose = "</td>";
 constexpr QByteArrayView RowOpen = "<tr>";
 constexpr QByteArrayView RowClose = "</tr>";
-
-bool isBlank(unsigned char b) {
-    return b <= 32;
-}
 
 constexpr std::array<bool, 256> IsMarkup = [] {
     std::array<bool, 256> t{};
@@ -226,14 +223,6 @@ private:
     bool ok_ = true;
 };
 
-QByteArrayView trimmed(QByteArrayView bytes) {
-    while (!bytes.isEmpty() && isBlank(static_cast<unsigned char>(bytes.front())))
-        bytes = bytes.sliced(1);
-    while (!bytes.isEmpty() && isBlank(static_cast<unsigned char>(bytes.back())))
-        bytes.chop(1);
-    return bytes;
-}
-
 } // namespace
 
 void AppendText(QByteArray& out, QByteArrayView win1252) {
@@ -298,7 +287,7 @@ bool writePage(const Sink& sink, const ExpClientiModel& grid) {
                 AppendText(text, TextRules::Trim(*cell.edited));
                 page.put(text);
             } else {
-                page.putText(trimmed(cell.win1252));
+                page.putText(TrimmedBytes(cell.win1252));
             }
             page.put(CellClose);
         }

@@ -75,17 +75,9 @@ constexpr std::size_t MaxRowBytes = [] {
 }();
 static_assert(MaxRowBytes <= BlockSize);
 
-// A slot's bytes without leading and trailing bytes of code 32 or below. In
-// Windows-1252 these are exactly the characters of code 32 or below, so this
-// is the trimmed text of the field.
+// A slot's trimmed text, in the code page.
 QByteArrayView trimmedBytes(const TScheda& scheda, int campo) {
-    QByteArrayView bytes = FieldBytes(scheda, static_cast<Campo>(campo));
-    qsizetype begin = 0, end = bytes.size();
-    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
-        --end;
-    return bytes.sliced(begin, end - begin);
+    return TrimmedField(scheda, static_cast<Campo>(campo));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/Messages.h"
 
+#include "platform/Window.h"
+
 #include <QApplication>
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -24,6 +26,10 @@ QMessageBox::StandardButton run(QMessageBox::Icon icon, const QString& text,
     QMessageBox box(icon, title(), text, buttons, ownerFor(parent));
     box.setDefaultButton(defaultButton);
     box.setWindowModality(Qt::ApplicationModal);
+    // Like every secondary window: no minimise or maximise box; the close box
+    // answers as Escape does.
+    box.setWindowFlags(Window::FixedFlags());
+    Window::KeepFromMinimising(&box);
     // Buttons in Italian whatever the system translation says.
     if (auto* b = box.button(QMessageBox::Ok))
         b->setText(QStringLiteral("OK"));

@@ -1,19 +1,79 @@
 #include "platform/Window.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWidget>
 
 namespace Window {
 
+namespace {
+
+// Undoes a minimisation as soon as the window manager has made it.
+class MinimiseGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->windowState() & Qt::WindowMinimized)
+                QTimer::singleShot(0, window, [window] { restore(window); });
+        }
+        return false;
+    }
+
+private:
+    static void restore(QWidget* window) {
+        if (window->isVisible() && (window->windowState() & Qt::WindowMinimized))
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
+};
+
+// Runs a window's close action for an Escape that no control used.
+class EscapeCloser : public QObject {
+public:
+    EscapeCloser(QWidget* window, std::function<void()> close)
+        : QObject(window), window_(window), close_(std::move(close)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == window_ && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            event->accept();
+            close_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    std::function<void()> close_;
+};
+
+} // namespace
+
 void SetupFixed(QWidget* window, const QString& caption, int width, int height) {
     window->setWindowTitle(caption);
-    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                           Qt::MSWindowsFixedSizeDialogHint);
+    window->setWindowFlags(FixedFlags());
     window->setFixedSize(width, height);
+    KeepFromMinimising(window);
     CentreOnScreen(window);
+}
+
+Qt::WindowFlags FixedFlags() {
+    return Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+}
+
+void KeepFromMinimising(QWidget* window) {
+    window->installEventFilter(new MinimiseGuard(window));
 }
 
 void CentreOnScreen(QWidget* window) {
@@ -22,6 +82,10 @@ void CentreOnScreen(QWidget* window) {
         return;
     const QRect area = screen->availableGeometry();
     window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+}
+
+void CloseOnEscape(QWidget* window, std::function<void()> close) {
+    window->installEventFilter(new EscapeCloser(window, std::move(close)));
 }
 
 QFont Font(const QString& family, int pixelSize, bool bold) {

@@ -2,6 +2,9 @@
 // Common look of the program's windows.
 
 #include <QFont>
+#include <Qt>
+
+#include <functional>
 #include <QString>
 
 class QColor;
@@ -13,13 +16,30 @@ class QWidget;
 
 namespace Window {
 
-// A window with a fixed single border and no border icons (no close, minimise
-// or maximise box), its client area exactly width x height, centred on the
-// screen when shown.
+// A window with a fixed single border, its client area exactly width x
+// height, centred on the screen when shown. Its title bar has no minimise or
+// maximise box (FixedFlags), and it is kept from being minimised.
 void SetupFixed(QWidget* window, const QString& caption, int width, int height);
+
+// The flags of a window with a fixed border: a title bar whose only box is the
+// close box. Where the window manager draws it, it closes the window the way
+// the window's own close or cancel button does (through its close event).
+// Asking for the close box matters on X11: a window that asks for no box at
+// all gets no decoration hints, and the manager then draws every box.
+Qt::WindowFlags FixedFlags();
+
+// Some window managers draw a minimise box whatever a window asks for
+// (Openbox does). Minimising a dialog there hides it with its owner, and so
+// the whole program, with nothing on screen to bring it back: a window kept
+// from being minimised is shown again at once, its owner with it.
+void KeepFromMinimising(QWidget* window);
 
 // Centres a top-level window on its screen.
 void CentreOnScreen(QWidget* window);
+
+// Escape typed anywhere in `window` (and not used by the control that has the
+// focus) runs `close`: the window's own close or cancel button.
+void CloseOnEscape(QWidget* window, std::function<void()> close);
 
 // A font by family and size in pixels (the window definitions give sizes in
 // device-independent pixels). Families missing on the system are substituted

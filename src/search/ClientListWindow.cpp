@@ -130,6 +130,7 @@ ClientListWindow::ClientListWindow(TfrmClienti* frmClienti, Campo lastColumn, QS
       reportTitle_(std::move(reportTitle)), model_(new ClientListModel(this)) {
     // Creation: the program-wide date and number formats.
     FormatSettings::Apply();
+    Window::CloseOnEscape(this, [this] { btnChiudiClick(); });
 }
 
 QFrame* ClientListWindow::makePanel(const char* name, const QString& banner) {
@@ -191,6 +192,7 @@ void ClientListWindow::buildResultPanel(QFrame* panel) {
     QPalette pal = lstRecords_->palette();
     pal.setColor(QPalette::Text, Qt::black);
     lstRecords_->setPalette(pal);
+    lstRecords_->installEventFilter(this);
     lstRecords_->viewport()->installEventFilter(this);
 
     makeLabel(panel, "lblRigo03",
@@ -343,15 +345,6 @@ void ClientListWindow::paintEvent(QPaintEvent*) {
     p.fillRect(rect(), shade);
 }
 
-void ClientListWindow::keyPressEvent(QKeyEvent* event) {
-    // The window has no close box, and Escape does not stand in for one.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void ClientListWindow::closeEvent(QCloseEvent* event) {
     FormClose();
     QDialog::closeEvent(event);
@@ -363,6 +356,13 @@ bool ClientListWindow::eventFilter(QObject* watched, QEvent* event) {
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (enter && watched == txtTrova_) {
             btnTrova_->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        // Enter on a chosen line loads it, as a double-click does; with no
+        // line chosen it does nothing.
+        if (enter && watched == lstRecords_) {
+            if (selectedRow() >= 0)
+                lstRecordsDblClick();
             return true;
         }
         if (enter) {

@@ -32,16 +32,6 @@ inline unsigned char lowerAZ(unsigned char c) {
 
 } // namespace
 
-QByteArrayView Trimmed(QByteArrayView bytes) {
-    qsizetype begin = 0;
-    qsizetype end = bytes.size();
-    while (begin < end && static_cast<unsigned char>(bytes[begin]) <= 32)
-        ++begin;
-    while (end > begin && static_cast<unsigned char>(bytes[end - 1]) <= 32)
-        --end;
-    return bytes.sliced(begin, end - begin);
-}
-
 void Build(const TScheda& scheda, Campo last, QByteArray& out) {
     // Emptied but not released: a scan builds one line per card in the same
     // buffer, and the longest line fits every card.

@@ -21,7 +21,9 @@ namespace ListLine {
 inline constexpr int FixedWidth = 115;
 
 // Bytes of code 32 or less removed at both ends.
-QByteArrayView Trimmed(QByteArrayView bytes);
+inline QByteArrayView Trimmed(QByteArrayView bytes) {
+    return TrimmedBytes(bytes);
+}
 
 // The line of a card, into `out` (reused from card to card): Cliente (26),
 // "  Tel. ", Recapito (15), two spaces, Occupazione (25), "  Prod. ",

@@ -384,7 +384,15 @@ private slots:
 
     // ---- the change-password window ----
 
+    // Chiudi, Escape (wherever the focus is) and the close box all lead back
+    // to the login window, changing nothing.
+    void changeOpensFromTheLoginWindowAndClosesBackToIt_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"Chiudi", "Escape in a field", "Escape on OK", "close box"})
+            QTest::newRow(way) << way;
+    }
     void changeOpensFromTheLoginWindowAndClosesBackToIt() {
+        QFETCH(QString, way);
         Access a;
         a.installInitial();
         const QByteArray before = a.file();
@@ -396,7 +404,17 @@ private slots:
         QVERIFY(!a.in<QPushButton>(&a.cambia, "cmdOK")->isEnabled());
 
         QTest::keyClicks(a.txtOld(), Initial);
-        QTest::mouseClick(a.in<QPushButton>(&a.cambia, "cmdEsci"), Qt::LeftButton);
+        if (way == QLatin1String("Chiudi")) {
+            QTest::mouseClick(a.in<QPushButton>(&a.cambia, "cmdEsci"), Qt::LeftButton);
+        } else if (way == QLatin1String("Escape in a field")) {
+            QTest::keyClick(a.txtOld(), Qt::Key_Escape);
+        } else if (way == QLatin1String("Escape on OK")) {
+            auto* ok = a.in<QPushButton>(&a.cambia, "cmdOK");
+            ok->setFocus();
+            QTest::keyClick(ok, Qt::Key_Escape);
+        } else {
+            QVERIFY(a.cambia.close());
+        }
         QVERIFY(!a.cambia.isVisible());
         QVERIFY(a.login.isVisible());
         QVERIFY(a.txtPassword()->text().isEmpty());

@@ -139,18 +139,20 @@ private slots:
         QCOMPARE(menu != nullptr, QLatin1String(e.name) == QLatin1String("frmClienti"));
         QCOMPARE(w->size(), QSize(e.width, e.height + menuHeight));
         const Qt::WindowFlags flags = w->windowFlags();
-        const Qt::WindowFlags icons =
-            Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+        const Qt::WindowFlags minMax = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+        const Qt::WindowFlags icons = Qt::WindowCloseButtonHint | minMax;
         if (QLatin1String(e.name) == QLatin1String("frmClienti")) {
             // The ordinary resizable border with its icons.
             QVERIFY(w->minimumSize() != w->maximumSize());
             QVERIFY(!(flags & Qt::CustomizeWindowHint) || (flags & icons) == icons);
         } else {
-            // A fixed single border and no border icons.
+            // A fixed single border, no minimise or maximise box; the close
+            // box, where the window manager draws one, is the window's own
+            // close or cancel button.
             QCOMPARE(w->minimumSize(), QSize(e.width, e.height));
             QCOMPARE(w->maximumSize(), QSize(e.width, e.height));
             QVERIFY(flags & Qt::CustomizeWindowHint);
-            QCOMPARE(flags & icons, Qt::WindowFlags());
+            QCOMPARE(flags & icons, Qt::WindowCloseButtonHint);
         }
     }
 

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -141,6 +142,8 @@ private slots:
     void browseReplacesPathOnly();
     void clearKeepsDescriptionAndApplyTrims();
     void cancelChangesNothing();
+    void escapeAndCloseBoxCancel_data();
+    void escapeAndCloseBoxCancel();
     void apriOpensTrimmedPath();
     void longTextsAreCutWhenSaved();
 
@@ -149,6 +152,7 @@ private slots:
     void guideLinkOpensPdf();
     void linkColoursFollowTheMouse();
     void infoContactTarget();
+    void infoShowsTheVersion();
 };
 
 void TestAttach::openPassesTargetAsOneArgument_data() {
@@ -361,6 +365,52 @@ void TestAttach::cancelChangesNothing() {
     QCOMPARE(w.labels(), before);
 }
 
+// Escape, wherever the focus is, and the close box leave the attachments
+// window as Annulla does, and the guide and information windows as Chiudi
+// does: the card's attachments stay as they were and nothing is opened.
+void TestAttach::escapeAndCloseBoxCancel_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("focus"); // where Escape is typed; empty: the close box
+    for (const char* focus : {"txtDesc02", "btnApplica", ""})
+        QTest::newRow(qPrintable(QStringLiteral("attachments, %1").arg(focus)))
+            << "cmdFile" << "frmAllegaCartella" << focus;
+    for (const char* focus : {"txtGuida", "btnChiudi", ""})
+        QTest::newRow(qPrintable(QStringLiteral("guide, %1").arg(focus)))
+            << "cmdGuida" << "frmGuida" << focus;
+    for (const char* focus : {"btnChiudi", ""})
+        QTest::newRow(qPrintable(QStringLiteral("information, %1").arg(focus)))
+            << "cmdInfo" << "frmInfo" << focus;
+}
+void TestAttach::escapeAndCloseBoxCancel() {
+    QFETCH(QString, button);
+    QFETCH(QString, window);
+    QFETCH(QString, focus);
+    RecordingCommand command;
+    CardWindow w;
+    const QStringList before = {"/a.pdf", "documento", "", "", "/c.pdf", ""};
+    w.setLabels(before);
+    bool closed = false;
+    whenModal([&](QWidget* m) {
+        QCOMPARE(m->objectName(), window);
+        if (auto* desc = m->findChild<QLineEdit*>(QStringLiteral("txtDesc02")))
+            QTest::keyClicks(desc, "nuova");
+        if (focus.isEmpty()) {
+            QVERIFY(m->close());
+        } else {
+            auto* target = control<QWidget>(m, focus);
+            QVERIFY(target);
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+        }
+        closed = !m->isVisible();
+    });
+    click<QToolButton>(w.card, button);
+    QVERIFY(closed);
+    QCOMPARE(w.labels(), before);
+    QVERIFY(!command.ran());
+}
+
 void TestAttach::apriOpensTrimmedPath() {
     RecordingCommand command;
     CardWindow w;
@@ -397,7 +447,7 @@ void TestAttach::longTextsAreCutWhenSaved() {
 
 void TestAttach::guideTopics() {
     using T = TfrmGuida::Topic;
-    QCOMPARE(TfrmGuida::Title(T::CardWindow), QStringLiteral("Uno sguardo ad Rubricora."));
+    QCOMPARE(TfrmGuida::Title(T::CardWindow), QStringLiteral("Uno sguardo a Rubricora."));
     QCOMPARE(TfrmGuida::Title(T::Export),
              QStringLiteral("Esportazione archivio Clienti in Microsoft Excel."));
     for (auto [topic, count] : {std::pair{T::CardWindow, 13}, std::pair{T::Export, 3}}) {
@@ -502,6 +552,19 @@ void TestAttach::infoContactTarget() {
     });
     click(w.card, QStringLiteral("cmdInfo"));
     QCOMPARE(command.arguments(), QStringList{TfrmInfo::ContactTarget()});
+}
+
+// The information window names the version of the CMake project, which is
+// the program's one version.
+void TestAttach::infoShowsTheVersion() {
+    const QString version = QStringLiteral(RUBRICORA_PROJECT_VERSION);
+    QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(version).hasMatch());
+    QCOMPARE(QString::fromUtf8(BuildSettings::Version), version);
+    CardWindow w;
+    QString shown;
+    whenModal([&](QWidget* m) { shown = text(m, "lblVersione"); });
+    click(w.card, QStringLiteral("cmdInfo"));
+    QCOMPARE(shown, QStringLiteral("Versione ") + version);
 }
 
 QTEST_MAIN(TestAttach)

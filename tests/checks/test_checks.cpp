@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -434,7 +435,8 @@ private slots:
         QCOMPARE(w->size(), size);
         QCOMPARE(w->minimumSize(), size);
         QCOMPARE(w->maximumSize(), size);
-        QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
+        // A close box only (it closes as Chiudi does): no minimise or maximise box.
+        QVERIFY(w->windowFlags() & Qt::WindowCloseButtonHint);
         QVERIFY(!(w->windowFlags() & Qt::WindowMinMaxButtonsHint));
         for (const char* name : {"panContainer", "shpContainer", "imgLogo", "shpCodFisc"})
             QVERIFY2(w->findChild<QWidget*>(QLatin1String(name)), name);
@@ -503,9 +505,6 @@ private slots:
         QTest::keyClick(s.field, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(QApplication::focusWidget(), s.btnControlla);
         QVERIFY(hook.shown.isEmpty());
-        QVERIFY(s.window->isVisible());
-        // Escape does not close the window either.
-        QTest::keyClick(s.field, Qt::Key_Escape);
         QVERIFY(s.window->isVisible());
     }
 
@@ -666,14 +665,36 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), s.field);
     }
 
-    void chiudiCloses_data() { enterMovesFocus_data(); }
+    // Chiudi, Escape (typed in the field or with the focus on a button) and
+    // the close box all close the window the same way, reporting nothing.
+    void chiudiCloses_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("way");
+        for (const char* w : AllWindows)
+            for (const char* way : {"Chiudi", "Escape in the field", "Escape on a button",
+                                    "close box"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(w, way))) << w << way;
+    }
     void chiudiCloses() {
         QFETCH(QString, window);
+        QFETCH(QString, way);
         Messages::MessageHook hook;
         Shown s(window, QStringLiteral("123"));
-        QTest::mouseClick(s.btnChiudi, Qt::LeftButton);
+        QSignalSpy rejected(s.window.get(), &QDialog::rejected);
+        if (way == QLatin1String("Chiudi")) {
+            QTest::mouseClick(s.btnChiudi, Qt::LeftButton);
+        } else if (way == QLatin1String("Escape in the field")) {
+            QTest::keyClick(s.field, Qt::Key_Escape);
+        } else if (way == QLatin1String("Escape on a button")) {
+            s.btnControlla->setFocus();
+            QTest::keyClick(s.btnControlla, Qt::Key_Escape);
+        } else {
+            QVERIFY(s.window->close());
+        }
         QVERIFY(!s.window->isVisible());
+        QCOMPARE(rejected.size(), 1);
         QVERIFY(hook.shown.isEmpty());
+        QCOMPARE(s.field->text(), QStringLiteral("123"));
     }
 
     // The look: midnight blue shading to white behind a light grey card, the

@@ -581,6 +581,46 @@ private slots:
         QVERIFY(!w.isVisible());
     }
 
+    // Escape and the close box leave the window as cmdEsci does; Escape
+    // while a cell is being edited only ends the edit, dropping it.
+    void escapeAndCloseBoxExit_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"Escape on the grid", "Escape while editing", "close box"})
+            QTest::newRow(way) << way;
+    }
+    void escapeAndCloseBoxExit() {
+        QFETCH(QString, way);
+        ScratchFolder folder;
+        folder.write("Clienti.rbc", HandRecord().slot(Occupazione, "Fabbro").bytes);
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTableView* g = grid(&w);
+        const QModelIndex occupation = g->model()->index(0, 19);
+        g->setFocus();
+        g->setCurrentIndex(occupation);
+        if (way == QLatin1String("close box")) {
+            QVERIFY(w.close());
+        } else {
+            if (way == QLatin1String("Escape while editing")) {
+                g->edit(occupation);
+                auto* editor = qobject_cast<QLineEdit*>(g->indexWidget(occupation));
+                QVERIFY(editor);
+                editor->selectAll();
+                QTest::keyClicks(editor, QStringLiteral("Orafo"));
+                QTest::keyClick(editor, Qt::Key_Escape);
+                QVERIFY(w.isVisible());
+                QCOMPARE(cell(&w, 0, 19), QStringLiteral("Fabbro"));
+            }
+            QTest::keyClick(g, Qt::Key_Escape);
+        }
+        QVERIFY(!w.isVisible());
+        QVERIFY(hook.shown.isEmpty());
+        QVERIFY(!folder.exists("Clienti.xls"));
+    }
+
     // With RUBRICORA_SHOTS set to a folder, saves there a picture of the
     // window and the file it exports, to look at and to open elsewhere.
     void picture() {

@@ -3,6 +3,11 @@
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
+#include "platform/Window.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <QAction>
 #include <QKeyEvent>
@@ -77,6 +82,57 @@ private slots:
         }
         Messages::Information(QStringLiteral("i"));
         QCOMPARE(hook.last(), QStringLiteral("i")); // the outer hook is back
+    }
+
+    // A fixed window that the window manager minimises all the same (some
+    // draw a minimise box whatever the window asks for) is shown again.
+    void minimisedFixedWindowComesBack() {
+        QWidget w;
+        Window::SetupFixed(&w, QStringLiteral(" Prova"), 300, 200);
+        QCOMPARE(w.windowFlags() & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
+                 Qt::WindowCloseButtonHint);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!(w.windowState() & Qt::WindowMinimized));
+        QVERIFY(w.isVisible());
+    }
+
+    // Every message box has a close box only, and a close box that answers as
+    // Escape does: the question says No, the other boxes simply close.
+    void messageBoxesCloseLikeEscape_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("warning") << int(Messages::Kind::Warning);
+        QTest::newRow("error") << int(Messages::Kind::Error);
+        QTest::newRow("information") << int(Messages::Kind::Information);
+        QTest::newRow("plain") << int(Messages::Kind::Plain);
+        QTest::newRow("question") << int(Messages::Kind::Confirmation);
+    }
+    void messageBoxesCloseLikeEscape() {
+        QFETCH(int, kind);
+        Qt::WindowFlags flags;
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = true;
+            flags = box->windowFlags();
+            box->close();
+        });
+        bool answer = true;
+        const QString text = QStringLiteral("Prova");
+        switch (Messages::Kind(kind)) {
+        case Messages::Kind::Warning: Messages::Warning(text); break;
+        case Messages::Kind::Error: Messages::Error(text); break;
+        case Messages::Kind::Information: Messages::Information(text); break;
+        case Messages::Kind::Plain: Messages::Plain(text); break;
+        case Messages::Kind::Confirmation: answer = Messages::Confirm(text); break;
+        }
+        QVERIFY(shown);
+        QCOMPARE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
+                 Qt::WindowCloseButtonHint);
+        QVERIFY(flags & Qt::CustomizeWindowHint);
+        QCOMPARE(answer, Messages::Kind(kind) != Messages::Kind::Confirmation);
     }
 
     // Entries added after the window's own land where their row says, and a

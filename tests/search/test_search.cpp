@@ -81,6 +81,17 @@ class TestSearch : public QObject {
         return w;
     }
 
+    // The re-contact window, or the search window with the cards `filters`
+    // find (every card with none).
+    std::unique_ptr<ClientListWindow> openListed(bool ricontatta,
+                                                 const QStringList& filters = {}) {
+        if (ricontatta)
+            return open<TfrmRicontatta>();
+        auto w = open<TfrmTrovaClienti>();
+        search(w.get(), filters);
+        return w;
+    }
+
     // Fills the filters ("field=text") and presses Cerca with the mouse.
     static void search(QWidget* w, const QStringList& filters = {}) {
         for (const QString& filter : filters) {
@@ -119,16 +130,6 @@ class TestSearch : public QObject {
         // A real double-click: the first click selects, the second one double-clicks.
         QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    }
-
-    // The re-contact list, or the search with `filters` after Cerca (the
-    // re-contact list has none).
-    std::unique_ptr<ClientListWindow> openList(bool ricontatta, const QStringList& filters = {}) {
-        if (ricontatta)
-            return open<TfrmRicontatta>();
-        auto w = open<TfrmTrovaClienti>();
-        search(w.get(), filters);
-        return w;
     }
 
 private slots:
@@ -431,7 +432,7 @@ private slots:
         QFETCH(bool, ricontatta);
         writeArchive({card("Verdi Anna", "No")});
         Messages::MessageHook hook;
-        std::unique_ptr<ClientListWindow> w = openList(ricontatta, {"txtCliente=rossi"});
+        std::unique_ptr<ClientListWindow> w = openListed(ricontatta, {"txtCliente=rossi"});
         trova(w.get(), QStringLiteral("verdi"));
         QCOMPARE(hook.texts(), QStringList{EmptyList});
         QCOMPARE(hook.lastKind(), Messages::Kind::Plain);
@@ -452,10 +453,9 @@ private slots:
              card("Altri", Si),
              card(stem + "o Secondo", Si, {{ComuneRes, "Milano"}, {Questioni, "Chiamare"}}),
              card("Ultimo", Si)});
-        std::unique_ptr<ClientListWindow> w = openList(ricontatta);
-        auto* lines = w.get();
-        QCOMPARE(lines->Lines().size(), 4);
-        QCOMPARE(lines->Lines().at(0), lines->Lines().at(1));
+        const std::unique_ptr<ClientListWindow> w = openListed(ricontatta);
+        QCOMPARE(w->Lines().size(), 4);
+        QCOMPARE(w->Lines().at(0), w->Lines().at(1));
         doubleClick(w.get(), 1);
         QVERIFY(!w->isVisible());
         QCOMPARE(frmClienti->FieldText(Campo::Cliente), stem + "o Secondo");
@@ -482,7 +482,7 @@ private slots:
         writeArchive({card("Beta", Si, {{Note, "resto"}}), QByteArray(3372, '\0'),
                       card("  ", Si, {{Note, "resto"}, {Occupazione, "x"}}),
                       card("Alfa", Si)});
-        std::unique_ptr<ClientListWindow> w = openList(ricontatta, filters);
+        std::unique_ptr<ClientListWindow> w = openListed(ricontatta, filters);
         QCOMPARE(namesOf(w->Lines()), names);
         // Loading the last line goes to its own card, past the erased ones.
         doubleClick(w.get(), int(names.size()) - 1);
@@ -500,6 +500,88 @@ private slots:
         QVERIFY(!w->isVisible());
         QCOMPARE(frmClienti->Posizione(), QString());
         QCOMPARE(frmClienti->FieldText(Campo::Cliente), QString());
+    }
+
+    // Return or Enter on the chosen line loads it as a double-click does; with
+    // no line chosen they do nothing and the window stays.
+    void enterLoadsTheChosenLine_data() {
+        QTest::addColumn<bool>("ricontatta");
+        QTest::addColumn<int>("key");
+        QTest::newRow("search, Return") << false << int(Qt::Key_Return);
+        QTest::newRow("search, keypad Enter") << false << int(Qt::Key_Enter);
+        QTest::newRow("re-contact, Return") << true << int(Qt::Key_Return);
+        QTest::newRow("re-contact, keypad Enter") << true << int(Qt::Key_Enter);
+    }
+    void enterLoadsTheChosenLine() {
+        QFETCH(bool, ricontatta);
+        QFETCH(int, key);
+        const Qt::KeyboardModifiers keypad =
+            key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+        writeArchive({card("Verdi Anna", Si, {{ComuneRes, "Roma"}}),
+                      card("Bianchi Carlo", Si, {{ComuneRes, "Milano"}})});
+        const std::unique_ptr<ClientListWindow> w = openListed(ricontatta);
+        QListView* l = list(w.get());
+        l->setFocus();
+        l->selectionModel()->clear();
+        QTest::keyClick(l, Qt::Key(key), keypad);
+        QVERIFY(w->isVisible());
+        QCOMPARE(frmClienti->Posizione(), QString());
+
+        // The list reads by name: Down from Bianchi's line chooses Verdi's,
+        // the first card of the archive.
+        l->setCurrentIndex(l->model()->index(0, 0));
+        QTest::keyClick(l, Qt::Key_Down);
+        QCOMPARE(selected(w.get()), 1);
+        QTest::keyClick(l, Qt::Key(key), keypad);
+        QVERIFY(!w->isVisible());
+        QCOMPARE(frmClienti->FieldText(Campo::Cliente), QStringLiteral("Verdi Anna"));
+        QCOMPARE(frmClienti->FieldText(Campo::ComuneRes), QStringLiteral("Roma"));
+        QCOMPARE(frmClienti->Posizione(), QStringLiteral("1"));
+    }
+
+    // Escape, from any control, and the close box close the window as Chiudi
+    // does: nothing is loaded and the list is emptied.
+    void escapeAndCloseBoxClose_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("way");
+        for (const char* window : {"search filters", "search results", "re-contact"})
+            for (const char* way : {"Escape in the find field", "Escape in the list",
+                                    "Escape on a button", "close box"})
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(window, way)))
+                    << window << way;
+    }
+    void escapeAndCloseBoxClose() {
+        QFETCH(QString, window);
+        QFETCH(QString, way);
+        writeArchive({card("Verdi Anna", Si)});
+        std::unique_ptr<ClientListWindow> w;
+        if (window == QLatin1String("re-contact")) {
+            w = open<TfrmRicontatta>();
+        } else {
+            w = open<TfrmTrovaClienti>();
+            if (window == QLatin1String("search results"))
+                search(w.get());
+        }
+        const bool filters = window == QLatin1String("search filters");
+        QWidget* target = nullptr;
+        if (way == QLatin1String("Escape in the find field"))
+            target = control<QLineEdit>(w.get(), filters ? QStringLiteral("txtCliente")
+                                                         : QStringLiteral("txtTrova"));
+        else if (way == QLatin1String("Escape in the list"))
+            target = filters ? static_cast<QWidget*>(control<QLineEdit>(w.get(), "txtNote"))
+                             : list(w.get());
+        else if (way == QLatin1String("Escape on a button"))
+            target = control<QPushButton>(w.get(), filters ? QStringLiteral("btnCerca")
+                                                           : QStringLiteral("btnStampa"));
+        if (target) {
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Escape);
+        } else {
+            QVERIFY(w->close());
+        }
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->LineCount(), 0);
+        QCOMPARE(frmClienti->Posizione(), QString());
     }
 
     void recontactListsExactlyTheFlagged_data() {
@@ -547,7 +629,7 @@ private slots:
         writeArchive({card("Verdi Anna", "No")});
         PrintDialogs::PrintHook hook;
         hook.answers = {print};
-        std::unique_ptr<ClientListWindow> w = openList(ricontatta);
+        std::unique_ptr<ClientListWindow> w = openListed(ricontatta);
         QCOMPARE(w->LineCount(), ricontatta ? 0 : 1);
         QTest::mouseClick(control<QPushButton>(w.get(), QStringLiteral("btnStampa")),
                           Qt::LeftButton);

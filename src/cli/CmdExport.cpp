@@ -1,0 +1,163 @@
+// export: the whole archive for a spreadsheet program, to a file or to
+// standard output.
+
+#include "archive/Archivio.h"
+#include "cli/Commands.h"
+#include "output/CsvWriter.h"
+#include "output/ExcelWriter.h"
+#include "output/ExpClientiModel.h"
+
+#include <QSaveFile>
+
+namespace Cli {
+namespace {
+
+const QString Format = QStringLiteral("format");
+const QString Output = QStringLiteral("output");
+
+constexpr qsizetype Chunk = qsizetype(1) << 18;
+
+// Where the export goes: standard output, or a file written beside its name
+// and put in its place only once complete, so that a failure leaves an
+// earlier file as it was.
+class Destination {
+public:
+    Destination(Context& context, const QString& file) : context_(context), file_(file) {}
+
+    bool toStandardOutput() const { return file_.isEmpty() || file_ == u"-"; }
+
+    bool open() {
+        if (toStandardOutput())
+            return true;
+        save_.setFileName(file_);
+        if (!save_.open(QIODevice::WriteOnly))
+            return failed();
+        return true;
+    }
+    bool put(QByteArrayView bytes) {
+        if (toStandardOutput())
+            return context_.write(bytes);
+        if (save_.write(bytes.data(), bytes.size()) != bytes.size())
+            return failed();
+        return true;
+    }
+    bool commit() {
+        if (toStandardOutput() || save_.commit())
+            return true;
+        return failed();
+    }
+    bool failed() {
+        context_.say(QStringLiteral("Impossibile scrivere il file %1.").arg(file_));
+        return false;
+    }
+
+private:
+    Context& context_;
+    QString file_;
+    QSaveFile save_;
+};
+
+class Export : public Command {
+public:
+    const CommandDoc& doc() const override {
+        static const CommandDoc doc{
+            QStringLiteral("export"),
+            QStringLiteral("export --format xls|csv [-o FILE]"),
+            QStringLiteral("esporta l'archivio per un foglio di calcolo"),
+            QStringLiteral(
+                "Esporta ogni scheda dell'archivio, nell'ordine dell'archivio.\n\nxls: il file "
+                "che la finestra \"Esporta archivio Clienti in Microsoft Excel\" scrive in "
+                "Clienti.xls, byte per byte (senza le celle che nella finestra si possono "
+                "modificare prima di esportare).\n\ncsv: per i fogli di calcolo impostati per "
+                "l'Italia: UTF-8 con il segno d'ordine dei byte, \";\" fra le celle, ogni cella "
+                "fra virgolette perch\u00e9 sia letta come testo, una colonna per ogni campo della "
+                "scheda tranne gli allegati (la provincia separata dal comune, il CAP, il sesso "
+                "e \"Da ricontattare\" compresi); un file cos\u00ec si importa di nuovo nelle stesse "
+                "schede."),
+            {{{Format},
+              QStringLiteral("FORMATO"),
+              QStringLiteral("xls oppure csv."),
+              {QStringLiteral("xls"), QStringLiteral("csv")}},
+             {{QStringLiteral("o"), Output},
+              QStringLiteral("FILE"),
+              QStringLiteral("Il file da scrivere (sostituito solo a esportazione riuscita); "
+                             "senza questa opzione, o con -, l'uscita standard."),
+              {},
+              true}}};
+        return doc;
+    }
+
+    int run(Context& context) const override {
+        if (!context.arguments().isEmpty())
+            return context.usage(
+                QStringLiteral("Argomento inatteso: %1.").arg(context.arguments().first()));
+        if (!context.isSet(Format))
+            return context.usage(QStringLiteral("Indicare il formato con --format."));
+        const QString format = context.value(Format);
+        if (format != u"xls" && format != u"csv")
+            return context.usage(QStringLiteral("Formato sconosciuto: %1.").arg(format));
+        const QString file = context.value(Output);
+        if (context.isSet(Output) && file.isEmpty())
+            return context.usage(QStringLiteral("Il nome del file \u00e8 vuoto."));
+
+        TArchivio archivio;
+        if (!context.openForReading(archivio))
+            return Failure;
+        return format == u"xls" ? xls(context, archivio, file) : csv(context, archivio, file);
+    }
+
+private:
+    static int xls(Context& context, TArchivio& archivio, const QString& file) {
+        // The window's own grid and writer: the same rows, the same bytes.
+        ExpClientiModel grid;
+        if (!grid.Load(archivio))
+            return context.accessFailure();
+        archivio.Close();
+        Destination destination(context, file);
+        if (destination.toStandardOutput()) {
+            if (!ExcelWriter::Write(context.out(), grid)) {
+                context.say(QStringLiteral("Impossibile scrivere i dati sull'uscita."));
+                return Failure;
+            }
+            return Success;
+        }
+        return ExcelWriter::Export(file, grid) ? Success : (destination.failed(), Failure);
+    }
+
+    static int csv(Context& context, TArchivio& archivio, const QString& file) {
+        Destination destination(context, file);
+        if (!destination.open())
+            return Failure;
+        QByteArray out;
+        out.reserve(Chunk + 8192);
+        CsvWriter::AppendHeader(out, false);
+        try {
+            TScheda scheda;
+            // The cards counted at the start, as the spreadsheet export reads
+            // them.
+            const int count = archivio.Count();
+            for (int n = 0; n < count; ++n) {
+                archivio.Read(scheda);
+                CsvWriter::AppendRow(out, scheda);
+                if (out.size() >= Chunk) {
+                    if (!destination.put(out))
+                        return Failure;
+                    out.resize(0);
+                }
+            }
+        } catch (const EArchivio&) {
+            return context.accessFailure();
+        }
+        archivio.Close();
+        return destination.put(out) && destination.commit() ? Success : Failure;
+    }
+};
+
+} // namespace
+
+const Command& ExportCommand() {
+    static const Export command;
+    return command;
+}
+
+} // namespace Cli

@@ -1,0 +1,174 @@
+// search: the search window's search, and the re-contact list, from a
+// terminal.
+
+#include "archive/Archivio.h"
+#include "archive/CodePage.h"
+#include "cli/Commands.h"
+#include "cli/Formats.h"
+#include "output/CsvWriter.h"
+#include "search/Ricerca.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Cli {
+namespace {
+
+struct Filter {
+    const char* option;
+    const char* alias; // or nullptr
+    Campo campo;
+    const char* caption; // the search window's caption of the field
+};
+
+// The ten filters in the order of the search window.
+constexpr std::array<Filter, 10> Filters = {{
+    {"cliente", nullptr, Campo::Cliente, "Cognome e nome Cliente"},
+    {"comune", nullptr, Campo::ComuneRes, "Comune di residenza"},
+    {"partita-iva", "piva", Campo::PartitaIva, "Partita IVA"},
+    {"codice-fiscale", "cf", Campo::CodFisc, "Codice fiscale"},
+    {"documento", nullptr, Campo::Documento, "Estremi documento"},
+    {"occupazione", nullptr, Campo::Occupazione, "Occupazione"},
+    {"prodotti", nullptr, Campo::Prodotti, "Prodotti e servizi di interesse"},
+    {"zona", nullptr, Campo::Zona, "Zona di appartenenza"},
+    {"questioni", nullptr, Campo::Questioni, "Questioni in sospeso"},
+    {"note", nullptr, Campo::Note, "Note"},
+}};
+
+const QString Ricontattare = QStringLiteral("ricontattare");
+const QString Format = QStringLiteral("format");
+
+// What is written goes out in pieces of about this size.
+constexpr qsizetype Chunk = qsizetype(1) << 18;
+
+std::vector<OptionDoc> options() {
+    std::vector<OptionDoc> out;
+    for (const Filter& f : Filters) {
+        QStringList names{QLatin1String(f.option)};
+        if (f.alias)
+            names << QLatin1String(f.alias);
+        out.push_back({names, QStringLiteral("TESTO"),
+                       QStringLiteral("Le schede il cui campo \"%1\" contiene TESTO.")
+                           .arg(QString::fromUtf8(f.caption))});
+    }
+    out.push_back({{Ricontattare},
+                   QString(),
+                   QStringLiteral("Soltanto le schede da ricontattare, come nell'elenco dei "
+                                  "Clienti da ricontattare (le righe finiscono allora con le "
+                                  "questioni in sospeso).")});
+    out.push_back({{Format},
+                   QStringLiteral("FORMATO"),
+                   QStringLiteral("lines (predefinito), le righe dell'elenco della finestra; "
+                                  "csv, il numero e i campi di ogni scheda trovata; json, un "
+                                  "elenco di schede come le scrive show."),
+                   {QStringLiteral("lines"), QStringLiteral("csv"), QStringLiteral("json")}});
+    return out;
+}
+
+class Search : public Command {
+public:
+    const CommandDoc& doc() const override {
+        static const CommandDoc doc{
+            QStringLiteral("search"),
+            QStringLiteral("search [--cliente TESTO] [--comune TESTO] ... [--ricontattare] "
+                           "[--format lines|csv|json]"),
+            QStringLiteral("trova le schede come la finestra di ricerca"),
+            QStringLiteral(
+                "Trova le schede come la finestra \"Trova Clienti in archivio\": ogni filtro "
+                "dato deve comparire, come un pezzo unico, nel suo campo della scheda; le "
+                "lettere A-Z valgono come a-z, nessun altro carattere \u00e8 piegato (una lettera "
+                "accentata maiuscola non trova la minuscola), e il testo vale come \u00e8 scritto, "
+                "spazi compresi. Un filtro di soli spazi non conta; senza filtri, ogni scheda \u00e8 "
+                "trovata.\n\nLe schede trovate sono scritte nell'ordine dell'elenco della "
+                "finestra (per riga, le lettere a-z come A-Z). Con --format lines ogni scheda \u00e8 "
+                "la sua riga dell'elenco, uguale carattere per carattere a quella della "
+                "finestra. Se nessuna scheda \u00e8 trovata, lo stato d'uscita \u00e8 1."),
+            options()};
+        return doc;
+    }
+
+    int run(Context& context) const override {
+        if (!context.arguments().isEmpty())
+            return context.usage(
+                QStringLiteral("Argomento inatteso: %1.").arg(context.arguments().first()));
+        const QString format =
+            context.isSet(Format) ? context.value(Format) : QStringLiteral("lines");
+        if (format != u"lines" && format != u"csv" && format != u"json")
+            return context.usage(QStringLiteral("Formato sconosciuto: %1.").arg(format));
+        Ricerca::Filtri filtri;
+        for (const Filter& f : Filters)
+            if (context.isSet(QLatin1String(f.option)))
+                filtri.Add(f.campo, context.value(QLatin1String(f.option)));
+        const bool ricontattare = context.isSet(Ricontattare);
+
+        // The rows of csv and json are written while the cards are read, in
+        // file order, and put in the list's order afterwards.
+        std::vector<int> positions;
+        std::vector<QByteArray> rows;
+        int read = 0;
+        auto listed = [&](const TScheda& scheda) {
+            ++read;
+            if ((ricontattare && !Ricerca::DaRicontattare(scheda)) || !filtri.Matches(scheda))
+                return false;
+            if (format != u"lines") {
+                // The card's number: the cards are read one after another.
+                positions.push_back(read);
+                QByteArray row;
+                if (format == u"csv")
+                    CsvWriter::AppendRow(row, scheda, read);
+                else
+                    AppendCardJson(row, scheda, read);
+                rows.push_back(std::move(row));
+            }
+            return true;
+        };
+
+        TArchivio archivio;
+        if (!context.openForReading(archivio))
+            return Failure;
+        std::vector<Ricerca::Voce> voci;
+        if (!Ricerca::Elenca(archivio, listed,
+                             ricontattare ? Campo::Questioni : Campo::Note, voci))
+            return context.accessFailure();
+        archivio.Close();
+
+        QByteArray out;
+        if (format == u"csv")
+            CsvWriter::AppendHeader(out, true);
+        else if (format == u"json")
+            out.append('[');
+        bool first = true;
+        for (const Ricerca::Voce& voce : voci) {
+            if (format == u"lines") {
+                CodePage::AppendUtf8(out, voce.line);
+                out.append('\n');
+            } else {
+                const auto at = std::lower_bound(positions.begin(), positions.end(), voce.position);
+                const QByteArray& row = rows[std::size_t(at - positions.begin())];
+                if (format == u"json")
+                    out.append(first ? "\n" : ",\n");
+                out.append(row);
+            }
+            first = false;
+            if (out.size() >= Chunk) {
+                if (!context.write(out))
+                    return Failure;
+                out.clear();
+            }
+        }
+        if (format == u"json")
+            out.append(voci.empty() ? "]\n" : "\n]\n");
+        if (!context.write(out))
+            return Failure;
+        return voci.empty() ? Findings : Success;
+    }
+};
+
+} // namespace
+
+const Command& SearchCommand() {
+    static const Search command;
+    return command;
+}
+
+} // namespace Cli

@@ -1,0 +1,80 @@
+// show: one card, every field after its caption, or as JSON.
+
+#include "archive/Archivio.h"
+#include "cli/Commands.h"
+#include "cli/Formats.h"
+
+namespace Cli {
+namespace {
+
+const QString Format = QStringLiteral("format");
+
+class Show : public Command {
+public:
+    const CommandDoc& doc() const override {
+        static const CommandDoc doc{
+            QStringLiteral("show"),
+            QStringLiteral("show N [--format text|json]"),
+            QStringLiteral("mostra la scheda n. N"),
+            QStringLiteral(
+                "Scrive la scheda n. N (il numero che la finestra delle schede mostra in alto): "
+                "in testo, un campo per riga dopo l'etichetta che il campo ha nelle finestre, "
+                "oppure in JSON, un oggetto con il numero (\"numero\") e ogni campo sotto il suo "
+                "nome (\"Cliente\", \"DataNasc\", ... \"Desc03\")."),
+            {{{Format},
+              QStringLiteral("FORMATO"),
+              QStringLiteral("text (predefinito) oppure json."),
+              {QStringLiteral("text"), QStringLiteral("json")}}}};
+        return doc;
+    }
+
+    int run(Context& context) const override {
+        const QStringList args = context.arguments();
+        if (args.size() != 1)
+            return context.usage(QStringLiteral("Indicare il numero di una scheda."));
+        const int number = CardNumber(args.first());
+        if (number <= 0)
+            return context.usage(
+                QStringLiteral("Numero di scheda non valido: %1.").arg(args.first()));
+        const QString format =
+            context.isSet(Format) ? context.value(Format) : QStringLiteral("text");
+        if (format != u"text" && format != u"json")
+            return context.usage(QStringLiteral("Formato sconosciuto: %1.").arg(format));
+
+        TArchivio archivio;
+        if (!context.openForReading(archivio))
+            return Failure;
+        TScheda scheda;
+        try {
+            const int count = archivio.Count();
+            if (number > count) {
+                context.say(QStringLiteral("La scheda n. %1 non esiste: l'archivio contiene %2 "
+                                           "schede.")
+                                .arg(number)
+                                .arg(count));
+                return Findings;
+            }
+            archivio.Seek(number - 1);
+            archivio.Read(scheda);
+        } catch (const EArchivio&) {
+            return context.accessFailure();
+        }
+        QByteArray out;
+        if (format == u"json") {
+            AppendCardJson(out, scheda, number);
+            out.append('\n');
+        } else {
+            AppendCardText(out, scheda, number);
+        }
+        return context.write(out) ? Success : Failure;
+    }
+};
+
+} // namespace
+
+const Command& ShowCommand() {
+    static const Show command;
+    return command;
+}
+
+} // namespace Cli

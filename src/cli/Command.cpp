@@ -1,0 +1,86 @@
+#include "cli/Command.h"
+
+#include "archive/Archivio.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cerrno>
+
+namespace Cli {
+
+Context::Context(const Streams& streams, const QCommandLineParser& parser, QString command,
+                 QString archivePath)
+    : streams_(streams), parser_(parser), command_(std::move(command)),
+      archivePath_(std::move(archivePath)) {}
+
+QString Context::program() {
+    return QStringLiteral("rubricora-cli");
+}
+
+void Context::say(const QString& message) {
+    streams_.err.write((program() + QStringLiteral(": ") + message + u'\n').toUtf8());
+}
+
+int Context::usage(const QString& message) {
+    say(message);
+    say(QStringLiteral("Per l'aiuto: %1 %2 --help").arg(program(), command_));
+    return Failure;
+}
+
+int Context::accessFailure() {
+    // The window's text, its line breaks made one blank: a message is one line.
+    QString text = AccessFailureText;
+    text.replace(QStringLiteral("\n\r\n\r"), QStringLiteral(" "));
+    say(text + QStringLiteral(" (") + archivePath_ + u')');
+    return Failure;
+}
+
+bool Context::openForReading(TArchivio& archivio) {
+    try {
+        archivio.OpenForReading(archivePath_);
+        return true;
+    } catch (const EArchivio& e) {
+        if (e.error() == ENOENT && !QFileInfo::exists(archivePath_))
+            say(QStringLiteral("L'archivio %1 non esiste.").arg(archivePath_));
+        else
+            accessFailure();
+        return false;
+    }
+}
+
+bool Context::write(QByteArrayView bytes) {
+    if (writeFailed_)
+        return false;
+    if (streams_.out.write(bytes.data(), bytes.size()) != bytes.size()) {
+        writeFailed_ = true;
+        say(QStringLiteral("Impossibile scrivere i dati sull'uscita."));
+        return false;
+    }
+    return true;
+}
+
+int CardNumber(const QString& text) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    for (QChar c : text)
+        if (c < u'0' || c > u'9')
+            return 0;
+    return ok && n > 0 ? n : 0;
+}
+
+} // namespace Cli
+
+#include "cli/Commands.h"
+
+namespace Cli {
+
+const std::vector<const Command*>& Commands() {
+    static const std::vector<const Command*> commands = {
+        &CountCommand(), &ShowCommand(),  &SearchCommand(),
+        &ExportCommand(), &CheckCommand(), &VerifyCommand(),
+    };
+    return commands;
+}
+
+} // namespace Cli

@@ -1,0 +1,15 @@
+#pragma once
+// The commands, one file each.
+
+#include "cli/Command.h"
+
+namespace Cli {
+
+const Command& CountCommand();
+const Command& ShowCommand();
+const Command& SearchCommand();
+const Command& ExportCommand();
+const Command& CheckCommand();
+const Command& VerifyCommand();
+
+} // namespace Cli

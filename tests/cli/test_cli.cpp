@@ -1,0 +1,679 @@
+#include "card/TfrmClienti.h"
+#include "cli/Cli.h"
+#include "output/TfrmExpClienti.h"
+#include "platform/Messages.h"
+#include "search/TfrmRicontatta.h"
+#include "search/TfrmTrovaClienti.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using enum Field;
+
+namespace {
+
+// One run of the program in-process: what it printed and its exit status.
+struct Ran {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+    QString errText() const { return QString::fromUtf8(err); }
+    QStringList lines() const {
+        QStringList l = QString::fromUtf8(out).split(u'\n');
+        if (!l.isEmpty() && l.last().isEmpty())
+            l.removeLast();
+        return l;
+    }
+};
+
+Ran run(const QStringList& arguments, const QByteArray& input = QByteArray()) {
+    QByteArray in = input;
+    QBuffer inBuffer(&in);
+    QBuffer outBuffer, errBuffer;
+    inBuffer.open(QIODevice::ReadOnly);
+    outBuffer.open(QIODevice::WriteOnly);
+    errBuffer.open(QIODevice::WriteOnly);
+    Ran r;
+    r.status = Cli::Run(QStringList{QStringLiteral("rubricora-cli")} + arguments,
+                        {inBuffer, outBuffer, errBuffer});
+    r.out = outBuffer.data();
+    r.err = errBuffer.data();
+    return r;
+}
+
+// The small archive most cases work on: names that fold, an accented
+// capital, a name past the list's 26 columns, two lines equal but for case,
+// the flag in its forms, and characters of the code page's upper half.
+QByteArray sampleArchive() {
+    QList<QByteArray> cards;
+    cards << HandRecord()
+                 .text(Cliente, QStringLiteral("Rossi Mario"))
+                 .text(ComuneRes, QStringLiteral("Roma"))
+                 .text(Recapito, QStringLiteral("06 5551234"))
+                 .text(CodFisc, QStringLiteral("RSSMRA80A01H501U"))
+                 .text(Note, QStringLiteral("cliente \"storico\"; pag. in \u20ac"))
+                 .text(Questioni, QStringLiteral("preventivo da rifare"))
+                 .flag(true);
+    cards << HandRecord()
+                 .text(Cliente, QStringLiteral("DE ROSSI ANNA"))
+                 .text(ComuneRes, QStringLiteral("Milano"))
+                 .text(PartitaIva, QStringLiteral("00159560366"))
+                 .text(Occupazione, QStringLiteral("Avvocato"))
+                 .flag(false);
+    cards << HandRecord()
+                 .text(Cliente, QStringLiteral("\u00c8LENA Citt\u00e0"))
+                 .text(ComuneRes, QStringLiteral("Forl\u00ec"))
+                 .text(Zona, QStringLiteral("Nord-Est"))
+                 .slot(Ricontatta, "Si"); // not the flag: "Sì" only
+    cards << HandRecord()
+                 .text(Cliente, QStringLiteral("Mario Rossi e Figli Costruzioni S.p.A."))
+                 .text(ComuneRes, QStringLiteral("Roma"))
+                 .text(Prodotti, QStringLiteral("mutui, conti"));
+    cards << HandRecord().text(Cliente, QStringLiteral("rossi mario")).flag(true);
+    return HandArchive(cards);
+}
+
+} // namespace
+
+class TestCli : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScratchFolder> folder;
+    std::unique_ptr<TfrmClienti> frmClienti;
+
+    QString archive() const { return folder->file(QStringLiteral("Clienti.rbc")); }
+    void writeArchive(const QByteArray& bytes) { folder->write(QStringLiteral("Clienti.rbc"), bytes); }
+
+    // The search window's list after Cerca with the given filters typed in.
+    QStringList windowSearch(const QList<std::pair<QString, QString>>& filters) {
+        TfrmTrovaClienti w(frmClienti.get());
+        w.show();
+        for (const auto& [field, text] : filters)
+            control<QLineEdit>(&w, field)->setText(text);
+        QTest::mouseClick(control<QPushButton>(&w, QStringLiteral("btnCerca")), Qt::LeftButton);
+        return w.Lines();
+    }
+
+private slots:
+    void init() {
+        folder = std::make_unique<ScratchFolder>();
+        frmClienti = std::make_unique<TfrmClienti>();
+    }
+    void cleanup() {
+        frmClienti.reset();
+        folder.reset();
+    }
+
+    // ---- Cards -------------------------------------------------------------------
+
+    void countAndShow() {
+        writeArchive(sampleArchive() + "tail"); // stray bytes are no card
+        QCOMPARE(run({QStringLiteral("count")}).out, QByteArray("5\n"));
+
+        const Ran text = run({QStringLiteral("show"), QStringLiteral("3")});
+        QCOMPARE(text.status, 0);
+        const QStringList lines = text.lines();
+        QCOMPARE(lines.size(), 1 + 36);
+        QCOMPARE(lines.at(0), QStringLiteral("Scheda n. 3"));
+        QCOMPARE(lines.at(1), QStringLiteral("Cognome e nome o ragione sociale: \u00c8LENA Citt\u00e0"));
+        QCOMPARE(lines.at(9), QStringLiteral("Comune di residenza: Forl\u00ec"));
+        QVERIFY(lines.contains(QStringLiteral("Zona di appartenenza: Nord-Est")));
+        QVERIFY(lines.contains(QStringLiteral("Da ricontattare: Si")));
+        QVERIFY(lines.contains(QStringLiteral("Carta di credito n. ")));
+        QCOMPARE(lines.last(), QStringLiteral("Descrizione 3\u00b0 file allegato: "));
+
+        const Ran json = run({QStringLiteral("--archive"), archive(), QStringLiteral("show"),
+                              QStringLiteral("1"), QStringLiteral("--format"),
+                              QStringLiteral("json")});
+        QCOMPARE(json.status, 0);
+        QJsonParseError error;
+        const QJsonObject card = QJsonDocument::fromJson(json.out, &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(card.size(), 1 + 36);
+        QCOMPARE(card.value("numero").toInt(), 1);
+        QCOMPARE(card.value("Note").toString(), QStringLiteral("cliente \"storico\"; pag. in \u20ac"));
+        QCOMPARE(card.value("Ricontatta").toString(), QStringLiteral("S\u00ec"));
+        QCOMPARE(card.value("Desc03").toString(), QString());
+    }
+
+    // Cards that are not there, numbers that are none, archives that are
+    // not there or cannot be used: a message on standard error, nothing on
+    // standard output, and no archive made where there was none.
+    void showRefusals_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("archiveThere");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("past the end") << QStringList{"show", "6"} << true << 1
+                                      << "La scheda n. 6 non esiste: l'archivio contiene 5 schede.";
+        QTest::newRow("zero") << QStringList{"show", "0"} << true << 2
+                              << "Numero di scheda non valido: 0.";
+        QTest::newRow("not a number") << QStringList{"show", "2a"} << true << 2
+                                      << "Numero di scheda non valido: 2a.";
+        QTest::newRow("no number") << QStringList{"show"} << true << 2
+                                   << "Indicare il numero di una scheda.";
+        QTest::newRow("missing archive") << QStringList{"count"} << false << 2
+                                         << "non esiste.";
+        QTest::newRow("missing archive, search") << QStringList{"search"} << false << 2
+                                                 << "non esiste.";
+    }
+    void showRefusals() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, archiveThere);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        if (archiveThere)
+            writeArchive(sampleArchive());
+        const Ran r = run(arguments);
+        QCOMPARE(r.status, status);
+        QVERIFY2(r.errText().contains(message), qPrintable(r.errText()));
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(folder->exists(QStringLiteral("Clienti.rbc")), archiveThere);
+    }
+
+    void unusableArchive() {
+        PermissionsHold permissions;
+        // A folder where the archive should be: the access failure text, on
+        // one line.
+        QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("Clienti.rbc")));
+        for (const char* command : {"count", "verify", "search"}) {
+            const Ran r = run({QLatin1String(command)});
+            QCOMPARE(r.status, 2);
+            QVERIFY2(r.errText().startsWith(QStringLiteral(
+                         "rubricora-cli: Attenzione: il sistema non permette di accedere "
+                         "all'archivio. Accertarsi di possedere i privilegi di scrittura")),
+                     qPrintable(r.errText()));
+            QCOMPARE(r.errText().count(u'\n'), 1);
+        }
+        QDir(folder->path()).rmdir(QStringLiteral("Clienti.rbc"));
+
+        // A write-protected archive is read all the same, and left as it was.
+        const QByteArray bytes = sampleArchive();
+        writeArchive(bytes);
+        QFile::setPermissions(archive(), QFile::ReadOwner);
+        QCOMPARE(run({QStringLiteral("count")}).out, QByteArray("5\n"));
+        QCOMPARE(run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")})
+                     .status,
+                 0);
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), bytes);
+    }
+
+    // ---- Search ------------------------------------------------------------------
+
+    // The same filters in the search window and in the command give the
+    // same lines in the same order.
+    void searchGivesTheWindowsLines_data() {
+        QTest::addColumn<QStringList>("filters"); // option=text, for both
+        QTest::newRow("no filter") << QStringList{};
+        QTest::newRow("name, folded") << QStringList{"cliente=rossi"};
+        QTest::newRow("name with a blank after it") << QStringList{"cliente=rossi "};
+        QTest::newRow("two words in the wrong order") << QStringList{"cliente=mario rossi"};
+        QTest::newRow("an accented capital finds only itself")
+            << QStringList{"cliente=\u00e8lena"};
+        QTest::newRow("the accented capital") << QStringList{"cliente=\u00c8LENA"};
+        QTest::newRow("two filters") << QStringList{"cliente=ross", "comune=ROMA"};
+        QTest::newRow("a filter of blanks does not count") << QStringList{"zona=   "};
+        QTest::newRow("beyond the code page") << QStringList{"note=\u03a9"};
+        QTest::newRow("euro sign") << QStringList{"note=\u20ac"};
+        QTest::newRow("VAT digits") << QStringList{"partita-iva=5956"};
+        QTest::newRow("tax code") << QStringList{"codice-fiscale=h501"};
+        QTest::newRow("occupation and products") << QStringList{"occupazione=avv"};
+        QTest::newRow("products") << QStringList{"prodotti=mutui"};
+    }
+    void searchGivesTheWindowsLines() {
+        QFETCH(QStringList, filters);
+        // The CLI's options and the window's fields, in the window's order.
+        const QList<std::pair<QString, QString>> names = {
+            {"cliente", "txtCliente"},         {"comune", "txtComuneRes"},
+            {"partita-iva", "txtPartitaIva"},  {"codice-fiscale", "txtCodFisc"},
+            {"documento", "txtDocumento"},     {"occupazione", "txtOccupazione"},
+            {"prodotti", "txtProdotti"},       {"zona", "txtZona"},
+            {"questioni", "txtQuestioni"},     {"note", "txtNote"},
+        };
+        writeArchive(sampleArchive());
+        QStringList arguments{QStringLiteral("search")};
+        QList<std::pair<QString, QString>> typed;
+        for (const QString& f : filters) {
+            const QString option = f.section(u'=', 0, 0), text = f.section(u'=', 1);
+            arguments << QStringLiteral("--") + option << text;
+            for (const auto& [o, field] : names)
+                if (o == option)
+                    typed.append({field, text});
+        }
+        const QStringList window = windowSearch(typed);
+        const Ran r = run(arguments);
+        QCOMPARE(r.lines(), window);
+        QCOMPARE(r.status, window.isEmpty() ? 1 : 0);
+    }
+
+    void ricontattareGivesTheRecontactList() {
+        writeArchive(sampleArchive());
+        TfrmRicontatta w(frmClienti.get());
+        w.show();
+        const QStringList window = w.Lines();
+        QCOMPARE(window.size(), 2);
+        QCOMPARE(run({QStringLiteral("search"), QStringLiteral("--ricontattare")}).lines(), window);
+        // With a filter too, still the re-contact list's lines.
+        const Ran r = run({QStringLiteral("search"), QStringLiteral("--ricontattare"),
+                           QStringLiteral("--cliente"), QStringLiteral("rossi m")});
+        QCOMPARE(r.lines(), window);
+        QVERIFY(r.lines().at(1).endsWith(QStringLiteral("  preventivo da rifare")));
+        const Ran none = run({QStringLiteral("search"), QStringLiteral("--ricontattare"),
+                              QStringLiteral("--cliente"), QStringLiteral("anna")});
+        QCOMPARE(none.status, 1);
+        QCOMPARE(none.out, QByteArray());
+    }
+
+    // csv and json give the found cards with their numbers, in list order.
+    void searchFormats() {
+        writeArchive(sampleArchive());
+        const Ran csv = run({QStringLiteral("search"), QStringLiteral("--cliente"),
+                             QStringLiteral("rossi"), QStringLiteral("--format"),
+                             QStringLiteral("csv")});
+        QCOMPARE(csv.status, 0);
+        QVERIFY(csv.out.startsWith("\xEF\xBB\xBF\"N.\";\"Cognome e nome Cliente\";"));
+        const QList<QByteArray> rows = csv.out.split('\n');
+        QCOMPARE(rows.size(), 1 + 4 + 1); // header, the four cards, nothing after the last end
+        QVERIFY(rows.at(1).startsWith("\"2\";\"DE ROSSI ANNA\";"));
+        QVERIFY(rows.at(2).startsWith("\"4\";\"Mario Rossi e Figli Costruzioni S.p.A.\";"));
+        // Equal names: the card without a phone comes first, its line
+        // having blanks where the other's has digits.
+        QVERIFY(rows.at(3).startsWith("\"5\";\"rossi mario\";"));
+        QVERIFY(rows.at(4).startsWith("\"1\";\"Rossi Mario\";"));
+
+        const Ran json = run({QStringLiteral("search"), QStringLiteral("--comune"),
+                              QStringLiteral("forl\u00ec"), QStringLiteral("--format"),
+                              QStringLiteral("json")});
+        const QJsonArray cards = QJsonDocument::fromJson(json.out).array();
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards.at(0).toObject().value("numero").toInt(), 3);
+        QCOMPARE(cards.at(0).toObject().value("Cliente").toString(),
+                 QStringLiteral("\u00c8LENA Citt\u00e0"));
+
+        const Ran none = run({QStringLiteral("search"), QStringLiteral("--zona"),
+                              QStringLiteral("sud"), QStringLiteral("--format"),
+                              QStringLiteral("json")});
+        QCOMPARE(none.status, 1);
+        QCOMPARE(QJsonDocument::fromJson(none.out).array().size(), 0);
+        QVERIFY(QJsonDocument::fromJson(none.out).isArray());
+    }
+
+    // ---- Export ------------------------------------------------------------------
+
+    // The spreadsheet export is the window's file, byte for byte, on
+    // standard output and through -o.
+    void exportXlsIsTheWindowsFile() {
+        writeArchive(sampleArchive());
+        {
+            Messages::MessageHook hook;
+            hook.answers = {true, false};
+            TfrmExpClienti w;
+            w.show();
+            QTest::mouseClick(control<QToolButton>(&w, QStringLiteral("cmdEsporta")),
+                              Qt::LeftButton);
+        }
+        const QByteArray window = folder->read(QStringLiteral("Clienti.xls"));
+        QVERIFY(window.startsWith("<html"));
+
+        const Ran out = run({QStringLiteral("export"), QStringLiteral("--format"),
+                             QStringLiteral("xls")});
+        QCOMPARE(out.status, 0);
+        QCOMPARE(out.out, window);
+        const QString file = folder->file(QStringLiteral("copia.xls"));
+        const Ran written = run({QStringLiteral("export"), QStringLiteral("--format"),
+                                 QStringLiteral("xls"), QStringLiteral("-o"), file});
+        QCOMPARE(written.status, 0);
+        QCOMPARE(written.out, QByteArray());
+        QCOMPARE(folder->read(QStringLiteral("copia.xls")), window);
+
+        // An empty archive: the window's ten empty rows.
+        writeArchive(QByteArray());
+        {
+            Messages::MessageHook hook;
+            hook.answers = {true, false};
+            TfrmExpClienti w;
+            w.show();
+            QTest::mouseClick(control<QToolButton>(&w, QStringLiteral("cmdEsporta")),
+                              Qt::LeftButton);
+        }
+        QCOMPARE(run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xls")})
+                     .out,
+                 folder->read(QStringLiteral("Clienti.xls")));
+    }
+
+    void exportCsvBytes() {
+        HandRecord first;
+        first.text(Cliente, QStringLiteral("Nicol\u00f2 \"Nico\" Perr\u00e8"))
+            .text(ComuneNasc, QStringLiteral("Forl\u00ec"))
+            .text(ProvNasc, QStringLiteral("FC"))
+            .text(CapRes, QStringLiteral("00100"))
+            .text(Note, QStringLiteral("a; b \u20ac"))
+            .text(File01, QStringLiteral("/home/a.pdf"))
+            .flag(true);
+        // Blanks around a field are no part of its value.
+        HandRecord second;
+        second.slot(Cliente, "  Bianchi\t").slot(Sesso, "F");
+        writeArchive(HandArchive({first, second}));
+
+        QByteArray expected = "\xEF\xBB\xBF";
+        const char* headers[] = {"Cognome e nome Cliente", "Data di nascita", "Comune di nascita",
+                                 "Provincia di nascita", "Sesso", "Recapito preferenziale",
+                                 "Indirizzo di residenza", "Comune di residenza",
+                                 "Provincia di residenza", "CAP", "Modalit\xC3\xA0 di pagamento",
+                                 "Tel. casa", "Tel. ufficio", "Tel. cellulare", "Fax", "E-mail",
+                                 "Codice fiscale", "Carta di credito n.", "Scadenza", "Partita IVA",
+                                 "IBAN", "Estremi documento", "Occupazione", "Stato civile",
+                                 "Titoli e qualifiche", "Prodotti e servizi di interesse",
+                                 "Zona di appartenenza", "Questioni in sospeso", "Note",
+                                 "Da ricontattare"};
+        QByteArrayList cells;
+        for (const char* h : headers)
+            cells << "\"" + QByteArray(h) + "\"";
+        expected += cells.join(';') + "\r\n";
+        auto row = [](QList<std::pair<int, QByteArray>> set) {
+            QByteArrayList r(30, "\"\"");
+            for (const auto& [i, v] : set)
+                r[i] = "\"" + v + "\"";
+            return r.join(';') + "\r\n";
+        };
+        expected += row({{0, "Nicol\xC3\xB2 \"\"Nico\"\" Perr\xC3\xA8"},
+                         {2, "Forl\xC3\xAC"},
+                         {3, "FC"},
+                         {9, "00100"},
+                         {28, "a; b \xE2\x82\xAC"},
+                         {29, "S\xC3\xAC"}});
+        expected += row({{0, "Bianchi"}, {4, "F"}});
+
+        const Ran r = run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")});
+        QCOMPARE(r.status, 0);
+        QCOMPARE(r.out, expected);
+        const Ran written = run({QStringLiteral("export"), QStringLiteral("--format"),
+                                 QStringLiteral("csv"), QStringLiteral("--output"),
+                                 folder->file(QStringLiteral("clienti.csv"))});
+        QCOMPARE(written.status, 0);
+        QCOMPARE(folder->read(QStringLiteral("clienti.csv")), expected);
+    }
+
+    // A file that cannot be written is reported and leaves an earlier file
+    // as it was.
+    void exportToAFileThatCannotBeWritten() {
+        PermissionsHold permissions;
+        writeArchive(sampleArchive());
+        QVERIFY(QDir(folder->path()).mkdir(QStringLiteral("chiusa")));
+        const QString earlier = folder->file(QStringLiteral("chiusa/clienti.csv"));
+        {
+            QFile f(earlier);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("prima");
+        }
+        QFile::setPermissions(folder->file(QStringLiteral("chiusa")),
+                              QFile::ReadOwner | QFile::ExeOwner);
+        for (const char* format : {"csv", "xls"}) {
+            const Ran r = run({QStringLiteral("export"), QStringLiteral("--format"),
+                               QLatin1String(format), QStringLiteral("-o"), earlier});
+            QCOMPARE(r.status, 2);
+            QVERIFY2(r.errText().contains(QStringLiteral("Impossibile scrivere il file")),
+                     qPrintable(r.errText()));
+        }
+        QFile::setPermissions(folder->file(QStringLiteral("chiusa")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(folder->read(QStringLiteral("chiusa/clienti.csv")), QByteArray("prima"));
+    }
+
+    // ---- Checks ------------------------------------------------------------------
+
+    void checkVerdicts_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("valid tax code, typed in lower case")
+            << QStringList{"check", "cf", "rssmra80a01h501u"} << QByteArray() << 0
+            << QStringList{"rssmra80a01h501u\tVALIDO"};
+        QTest::newRow("a company's tax code is its VAT number")
+            << QStringList{"check", "cf", "00159560366"} << QByteArray() << 0
+            << QStringList{"00159560366\tVALIDO\tModena"};
+        QTest::newRow("one wrong of two")
+            << QStringList{"check", "cf", "RSSMRA80A01H501U", "RSSMRA80A01H501V"} << QByteArray()
+            << 1 << QStringList{"RSSMRA80A01H501U\tVALIDO", "RSSMRA80A01H501V\tERRATO"};
+        QTest::newRow("wrong length")
+            << QStringList{"check", "cf", "RSSMRA80"} << QByteArray() << 1
+            << QStringList{"RSSMRA80\tERRATO\tAttenzione: il codice fiscale deve essere composto "
+                           "da 16 caratteri alfanumerici."};
+        QTest::newRow("VAT numbers from standard input, blank lines skipped")
+            << QStringList{"check", "piva"} << QByteArray("00159560366\r\n\n  \n00159560367\n") << 1
+            << QStringList{"00159560366\tVALIDO\tModena", "00159560367\tERRATO"};
+        QTest::newRow("last line without its end")
+            << QStringList{"check", "iban"} << QByteArray("IT60X0542811101000000123456") << 0
+            << QStringList{"IT60X0542811101000000123456\tVALIDO"};
+        QTest::newRow("cards, brands") << QStringList{"check", "carta", "4111111111111111",
+                                                      "3200000000000002", "2000000000000006"}
+                                       << QByteArray() << 1
+                                       << QStringList{"4111111111111111\tVALIDO\tVisa",
+                                                      "3200000000000002\tVALIDO",
+                                                      "2000000000000006\tERRATO"};
+        QTest::newRow("nothing to check") << QStringList{"check", "iban"} << QByteArray("\n\n")
+                                          << 2 << QStringList{};
+        QTest::newRow("unknown check") << QStringList{"check", "isbn", "x"} << QByteArray() << 2
+                                       << QStringList{};
+    }
+    void checkVerdicts() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, input);
+        QFETCH(int, status);
+        QFETCH(QStringList, lines);
+        const Ran r = run(arguments, input);
+        QCOMPARE(r.lines(), lines);
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.err.isEmpty(), status != 2);
+        QVERIFY(!folder->exists(QStringLiteral("Clienti.rbc")));
+    }
+
+    // ---- Verify ------------------------------------------------------------------
+
+    void verifyReportsFindings() {
+        QList<QByteArray> cards;
+        cards << HandRecord().text(Cliente, QStringLiteral("Sana")).text(CodFisc,
+                                                                         QStringLiteral("RSSMRA80A01H501U"));
+        cards << HandRecord()
+                     .text(Cliente, QStringLiteral("Codici"))
+                     .text(CodFisc, QStringLiteral("RSSMRA80A01H501V"))
+                     .text(PartitaIva, QStringLiteral("00159560367"))
+                     .text(Iban, QStringLiteral("IT60X0542811101000000123457"));
+        cards << HandRecord().text(Cliente, QStringLiteral("Danneggiata")).length(Zona, 200);
+        cards << HandRecord()
+                     .text(Cliente, QStringLiteral("Societ\u00e0"))
+                     .text(CodFisc, QStringLiteral("00159560366"))
+                     .text(PartitaIva, QStringLiteral("00159560366"));
+        writeArchive(HandArchive(cards) + "12345");
+        const Ran r = run({QStringLiteral("verify")});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.lines(),
+                 (QStringList{
+                     QStringLiteral("Archivio: ") + archive(),
+                     QStringLiteral("Dimensione: 13493 byte, 4 schede"),
+                     QStringLiteral("Coda: 5 byte dopo l'ultima scheda intera, che non formano "
+                                    "una scheda."),
+                     QStringLiteral("Scheda n. 2 (Codici): codice fiscale ERRATO: "
+                                    "RSSMRA80A01H501V."),
+                     QStringLiteral("Scheda n. 2 (Codici): partita IVA ERRATO: 00159560367."),
+                     QStringLiteral("Scheda n. 2 (Codici): IBAN ERRATO: "
+                                    "IT60X0542811101000000123457."),
+                     QStringLiteral("Scheda n. 3: il campo Zona dichiara 200 byte, oltre i 50 "
+                                    "della sua larghezza."),
+                     QStringLiteral("Esito: 5 rilievi."),
+                 }));
+
+        writeArchive(HandArchive({cards.at(0), cards.at(3)}));
+        const Ran clean = run({QStringLiteral("verify")});
+        QCOMPARE(clean.status, 0);
+        QCOMPARE(clean.lines().last(), QStringLiteral("Esito: nessun rilievo."));
+        writeArchive(QByteArray());
+        QCOMPARE(run({QStringLiteral("verify")}).lines().mid(1),
+                 (QStringList{QStringLiteral("Dimensione: 0 byte, 0 schede"),
+                              QStringLiteral("Esito: nessun rilievo.")}));
+    }
+
+    // ---- Usage -------------------------------------------------------------------
+
+    void usageErrors_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no command") << QStringList{} << "Manca il comando.";
+        QTest::newRow("unknown command") << QStringList{"conta"} << "Comando sconosciuto: conta.";
+        QTest::newRow("unknown option") << QStringList{"count", "--tutte"} << "tutte";
+        QTest::newRow("unknown global option") << QStringList{"--tutte", "count"} << "tutte";
+        QTest::newRow("missing value") << QStringList{"search", "--cliente"} << "--cliente";
+        QTest::newRow("unknown format") << QStringList{"export", "--format", "ods"}
+                                        << "Formato sconosciuto: ods.";
+        QTest::newRow("no format") << QStringList{"export"} << "--format";
+        QTest::newRow("argument too many") << QStringList{"count", "tutte"}
+                                           << "Il comando non vuole argomenti.";
+        QTest::newRow("empty archive path") << QStringList{"--archive", "", "count"}
+                                            << "Il percorso dell'archivio \u00e8 vuoto.";
+    }
+    void usageErrors() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
+        writeArchive(sampleArchive());
+        const Ran r = run(arguments);
+        QCOMPARE(r.status, 2);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY2(r.errText().contains(message), qPrintable(r.errText()));
+        QVERIFY2(r.errText().contains(QStringLiteral("--help")), qPrintable(r.errText()));
+    }
+
+    // The help names every command and option; each command's help shows its
+    // usage; the manual page and the completion script come from the same
+    // documentation.
+    void helpAndManualCoverEveryCommand() {
+        const Ran help = run({QStringLiteral("--help")});
+        QCOMPARE(help.status, 0);
+        const QString manual = QString::fromUtf8(Cli::ManPage());
+        const QString completion = QString::fromUtf8(Cli::BashCompletion());
+        QVERIFY(manual.startsWith(QStringLiteral(".TH RUBRICORA\\-CLI 1")));
+        QVERIFY(manual.contains(QStringLiteral("password")));
+        for (const Cli::Command* c : Cli::Commands()) {
+            const Cli::CommandDoc& doc = c->doc();
+            QVERIFY(QString::fromUtf8(help.out).contains(QStringLiteral("  ") + doc.name + u' '));
+            for (const QStringList& asked :
+                 {QStringList{doc.name, QStringLiteral("--help")},
+                  QStringList{QStringLiteral("--help"), doc.name}}) {
+                const Ran own = run(asked);
+                QCOMPARE(own.status, 0);
+                QVERIFY(QString::fromUtf8(own.out)
+                            .startsWith(QStringLiteral("Uso: rubricora-cli [--archive PERCORSO] ") +
+                                        doc.synopsis + u'\n'));
+            }
+            QVERIFY2(manual.contains(QStringLiteral(".SS \"") + QString(doc.synopsis).replace(
+                                                                   u'-', QStringLiteral("\\-"))),
+                     qPrintable(doc.name));
+            QVERIFY(completion.contains(QStringLiteral("        ") + doc.name + u')'));
+            for (const Cli::OptionDoc& o : doc.options)
+                for (const QString& n : o.names) {
+                    const QString word = (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+                    QVERIFY2(manual.contains(QString(word).replace(u'-', QStringLiteral("\\-"))),
+                             qPrintable(word));
+                    QVERIFY2(completion.contains(word), qPrintable(word));
+                    QVERIFY(QString::fromUtf8(run({doc.name, QStringLiteral("--help")}).out)
+                                .contains(word));
+                }
+        }
+    }
+
+    // The program itself: data and messages on their own streams, the
+    // parser's messages in Italian, values on standard input, and the manual
+    // page and completion beside it.
+    void theProgram() {
+        writeArchive(sampleArchive());
+        auto program = [](const QStringList& arguments, const QByteArray& input = QByteArray()) {
+            auto p = std::make_unique<QProcess>();
+            p->start(QStringLiteral(RUBRICORA_CLI), arguments);
+            p->write(input);
+            p->closeWriteChannel();
+            p->waitForFinished();
+            return p;
+        };
+        auto count = program({QStringLiteral("--archive"), archive(), QStringLiteral("count")});
+        QCOMPARE(count->exitCode(), 0);
+        QCOMPARE(count->readAllStandardOutput(), QByteArray("5\n"));
+        QCOMPARE(count->readAllStandardError(), QByteArray());
+
+        auto unknown = program({QStringLiteral("count"), QStringLiteral("--tutte")});
+        QCOMPARE(unknown->exitCode(), 2);
+        QCOMPARE(unknown->readAllStandardOutput(), QByteArray());
+        QCOMPARE(QString::fromUtf8(unknown->readAllStandardError()).section(u'\n', 0, 0),
+                 QStringLiteral("rubricora-cli: Opzione sconosciuta 'tutte'."));
+
+        auto check = program({QStringLiteral("check"), QStringLiteral("cf")},
+                             "RSSMRA80A01H501U\nRSSMRA80A01H501V\n");
+        QCOMPARE(check->exitCode(), 1);
+        QCOMPARE(check->readAllStandardOutput(),
+                 QByteArray("RSSMRA80A01H501U\tVALIDO\nRSSMRA80A01H501V\tERRATO\n"));
+
+        const QString beside = QStringLiteral(RUBRICORA_PROGRAM_DIR) + u'/';
+        QFile manual(beside + QStringLiteral("rubricora-cli.1"));
+        QVERIFY(manual.open(QIODevice::ReadOnly));
+        QCOMPARE(manual.readAll(), Cli::ManPage());
+        QFile completion(beside + QStringLiteral("rubricora-cli.bash"));
+        QVERIFY(completion.open(QIODevice::ReadOnly));
+        QCOMPARE(completion.readAll(), Cli::BashCompletion());
+    }
+
+    // The completion script in bash: what it offers after the words typed.
+    void bashCompletion_data() {
+        QTest::addColumn<QStringList>("words"); // the last one is being typed
+        QTest::addColumn<QStringList>("offered");
+        QTest::newRow("commands") << QStringList{""}
+                                  << QStringList{"count", "show", "search", "export", "check",
+                                                 "verify"};
+        QTest::newRow("a command begun") << QStringList{"se"} << QStringList{"search"};
+        QTest::newRow("after the archive") << QStringList{"--archive", "/tmp/x", "ch"}
+                                           << QStringList{"check"};
+        QTest::newRow("global options") << QStringList{"--ver"} << QStringList{"--version"};
+        QTest::newRow("a command's options") << QStringList{"search", "--ri"}
+                                             << QStringList{"--ricontattare"};
+        QTest::newRow("a format") << QStringList{"export", "--format", ""}
+                                  << QStringList{"xls", "csv"};
+        QTest::newRow("what to check") << QStringList{"check", "p"} << QStringList{"piva"};
+        QTest::newRow("no words after the check") << QStringList{"check", "cf", ""}
+                                                  << QStringList{};
+    }
+    void bashCompletion() {
+        QFETCH(QStringList, words);
+        QFETCH(QStringList, offered);
+        const QString script = folder->file(QStringLiteral("completion.bash"));
+        folder->write(QStringLiteral("completion.bash"), Cli::BashCompletion());
+        QStringList quoted{QStringLiteral("rubricora-cli")};
+        for (const QString& w : words)
+            quoted << u'\'' + w + u'\'';
+        const QString command =
+            QStringLiteral("source '%1'; COMP_WORDS=(%2); COMP_CWORD=%3; _rubricora_cli; "
+                           "printf '%s\\n' \"${COMPREPLY[@]}\"")
+                .arg(script, quoted.join(u' '))
+                .arg(words.size());
+        QProcess bash;
+        bash.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+        QVERIFY(bash.waitForFinished());
+        QCOMPARE(bash.readAllStandardError(), QByteArray());
+        QStringList got = QString::fromUtf8(bash.readAllStandardOutput()).split(u'\n');
+        got.removeAll(QString());
+        QCOMPARE(got, offered);
+    }
+};
+
+QTEST_MAIN(TestCli)
+#include "test_cli.moc"
