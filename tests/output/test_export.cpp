@@ -591,7 +591,7 @@ private slots:
     void escapeAndCloseBoxExit() {
         QFETCH(QString, way);
         ScratchFolder folder;
-        folder.write("Clienti.rbc", HandRecord().slot(Occupazione, "Fabbro").bytes);
+        folder.write("Clienti.rbc", HandRecord().slot(Cliente, "Rossi").slot(Occupazione, "Fabbro").bytes);
         Messages::MessageHook hook;
         TfrmExpClienti w;
         w.show();
