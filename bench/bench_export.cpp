@@ -1,9 +1,10 @@
-// Export window on large archives: the time from showing the window to the
-// grid filled, the time of the export, each against a baseline measured in
-// the same run, and the peak memory with the window open.
-//
-// Each archive size runs in a child process of its own, so that its peak
-// memory is its own.
+// Export window on archives of 10,000 and 100,000 cards (BENCH_CARDS adds
+// larger ones): the time from showing the window to the grid filled against
+// reading the archive, the memory the grid's rows take, and the time of the
+// export against one buffered write of the same number of bytes. Each
+// baseline runs beside its figure, round by round, in the same process.
+
+#include "BenchSupport.h"
 
 #include "archive/Archivio.h"
 #include "archive/Scheda.h"
@@ -15,9 +16,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <QToolButton>
 
@@ -30,8 +31,6 @@
 namespace {
 
 constexpr int Repeats = 5;
-constexpr double Target = 3.0;
-constexpr int TargetCards = 100000; // the size the targets are set for
 
 const char* const Surnames[] = {
     "Rossi",   "Russo",   "Ferrari",  "Esposito", "Bianchi",  "Romano",  "Colombo",
@@ -172,71 +171,34 @@ void writeArchive(const QString& path, int cards) {
     }
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-template <typename F> double timeMs(F&& f) {
-    QElapsedTimer t;
-    t.start();
-    f();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
-// Reading the archive file from the page cache.
-void readWhole(const QString& path) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    std::vector<char> buffer(std::size_t(1) << 20);
-    long long total = 0;
-    for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;)
-        total += n;
-    ::close(fd);
-    if (total < 0)
-        qFatal("read failed");
-}
-
-// Writing the same number of bytes through one buffered stream.
-void writeBytes(const QString& path, qint64 bytes) {
-    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
-    static const std::vector<char> block(65536, 'x');
-    for (qint64 left = bytes; left > 0; left -= qint64(block.size()))
-        std::fwrite(block.data(), 1, std::size_t(std::min<qint64>(left, qint64(block.size()))), f);
-    std::fclose(f);
-}
-
-// Peak resident memory of this process so far, in bytes.
-qint64 peakMemory() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
-}
-
 double mb(qint64 bytes) {
     return double(bytes) / (1024.0 * 1024.0);
 }
 
-int runOne(int cards) {
-    QTemporaryDir dir;
-    SetProgramFolderOverride(dir.path());
+int runOne(int cards, const QString& folder) {
+    SetProgramFolderOverride(folder);
     const QString archive = ArchivePath();
     writeArchive(archive, cards);
-    const qint64 archiveBytes = QFile(archive).size();
-    readWhole(archive); // into the page cache
+    const long long archiveBytes = QFileInfo(archive).size();
+    for (int i = 0; i < 2; ++i) // into the page cache
+        Bench::ReadWhole(archive);
+    const QString written = folder + QStringLiteral("/baseline.out");
 
     std::vector<double> baseLoad, load, baseExport, exported;
-    qint64 fileBytes = 0, peak = 0;
+    qint64 fileBytes = 0;
+    long peakGrowth = 0;
     std::size_t gridBytes = 0;
-    const qint64 before = peakMemory();
+    const long before = Bench::StatusKb("VmHWM:");
     for (int i = 0; i < Repeats; ++i) {
-        baseLoad.push_back(timeMs([&] { readWhole(archive); }));
+        baseLoad.push_back(Bench::TimeMs([&] {
+            if (Bench::ReadWhole(archive) != archiveBytes)
+                qFatal("the archive did not read whole");
+        }));
 
+        Bench::ResetPeak();
+        const long rss = Bench::StatusKb("VmRSS:");
         TfrmExpClienti window;
-        load.push_back(timeMs([&] {
+        load.push_back(Bench::TimeMs([&] {
             window.show();
             QApplication::processEvents();
         }));
@@ -247,53 +209,45 @@ int runOne(int cards) {
         Messages::MessageHook hook;
         hook.answers = {true, false};
         auto* cmdEsporta = window.findChild<QToolButton*>(QStringLiteral("cmdEsporta"));
-        exported.push_back(timeMs([&] { cmdEsporta->click(); }));
+        exported.push_back(Bench::TimeMs([&] { cmdEsporta->click(); }));
         if (hook.shown.size() != 2)
             qFatal("the export failed");
-        fileBytes = QFile(TfrmExpClienti::ExportPath()).size();
-        peak = std::max(peak, peakMemory());
+        fileBytes = QFileInfo(TfrmExpClienti::ExportPath()).size();
+        peakGrowth = std::max(peakGrowth, Bench::StatusKb("VmHWM:") - rss);
         window.close();
 
-        baseExport.push_back(
-            timeMs([&] { writeBytes(dir.filePath(QStringLiteral("baseline.out")), fileBytes); }));
+        baseExport.push_back(Bench::TimeMs([&] {
+            if (Bench::BufferedWrite(written, fileBytes) != fileBytes)
+                qFatal("the baseline file came out short");
+        }));
     }
 
-    const double l = median(load), bl = median(baseLoad);
-    const double e = median(exported), be = median(baseExport);
-    QTextStream out(stdout);
-    out << QStringLiteral("%1 cards: archive %2 MB, spreadsheet %3 MB\n")
-               .arg(cards)
-               .arg(mb(archiveBytes), 0, 'f', 1)
-               .arg(mb(fileBytes), 0, 'f', 1);
-    out << QStringLiteral(
-               "  grid load   %1 ms  baseline (read the archive) %2 ms  ratio %3  (target %4)\n")
-               .arg(l, 0, 'f', 1)
-               .arg(bl, 0, 'f', 1)
-               .arg(l / bl, 0, 'f', 2)
-               .arg(Target);
-    out << QStringLiteral("  export      %1 ms  baseline (write %2 MB buffered) %3 ms  ratio %4  "
-                          "(target %5)\n")
-               .arg(e, 0, 'f', 1)
-               .arg(mb(fileBytes), 0, 'f', 1)
-               .arg(be, 0, 'f', 1)
-               .arg(e / be, 0, 'f', 2)
-               .arg(Target);
-    out << QStringLiteral(
-               "  peak memory %1 MB with the window open (%2 MB before it, grid rows %3 MB); "
-               "archive %4 MB\n")
-               .arg(mb(peak), 0, 'f', 1)
-               .arg(mb(before), 0, 'f', 1)
-               .arg(mb(qint64(gridBytes)), 0, 'f', 1)
-               .arg(mb(archiveBytes), 0, 'f', 1);
-    if (cards >= TargetCards) {
-        const bool met = l <= Target * bl && e <= Target * be && peak < archiveBytes;
-        out << QStringLiteral("  targets (load and export within %1 x baseline, peak below the "
-                              "archive's size): %2\n")
-                   .arg(Target)
-                   .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"));
-    }
+    const double l = Bench::Median(load), bl = Bench::Median(baseLoad);
+    const double e = Bench::Median(exported), be = Bench::Median(baseExport);
+    const double perCard = double(gridBytes) / cards;
+    std::printf("%d cards: archive %.1f MB, spreadsheet %.1f MB\n", cards, mb(archiveBytes),
+                mb(fileBytes));
+    std::printf("  grid load   %8.1f ms  read the archive         %8.1f ms  %5.2f x\n", l, bl,
+                l / bl);
+    std::printf("  grid rows   %8.1f MB  %.0f bytes a card; peak growth with the window open "
+                "%.1f MB (%.0f bytes a card; %.1f MB before it)\n",
+                mb(qint64(gridBytes)), perCard, double(peakGrowth) / 1024,
+                double(peakGrowth) * 1024 / cards, double(before) / 1024);
+    std::printf("  export      %8.1f ms  write %.1f MB buffered  %8.1f ms  %5.2f x\n", e,
+                mb(fileBytes), be, e / be);
+    Bench::Targets targets;
+    targets.Check(QStringLiteral("grid load at %1 cards").arg(cards), l, 2 * bl,
+                  QStringLiteral("%1 ms within 2 x reading the archive (%2 ms)")
+                      .arg(l, 0, 'f', 1)
+                      .arg(2 * bl, 0, 'f', 1));
+    targets.Check(QStringLiteral("grid memory at %1 cards").arg(cards), perCard, 250,
+                  QStringLiteral("%1 bytes a card within 250").arg(perCard, 0, 'f', 0));
+    targets.Check(QStringLiteral("export at %1 cards").arg(cards), e, 1.5 * be,
+                  QStringLiteral("%1 ms within 1.5 x the buffered write (%2 ms)")
+                      .arg(e, 0, 'f', 1)
+                      .arg(1.5 * be, 0, 'f', 1));
     SetProgramFolderOverride(QString());
-    return 0;
+    return targets.AllMet() ? 0 : 2;
 }
 
 } // namespace
@@ -301,14 +255,26 @@ int runOne(int cards) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QStringList args = QApplication::arguments();
-    if (args.size() > 1)
-        return runOne(args[1].toInt());
-    for (int cards : {10000, 100000}) {
+    if (args.size() > 2 && args[1] == QLatin1String("--child"))
+        return runOne(args[2].toInt(), args[3]);
+    // Each size in a process of its own, so that its peak memory is its own.
+    Bench::Scratch scratch(QStringLiteral("export"));
+    QStringList missed;
+    for (int cards : Bench::Sizes(argc, argv)) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QApplication::applicationFilePath(), {QString::number(cards)});
-        if (!child.waitForFinished(-1) || child.exitCode() != 0)
-            return 1;
+        child.start(QApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), QString::number(cards), scratch.path()});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+            (child.exitCode() != 0 && child.exitCode() != 2))
+            qFatal("the run at %d cards failed", cards);
+        if (child.exitCode() == 2)
+            missed << QString::number(cards);
     }
+    if (missed.isEmpty())
+        std::printf("bench_export: every target met\n");
+    else
+        std::printf("bench_export: targets MISSED at %s cards\n",
+                    qPrintable(missed.join(QStringLiteral(", "))));
     return 0;
 }

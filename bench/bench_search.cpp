@@ -1,10 +1,19 @@
-// Drives the real search and re-contact windows offscreen on archives of
-// 10,000 and 100,000 varied cards. Each figure is given with its ratio to a
-// baseline measured in the same run on the same file: reading it from the
-// page cache and scanning it for one byte pattern with memmem, which is the
-// least any scan of the archive costs. Peak memory is the growth of the
-// resident set during the action (VmHWM reset before it).
+// Drives the real search, re-contact and card windows offscreen on archives
+// of 10,000 and 100,000 varied cards (BENCH_CARDS adds larger ones). Each
+// figure stands beside its baseline, measured in the same run on the same
+// file, one after the other so that both meet the same load on the machine:
+// - read + memmem: reading the file from the page cache and scanning every
+//   byte for a pattern, the least any scan of the archive costs;
+// - a fresh mmap scan of the slots a search tests: the file mapped, each
+//   record's slot trimmed, folded and searched, the file unmapped, the
+//   mapping and its page faults included.
+// Peak memory is the growth of the resident set during the action (VmHWM
+// reset before it). Navigation is timed click by click on the card window;
+// start-up is watched for any access to the archive.
 
+#include "BenchSupport.h"
+
+#include "app/WindowSet.h"
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
 #include "platform/ProgramFolder.h"
@@ -12,25 +21,29 @@
 #include "search/TfrmTrovaClienti.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
+#include <map>
+#include <memory>
 #include <random>
+#include <sys/inotify.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+using Bench::Targets;
 
 const char* const Surnames[] = {
     "Bianchi",    "Romano",     "Colombo",  "Ricci",      "Marino",  "Greco",       "Bruno",
@@ -217,66 +230,92 @@ void writeArchive(const QString& path, int count) {
     }
 }
 
-// Reads the whole file in large chunks and scans each for a pattern that is
-// not there, so that every byte is looked at.
-std::size_t baselineScan(const QString& path) {
-    const int fd = ::open(path.toLocal8Bit().constData(), O_RDONLY);
-    if (fd < 0)
-        qFatal("cannot read %s", qPrintable(path));
-    static const char pattern[] = "qZxQ#7!kW";
-    std::vector<char> buffer(1 << 20);
-    std::size_t hits = 0;
-    ssize_t n;
-    while ((n = ::read(fd, buffer.data(), buffer.size())) > 0)
-        hits += ::memmem(buffer.data(), std::size_t(n), pattern, sizeof pattern - 1) != nullptr;
-    ::close(fd);
-    return hits;
+// Each click of First, Next, Previous and Last on the card window reads one
+// card, whatever the size of the archive.
+void navigation(TfrmClienti& card, int count, Targets& targets) {
+    auto button = [&](const char* name) {
+        return card.findChild<QToolButton*>(QLatin1String(name));
+    };
+    std::vector<double> clicks;
+    auto click = [&](const char* name) {
+        QToolButton* b = button(name);
+        clicks.push_back(Bench::TimeMs([&] {
+            b->click();
+            QApplication::processEvents();
+        }));
+    };
+    for (int round = 0; round < 5; ++round) {
+        click("cmdPrimo");
+        for (int i = 0; i < 10; ++i)
+            click("cmdAvanti");
+        click("cmdUltimo");
+        for (int i = 0; i < 10; ++i)
+            click("cmdIndietro");
+    }
+    if (card.Posizione() != QString::number(count - 10))
+        qFatal("navigation ended on card %s", qPrintable(card.Posizione()));
+    const double ms = Bench::Median(clicks);
+    std::printf("  %-36s %7zu clicks %8.2f ms a click (median), slowest %.2f ms\n",
+                "Navigation (first, next, last, prev)", clicks.size(), ms,
+                *std::max_element(clicks.begin(), clicks.end()));
+    targets.Check(QStringLiteral("Navigation at %1 cards").arg(count), ms, 2.0,
+                  QStringLiteral("%1 ms a click within 2 ms").arg(ms, 0, 'f', 2));
 }
 
-long statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(std::strlen(key))).trimmed().split(' ').first().toLong();
-    return 0;
-}
-
-void resetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
+// Start-up makes every window of the program; none of that may open the
+// archive, which inotify would see.
+void startUp(int count, Targets& targets) {
+    const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch < 0 || ::inotify_add_watch(watch, QFile::encodeName(ArchivePath()).constData(),
+                                         IN_OPEN | IN_ACCESS | IN_MODIFY) < 0)
+        qFatal("cannot watch the archive");
+    std::unique_ptr<WindowSet> windows;
+    const double ms = Bench::TimeMs([&] {
+        windows = std::make_unique<WindowSet>();
+        windows->Start();
+        QApplication::processEvents();
+    });
+    windows.reset();
+    int touches = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = ::read(watch, events, sizeof events)) > 0;)
+        for (char* at = events; at < events + n;
+             at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+            ++touches;
+    ::close(watch);
+    std::printf("  %-36s %9.1f ms, the archive touched %d times\n", "Start-up (every window)", ms,
+                touches);
+    targets.Check(QStringLiteral("Start-up at %1 cards").arg(count), touches, 0,
+                  QStringLiteral("%1 accesses to the archive, none allowed").arg(touches));
 }
 
 struct Figure {
-    double ms = 0;
-    double peakMb = 0;
+    double ms = 0;     // the action, median
+    double baseMs = 0; // its baseline, median
+    double peakMb = 0; // the largest growth of the resident set during one action
 };
 
-// The median time of `runs` runs of `action` (each after its own `setup`),
-// and the largest growth of the resident set during one.
-Figure measure(int runs, const std::function<void()>& setup, const std::function<void()>& action,
-               const std::function<void()>& teardown = {}) {
-    std::vector<double> times;
+// `runs` rounds of: the baseline, then `setup`, the action, `teardown`.
+Figure measure(int runs, const std::function<void()>& baseline, const std::function<void()>& setup,
+               const std::function<void()>& action, const std::function<void()>& teardown) {
+    std::vector<double> times, bases;
     double peak = 0;
     for (int r = 0; r < runs; ++r) {
+        bases.push_back(Bench::TimeMs(baseline));
         if (setup)
             setup();
         QApplication::processEvents();
-        resetPeak();
-        const long before = statusKb("VmRSS:");
-        QElapsedTimer t;
-        t.start();
-        action();
-        QApplication::processEvents();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-        peak = std::max(peak, double(statusKb("VmHWM:") - before) / 1024.0);
+        Bench::ResetPeak();
+        const long before = Bench::StatusKb("VmRSS:");
+        times.push_back(Bench::TimeMs([&] {
+            action();
+            QApplication::processEvents();
+        }));
+        peak = std::max(peak, double(Bench::StatusKb("VmHWM:") - before) / 1024.0);
         if (teardown)
             teardown();
     }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], peak};
+    return {Bench::Median(times), Bench::Median(bases), peak};
 }
 
 void clickCerca(QWidget* w) {
@@ -287,33 +326,55 @@ int listed(QWidget* w) {
     return w->findChild<QListView*>(QStringLiteral("lstRecords"))->model()->rowCount();
 }
 
-bool allMet = true;
-
-void report(const char* what, int lines, const Figure& f, double base, double target) {
-    const double ratio = f.ms / base;
-    if (target > 0 && ratio > target)
-        allMet = false;
-    std::printf("  %-34s %7d lines %9.1f ms %6.2f x base  peak %+8.2f MB", what, lines, f.ms, ratio,
-                f.peakMb);
-    if (target > 0)
-        std::printf("  (target %.0f x: %s)", target, ratio <= target ? "met" : "MISSED");
-    std::printf("\n");
+void report(const char* what, int lines, const Figure& f, const char* baseline) {
+    std::printf("  %-36s %7d lines %9.1f ms  %-30s %8.1f ms %6.2f x  peak %+8.2f MB\n", what, lines,
+                f.ms, baseline, f.baseMs, f.ms / f.baseMs, f.peakMb);
     std::fflush(stdout);
 }
 
-void run(int count) {
-    QTemporaryDir dir;
-    SetProgramFolderOverride(dir.path());
+QString within(double factor, const char* baseline, const Figure& f) {
+    return QStringLiteral("%1 ms within %2 x %3 (%4 ms)")
+        .arg(f.ms, 0, 'f', 1)
+        .arg(factor)
+        .arg(QLatin1String(baseline))
+        .arg(factor * f.baseMs, 0, 'f', 1);
+}
+
+// A filtered search and the baseline that scans the slots it tests.
+struct Filter {
+    const char* field; // the filter field
+    Campo campo;       // the card field it tests
+    const char* text;  // what is typed, already lower case
+};
+
+bool passes(const unsigned char* record, const std::vector<Filter>& filters) {
+    for (const Filter& f : filters) {
+        const CampoDef& def = Def(f.campo);
+        if (!Bench::ContainsFolded(Bench::SlotText(record, def.offset, def.width),
+                                   QByteArray(f.text)))
+            return false;
+    }
+    return true;
+}
+
+bool flagged(const unsigned char* record) {
+    const CampoDef& def = Def(Campo::Ricontatta);
+    const Bench::Text t = Bench::SlotText(record, def.offset, def.width);
+    return t.size == 2 && t.data[0] == 'S' && t.data[1] == 0xEC;
+}
+
+void run(int count, Targets& targets, std::map<int, double>& allLines) {
     const QString path = ArchivePath();
     writeArchive(path, count);
-    const bool large = count >= 100000;
-    const int runs = 5;
+    const int runs = count >= 1000000 ? 5 : count >= 100000 ? 7 : 11;
 
-    for (int i = 0; i < 3; ++i) // into the page cache
-        baselineScan(path);
-    const Figure base = measure(runs, {}, [&] { baselineScan(path); });
-    std::printf("%d cards, archive %.1f MB; baseline read + memmem %.1f ms\n", count,
-                double(count) * SchedaSize / 1048576.0, base.ms);
+    for (int i = 0; i < 2; ++i) // into the page cache
+        Bench::ReadWhole(path);
+    auto readAndMemmem = [&] {
+        if (Bench::ReadAndMemmem(path) != 0)
+            qFatal("the absent pattern was found");
+    };
+    std::printf("%d cards, archive %.1f MB\n", count, double(count) * SchedaSize / 1048576.0);
 
     TfrmClienti card;
     std::unique_ptr<TfrmTrovaClienti> trova;
@@ -322,50 +383,66 @@ void run(int count) {
         trova = std::make_unique<TfrmTrovaClienti>(&card);
         trova->show();
     };
-    auto closeTrova = [&] {
-        lines = listed(trova.get());
-        trova.reset();
-    };
     auto setFilter = [&](const char* name, const QString& text) {
         trova->findChild<QLineEdit*>(QLatin1String(name))->setText(text);
     };
+    // The window must list exactly what the baseline counted.
+    auto closeTrova = [&](std::size_t expected) {
+        return [&, expected] {
+            lines = listed(trova.get());
+            if (std::size_t(lines) != expected)
+                qFatal("listed %d lines, the baseline counted %zu", lines, expected);
+            trova.reset();
+        };
+    };
 
     Figure f = measure(
-        runs, openTrova, [&] { clickCerca(trova.get()); }, closeTrova);
-    report("Cerca, no filter", lines, f, base.ms, large ? 8 : 0);
+        runs, readAndMemmem, openTrova, [&] { clickCerca(trova.get()); },
+        closeTrova(std::size_t(count)));
+    report("Cerca, no filter", lines, f, "read + memmem");
+    targets.Check(QStringLiteral("Cerca with no filter at %1 cards").arg(count), f.ms, 3 * f.baseMs,
+                  within(3, "read + memmem", f));
+    allLines[count] = f.ms;
 
-    f = measure(
-        runs,
-        [&] {
-            openTrova();
-            setFilter("txtComuneRes", QStringLiteral("campobasso"));
-        },
-        [&] { clickCerca(trova.get()); }, closeTrova);
-    report("Cerca, one filter", lines, f, base.ms, large ? 3 : 0);
-
-    f = measure(
-        runs,
-        [&] {
-            openTrova();
-            setFilter("txtZona", QStringLiteral("nord"));
-            setFilter("txtOccupazione", QStringLiteral("impiegat"));
-        },
-        [&] { clickCerca(trova.get()); }, closeTrova);
-    report("Cerca, two filters", lines, f, base.ms, large ? 3 : 0);
+    const std::vector<std::pair<const char*, std::vector<Filter>>> searches = {
+        {"Cerca, one filter", {{"txtComuneRes", Campo::ComuneRes, "campobasso"}}},
+        {"Cerca, two filters",
+         {{"txtZona", Campo::Zona, "nord"}, {"txtOccupazione", Campo::Occupazione, "impiegat"}}},
+    };
+    for (const auto& [name, filters] : searches) {
+        auto test = [&filters](const unsigned char* record) { return passes(record, filters); };
+        const std::size_t expected = Bench::MappedScan(path, test);
+        f = measure(
+            runs, [&] { Bench::MappedScan(path, test); },
+            [&] {
+                openTrova();
+                for (const Filter& filter : filters)
+                    setFilter(filter.field, QString::fromLatin1(filter.text));
+            },
+            [&] { clickCerca(trova.get()); }, closeTrova(expected));
+        report(name, lines, f, "mmap scan of its slots");
+        targets.Check(QStringLiteral("%1 at %2 cards").arg(QLatin1String(name)).arg(count), f.ms,
+                      1.5 * f.baseMs, within(1.5, "the mmap scan", f));
+    }
 
     std::unique_ptr<TfrmRicontatta> ricontatta;
+    const std::size_t toCall = Bench::MappedScan(path, flagged);
     f = measure(
-        runs, [&] { ricontatta = std::make_unique<TfrmRicontatta>(&card); },
-        [&] { ricontatta->show(); },
+        runs, [&] { Bench::MappedScan(path, flagged); },
+        [&] { ricontatta = std::make_unique<TfrmRicontatta>(&card); }, [&] { ricontatta->show(); },
         [&] {
             lines = listed(ricontatta.get());
+            if (std::size_t(lines) != toCall)
+                qFatal("listed %d cards to call back, the baseline counted %zu", lines, toCall);
             ricontatta.reset();
         });
-    report("Re-contact list, fill on show", lines, f, base.ms, large ? 3 : 0);
+    report("Re-contact list, fill on show", lines, f, "mmap scan of the flag");
+    targets.Check(QStringLiteral("Re-contact fill at %1 cards").arg(count), f.ms, 1.5 * f.baseMs,
+                  within(1.5, "the mmap scan", f));
 
     // The last card of the archive, found by its name, loaded by a double-click.
     f = measure(
-        runs,
+        runs, readAndMemmem,
         [&] {
             openTrova();
             setFilter("txtCliente", QStringLiteral("zuccherini ultimo"));
@@ -377,28 +454,47 @@ void run(int count) {
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
         },
-        closeTrova);
+        [&] {
+            lines = 1;
+            trova.reset();
+        });
     if (card.Posizione() != QString::number(count))
         qFatal("the last card was not loaded (position %s)", qPrintable(card.Posizione()));
-    report("Double-click load of the last card", 1, f, base.ms, 0);
+    report("Double-click load of the last card", 1, f, "read + memmem");
 
-    SetProgramFolderOverride(QString());
+    navigation(card, count, targets);
+    startUp(count, targets);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    // Sizes may be given on the command line; by default both.
-    QList<int> sizes;
-    for (int i = 1; i < argc; ++i)
-        sizes << QByteArray(argv[i]).toInt();
-    if (sizes.isEmpty())
-        sizes = {10000, 100000};
-    for (int count : sizes)
-        run(count);
-    std::printf("targets (at 100,000 cards: filtered searches and the re-contact fill within 3 x "
-                "the baseline, all lines within 8 x): %s\n",
-                allMet ? "met" : "MISSED");
+    Bench::Scratch scratch(QStringLiteral("search"));
+    SetProgramFolderOverride(scratch.path());
+    Targets targets;
+    std::map<int, double> allLines; // Cerca with no filter, by size
+    for (int count : Bench::Sizes(argc, argv))
+        run(count, targets, allLines);
+    SetProgramFolderOverride(QString());
+
+    // From one size to the next, the unfiltered search grows no faster than
+    // N log N.
+    for (auto it = allLines.begin(); std::next(it) != allLines.end(); ++it) {
+        const auto next = std::next(it);
+        const double n1 = it->first, n2 = next->first;
+        const double allowed = (n2 * std::log(n2)) / (n1 * std::log(n1));
+        const double grew = next->second / it->second;
+        std::printf("Cerca with no filter, %d -> %d cards: x %.2f (N log N: x %.2f)\n", it->first,
+                    next->first, grew, allowed);
+        targets.Check(QStringLiteral("Cerca with no filter from %1 to %2 cards")
+                          .arg(it->first)
+                          .arg(next->first),
+                      grew, allowed,
+                      QStringLiteral("grew x %1 within N log N x %2")
+                          .arg(grew, 0, 'f', 2)
+                          .arg(allowed, 0, 'f', 2));
+    }
+    targets.Summary("bench_search");
     return 0;
 }

@@ -45,6 +45,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
+    // The list's sort gives the order of Less, lines equal in it in their
+    // first order.
+    // With each line also cut short and in capitals: enough lines to be
+    // sorted in rounds rather than whole.
+    QList<QByteArray> many = lines;
+    for (const QByteArray& x : lines) {
+        many << x.left(qsizetype(size % std::size_t(x.size() + 1)));
+        many << x.toUpper();
+    }
+    std::vector<ListLine::Ref> refs;
+    for (int i = 0; i < many.size(); ++i)
+        refs.push_back({many[i].constData(), std::uint32_t(many[i].size()), i});
+    std::vector<ListLine::Ref> expected = refs;
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const ListLine::Ref& x, const ListLine::Ref& y) {
+                         return ListLine::Less(x.view(), y.view());
+                     });
+    ListLine::Sort(refs);
+    for (std::size_t i = 0; i < refs.size(); ++i)
+        FUZZ_CHECK(refs[i].position == expected[i].position);
+
     for (const QByteArray& x : lines) {
         FUZZ_CHECK(!ListLine::Less(x, x));
         for (const QByteArray& y : lines) {

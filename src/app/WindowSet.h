@@ -22,6 +22,10 @@ void WireExport(TfrmClienti* frmClienti); // cmdEsporta: the export window
 
 // The card window's check buttons, each to the check window it opens.
 void WireChecks(TfrmClienti* card);
+// The tax-code commands (WireChecks.cpp): the window that computes a code
+// from the card's data, and the card's empty birth fields filled from its code.
+void OpenCalcolaCF(TfrmClienti* card);
+void CompilaDaCodiceFiscale(TfrmClienti* card);
 
 // Card-window buttons that open the search and re-contact windows (WireSearch.cpp).
 void WireSearch(TfrmClienti* card);

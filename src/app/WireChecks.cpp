@@ -1,30 +1,44 @@
-// The card window's four check buttons. Each opens a fresh check window owned
-// by the card window, with a trimmed copy of one card field; the check window
-// only reports and never writes back into the card.
+// The card window's check buttons. Each opens a fresh check window owned by
+// the card window, with a trimmed copy of one card field; the check window
+// only reports and never writes back into the card. The tax-code commands
+// (compute a code, fill the birth data from the code) are here too.
 
 #include "app/WindowSet.h"
 
 #include "card/TfrmClienti.h"
+#include "checks/TaxCode.h"
+#include "checks/TfrmCalcolaCF.h"
 #include "checks/TfrmCarta.h"
 #include "checks/TfrmCodFisc.h"
 #include "checks/TfrmIban.h"
 #include "checks/TfrmPartitaIva.h"
 #include "checks/Verdetti.h"
+#include "platform/Messages.h"
 #include "platform/TextRules.h"
 
+#include <QAction>
 #include <QPointer>
 
 namespace {
 
-template <typename CheckWindow> void openCheck(TfrmClienti* card, const QString& value) {
-    QPointer<CheckWindow> window = new CheckWindow(card);
-    window->SetValue(value);
-    window->exec();
-    delete window;
-}
-
 QString trimmedField(TfrmClienti* card, Campo campo) {
     return TextRules::Trim(card->FieldText(campo));
+}
+
+CardBirth cardBirth(TfrmClienti* card) {
+    return {trimmedField(card, Campo::DataNasc), trimmedField(card, Campo::Sesso),
+            trimmedField(card, Campo::ComuneNasc), trimmedField(card, Campo::ProvNasc)};
+}
+
+template <typename CheckWindow>
+void openCheck(TfrmClienti* card, const QString& value,
+               const std::function<void(CheckWindow*)>& prepare = {}) {
+    QPointer<CheckWindow> window = new CheckWindow(card);
+    window->SetValue(value);
+    if (prepare)
+        prepare(window);
+    window->exec();
+    delete window;
 }
 
 } // namespace
@@ -35,7 +49,10 @@ void WireChecks(TfrmClienti* card) {
         if (CodFiscDiSocieta(code))
             openCheck<TfrmPartitaIva>(card, code);
         else
-            openCheck<TfrmCodFisc>(card, code);
+            openCheck<TfrmCodFisc>(card, code, std::function<void(TfrmCodFisc*)>(
+                                                   [card](TfrmCodFisc* w) {
+                                                       w->SetCardBirth(cardBirth(card));
+                                                   }));
     });
     QObject::connect(card, &TfrmClienti::btnPartitaIvaClicked, card, [card] {
         openCheck<TfrmPartitaIva>(card, trimmedField(card, Campo::PartitaIva));
@@ -44,4 +61,91 @@ void WireChecks(TfrmClienti* card) {
                      [card] { openCheck<TfrmCarta>(card, trimmedField(card, Campo::Carta)); });
     QObject::connect(card, &TfrmClienti::btnIbanClicked, card,
                      [card] { openCheck<TfrmIban>(card, trimmedField(card, Campo::Iban)); });
+
+    // The tax-code commands, in the Controlli menu under the four checks.
+    QAction* calcola = card->AddCommand({.name = "actCalcolaCF",
+                                         .hint = "Calcola il codice fiscale dai dati della scheda.",
+                                         .menu = "Controlli",
+                                         .entry = "Calcola codice fiscale",
+                                         .after = "btnIban",
+                                         .separator = true});
+    QObject::connect(calcola, &QAction::triggered, card, [card] { OpenCalcolaCF(card); });
+    QAction* compila = card->AddCommand(
+        {.name = "actCompilaCF",
+         .hint = "Compila i dati di nascita vuoti della scheda dal codice fiscale.",
+         .menu = "Controlli",
+         .entry = "Compila dal codice fiscale",
+         .after = "actCalcolaCF"});
+    QObject::connect(compila, &QAction::triggered, card, [card] { CompilaDaCodiceFiscale(card); });
+}
+
+void OpenCalcolaCF(TfrmClienti* card) {
+    QPointer<TfrmCalcolaCF> window = new TfrmCalcolaCF(card);
+    window->SetCard(card->FieldText(Campo::Cliente), cardBirth(card),
+                    card->FieldText(Campo::CodFisc));
+    QObject::connect(window, &TfrmCalcolaCF::codeChosen, card,
+                     [card](const QString& code) { card->SetFieldText(Campo::CodFisc, code); });
+    window->exec();
+    delete window;
+}
+
+void CompilaDaCodiceFiscale(TfrmClienti* card) {
+    const QString code = TextRules::UpperAZ(trimmedField(card, Campo::CodFisc));
+    if (code.isEmpty()) {
+        Messages::Warning(QStringLiteral("Attenzione: per compilare i dati di nascita \u00e8 "
+                                         "necessario indicare il codice fiscale della scheda."),
+                          card);
+        return;
+    }
+    const std::optional<BirthData> data =
+        VerdettoCodFisc(code).esito == Verdetto::Valido ? DecodeCF(code, QDate::currentDate())
+                                                        : std::nullopt;
+    if (!data) {
+        Messages::Warning(QStringLiteral("Attenzione: il codice fiscale della scheda \u00e8 "
+                                         "ERRATO: i dati di nascita non possono esserne "
+                                         "ricavati."),
+                          card);
+        return;
+    }
+
+    struct Target {
+        Campo campo;
+        const char* label;
+        QString value;
+    };
+    const Target targets[] = {
+        {Campo::DataNasc, "Data di nascita", data->born.toString(QStringLiteral("dd/MM/yyyy"))},
+        {Campo::Sesso, "Sesso", QString(data->sex)},
+        {Campo::ComuneNasc, "Comune di nascita", data->place.name},
+        {Campo::ProvNasc, "Prov. di nascita", data->place.province},
+    };
+    QStringList filled;
+    bool anyEmpty = false;
+    bool placeLeft = false; // an empty place field the code cannot fill
+    for (const Target& t : targets) {
+        if (!trimmedField(card, t.campo).isEmpty())
+            continue;
+        anyEmpty = true;
+        if (t.value.isEmpty()) {
+            placeLeft = true;
+            continue;
+        }
+        card->SetFieldText(t.campo, t.value);
+        filled << QString::fromUtf8(t.label);
+    }
+    if (!anyEmpty) {
+        Messages::Information(QStringLiteral("Data di nascita, Sesso, Comune di nascita e Prov. "
+                                             "di nascita sono gi\u00e0 compilati: la scheda non "
+                                             "\u00e8 stata cambiata."),
+                              card);
+        return;
+    }
+    QString text = filled.isEmpty()
+                       ? QStringLiteral("La scheda non \u00e8 stata cambiata.")
+                       : QStringLiteral("Compilati dal codice fiscale: ") +
+                             filled.join(QStringLiteral(", ")) + QLatin1Char('.');
+    if (placeLeft)
+        text += QStringLiteral("\nIl luogo di nascita (codice ") + data->placeCode +
+                QStringLiteral(") non \u00e8 nell'elenco dei comuni e degli stati esteri.");
+    Messages::Information(text, card);
 }

@@ -663,6 +663,16 @@ QString TfrmClienti::FieldText(Campo campo) const {
     return (i >= 0 && i < InputCount) ? inputs_[i].edit->text() : QString();
 }
 
+void TfrmClienti::SetFieldText(Campo campo, const QString& text) {
+    const int i = int(campo);
+    if (i < 0 || i >= InputCount)
+        return;
+    if (inputs_[i].combo)
+        inputs_[i].combo->setEditText(text);
+    else
+        inputs_[i].edit->setText(text);
+}
+
 bool TfrmClienti::Ricontatta() const {
     return chkRicontatta_->isChecked();
 }

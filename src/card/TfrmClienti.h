@@ -46,6 +46,8 @@ public:
 
     // What other windows read from or write into the card window.
     QString FieldText(Campo campo) const; // one of the 29 input fields, as shown
+    // Puts a text into one of the 29 input fields, as if the user had typed it.
+    void SetFieldText(Campo campo, const QString& text);
     bool Ricontatta() const;
     QString AttachmentLabel(Campo campo) const; // File01 .. Desc03
     void SetAttachmentLabel(Campo campo, const QString& text);

@@ -7,14 +7,13 @@
 // than the field's limit (so that such a value can be reported); the limit
 // only stops the user from typing past it.
 
-#include <QDialog>
+#include "checks/CheckLook.h"
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class TypingLimit;
 
-class TfrmCheck : public QDialog {
+class TfrmCheck : public CheckFrame {
     Q_OBJECT
 public:
     // Puts the opener's value into the field.
@@ -42,22 +41,18 @@ protected:
     // An input the check refuses: the warning, then the focus back in the
     // field; the window stays open for correction.
     void refuse(const QString& warning);
-    // The verdict: an information box for a valid value, a warning for a
-    // wrong one; the window then closes, whichever button was pressed.
-    void report(bool valid, const QString& text);
+    // The verdict: an information box for a valid value (with `informative`
+    // as its second paragraph, where given), a warning for a wrong one; the
+    // window then closes, whichever button was pressed.
+    void report(bool valid, const QString& text, const QString& informative = QString());
 
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
+    void FormShow() override;
 
 protected slots:
     virtual void btnControllaClick() = 0;
 
-private slots:
-    void btnChiudiClick();
-
 private:
-    void FormShow();
     bool fieldKeyDown(QKeyEvent* event);
     void fieldKeyUp();
 
@@ -65,5 +60,4 @@ private:
     QLineEdit* field_ = nullptr;
     TypingLimit* limit_ = nullptr;
     QPushButton* btnControlla_ = nullptr;
-    QPushButton* btnChiudi_ = nullptr;
 };

@@ -93,20 +93,26 @@ QString MidStr(QStringView text, qsizetype start, qsizetype count) {
 
 // ---- Tax code -------------------------------------------------------------------
 
-std::optional<bool> CheckCF(QStringView code) {
-    if (code.size() != 16)
+std::optional<QChar> CheckLetterCF(QStringView code) {
+    if (code.size() < 15)
         return std::nullopt;
     int sum = 0;
     for (int p = 1; p <= 15; ++p) {
         const char16_t c = code[p - 1].unicode();
-        // Blanks, punctuation and letters beyond A-Z have no value: such a
-        // code cannot be right.
         if (c < CfFirst || c > CfLast)
-            return false;
+            return std::nullopt;
         sum += (p % 2 == 1 ? CfOdd : CfEven)[c - CfFirst];
     }
-    const QChar checkLetter(u'A' + sum % 26);
-    return code[15] == checkLetter;
+    return QChar(u'A' + sum % 26);
+}
+
+std::optional<bool> CheckCF(QStringView code) {
+    if (code.size() != 16)
+        return std::nullopt;
+    // Blanks, punctuation and letters beyond A-Z have no value: such a code
+    // cannot be right.
+    const std::optional<QChar> checkLetter = CheckLetterCF(code);
+    return checkLetter && code[15] == *checkLetter;
 }
 
 // ---- VAT number -----------------------------------------------------------------

@@ -26,6 +26,10 @@ QString MidStr(QStringView text, qsizetype start, qsizetype count);
 // there, without a message.
 std::optional<bool> CheckCF(QStringView code);
 
+// The check letter of the first 15 characters of a code; nothing when one of
+// them lies outside the value tables, or when there are fewer than 15.
+std::optional<QChar> CheckLetterCF(QStringView code);
+
 // ---- VAT number (partita IVA) -------------------------------------------------
 
 // True when `number` is exactly 11 digits and the last is the check digit of

@@ -1,7 +1,9 @@
 #include "checks/TfrmCodFisc.h"
 
 #include "checks/Verdetti.h"
+#include "platform/TextRules.h"
 
+#include <QDate>
 #include <QLineEdit>
 
 TfrmCodFisc::TfrmCodFisc(QWidget* parent)
@@ -17,7 +19,24 @@ void TfrmCodFisc::btnControllaClick() {
         refuse(verdetto.rifiuto);
         return;
     }
-    const bool valid = verdetto.esito == Verdetto::Valido;
-    report(valid, valid ? QStringLiteral("Il codice fiscale digitato \u00e8 VALIDO.")
-                        : QStringLiteral("Attenzione: il codice fiscale digitato \u00e8 ERRATO."));
+    if (verdetto.esito == Verdetto::Valido)
+        report(true, QStringLiteral("Il codice fiscale digitato \u00e8 VALIDO."),
+               birthText(TextRules::UpperAZ(field()->text())));
+    else
+        report(false, QStringLiteral("Attenzione: il codice fiscale digitato \u00e8 ERRATO."));
+}
+
+void TfrmCodFisc::SetCardBirth(const CardBirth& card) {
+    card_ = card;
+}
+
+// What the code says of its holder, then how the card compares, one line each.
+QString TfrmCodFisc::birthText(const QString& code) const {
+    const std::optional<BirthData> data = DecodeCF(code, QDate::currentDate());
+    if (!data)
+        return QStringLiteral("Il codice non riporta una data di nascita leggibile.");
+    QStringList lines{BirthLine(*data)};
+    if (card_)
+        lines += CompareWithCard(*data, *card_);
+    return lines.join(QLatin1Char('\n'));
 }

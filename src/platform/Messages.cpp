@@ -22,8 +22,16 @@ QWidget* ownerFor(QWidget* parent) {
 
 QMessageBox::StandardButton run(QMessageBox::Icon icon, const QString& text,
                                 QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton defaultButton, QWidget* parent) {
+                                QMessageBox::StandardButton defaultButton, QWidget* parent,
+                                const QString& informative = QString()) {
     QMessageBox box(icon, title(), text, buttons, ownerFor(parent));
+    if (!informative.isEmpty()) {
+        box.setInformativeText(informative);
+        // Wide enough for a sentence a line: the box would otherwise wrap
+        // each line of the second paragraph into two.
+        box.setStyleSheet(
+            QStringLiteral("QLabel#qt_msgbox_informativelabel { min-width: 560px; }"));
+    }
     box.setDefaultButton(defaultButton);
     box.setWindowModality(Qt::ApplicationModal);
     // Like every secondary window: no minimise or maximise box; the close box
@@ -43,21 +51,22 @@ QMessageBox::StandardButton run(QMessageBox::Icon icon, const QString& text,
 }
 
 // Records a box while a hook is installed; true when it did.
-bool record(Kind kind, const QString& text) {
+bool record(Kind kind, const QString& text, const QString& informative = QString()) {
     MessageHook* hook = currentHook();
     if (!hook)
         return false;
-    Shown s{kind, text};
+    Shown s{kind, text, informative};
     hook->shown.append(s);
     if (hook->onShown)
         hook->onShown(s);
     return true;
 }
 
-void typed(Kind kind, QMessageBox::Icon icon, const QString& text, QWidget* parent) {
-    if (record(kind, text))
+void typed(Kind kind, QMessageBox::Icon icon, const QString& text, QWidget* parent,
+           const QString& informative = QString()) {
+    if (record(kind, text, informative))
         return;
-    run(icon, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent);
+    run(icon, text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, parent, informative);
 }
 
 } // namespace
@@ -70,6 +79,9 @@ void Error(const QString& text, QWidget* parent) {
 }
 void Information(const QString& text, QWidget* parent) {
     typed(Kind::Information, QMessageBox::Information, text, parent);
+}
+void Information(const QString& text, const QString& informative, QWidget* parent) {
+    typed(Kind::Information, QMessageBox::Information, text, parent, informative);
 }
 
 bool Confirm(const QString& text, QWidget* parent) {

@@ -21,6 +21,8 @@ enum class Kind { Warning, Error, Information, Confirmation, Plain };
 void Warning(const QString& text, QWidget* parent = nullptr);
 void Error(const QString& text, QWidget* parent = nullptr);
 void Information(const QString& text, QWidget* parent = nullptr);
+// An information box with a second paragraph under its text.
+void Information(const QString& text, const QString& informative, QWidget* parent);
 
 // A question with Yes and No; true unless the answer was No.
 bool Confirm(const QString& text, QWidget* parent = nullptr);
@@ -31,6 +33,7 @@ void Plain(const QString& text, QWidget* parent = nullptr);
 struct Shown {
     Kind kind;
     QString text;
+    QString informative = {}; // the second paragraph, where the box has one
 };
 
 // While one exists, no box is shown: each is recorded in `shown`. A question is

@@ -35,7 +35,6 @@ const QString EmptyListText =
 constexpr int ItemWidth = 1400;
 constexpr QRect PanelGeometry(14, 15, 833, 529);
 
-
 // A panel: a light rounded box with a slate banner across its top, a
 // magnifying glass and the banner text on it.
 class Panel : public QFrame {
@@ -109,7 +108,7 @@ QVariant ClientListModel::data(const QModelIndex& index, int role) const {
         return {};
     switch (role) {
     case Qt::DisplayRole:
-        return ListLine::Decode(lines_.at(index.row()));
+        return ListLine::Decode(lines_.line(index.row()));
     case Qt::SizeHintRole:
         return itemSize_;
     default:
@@ -117,7 +116,7 @@ QVariant ClientListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void ClientListModel::setLines(QByteArrayList lines, QSize itemSize) {
+void ClientListModel::setLines(Ricerca::Elenco lines, QSize itemSize) {
     beginResetModel();
     lines_ = std::move(lines);
     itemSize_ = itemSize;
@@ -214,33 +213,28 @@ void ClientListWindow::clearList() {
 
 QStringList ClientListWindow::Lines() const {
     QStringList out;
-    out.reserve(model_->lines().size());
-    for (const QByteArray& line : model_->lines())
-        out << ListLine::Decode(line);
+    const Ricerca::Elenco& lines = model_->lines();
+    out.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        out << ListLine::Decode(lines.line(i));
     return out;
 }
 
 bool ClientListWindow::fillList(const std::function<bool(const TScheda&)>& listed) {
     Window::WaitCursor wait;
     clearList();
-    std::vector<Ricerca::Voce> voci;
+    Ricerca::Elenco lines;
     bool ok = false;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
-        ok = Ricerca::Elenca(archivio, listed, lastColumn_, voci);
+        ok = Ricerca::Elenca(archivio, listed, lastColumn_, lines);
         archivio.Close();
     } catch (const EArchivio&) {
     }
-    QByteArrayList lines;
-    lines.reserve(qsizetype(voci.size()));
-    for (Ricerca::Voce& voce : voci)
-        lines << std::move(voce.line);
-    qsizetype longest = 0;
-    for (const QByteArray& line : lines)
-        longest = std::max(longest, line.size());
     const QFontMetrics metrics(lstRecords_->font());
-    const int width = std::max<int>(ItemWidth, int(longest + 2) * metrics.horizontalAdvance(u'M'));
+    const int width =
+        std::max<int>(ItemWidth, int(lines.longest() + 2) * metrics.horizontalAdvance(u'M'));
     model_->setLines(std::move(lines), QSize(width, metrics.height() + 2));
     return ok;
 }
@@ -264,8 +258,8 @@ void ClientListWindow::selectRow(int row) {
 }
 
 void ClientListWindow::btnTrovaClick() {
-    const QByteArrayList& lines = model_->lines();
-    if (lines.isEmpty()) {
+    const Ricerca::Elenco& lines = model_->lines();
+    if (lines.empty()) {
         Messages::Plain(EmptyListText, this);
         return;
     }
@@ -276,7 +270,7 @@ void ClientListWindow::btnTrovaClick() {
     QByteArray needle;
     const bool possible = ListLine::Needle(text, needle);
     auto matches = [&](int row) {
-        return possible && ListLine::ContainsLowered(lines.at(row), needle);
+        return possible && ListLine::ContainsLowered(lines.line(row), needle);
     };
     const int count = int(lines.size());
 
@@ -306,7 +300,7 @@ void ClientListWindow::lstRecordsDblClick() {
         archivio.Open(ArchivePath());
         const int row = selectedRow();
         if (row >= 0) {
-            const QByteArray wanted = ListLine::Trimmed(model_->lines().at(row)).toByteArray();
+            const QByteArray wanted = ListLine::Trimmed(model_->lines().line(row)).toByteArray();
             QByteArray line;
             // Every card whose line equals the chosen one is shown in turn, so
             // the last of them in the archive is the one the card window keeps.

@@ -7,6 +7,7 @@
 // what puts a card on the list.
 
 #include "archive/Scheda.h"
+#include "search/Ricerca.h"
 
 #include <QAbstractListModel>
 #include <QByteArrayList>
@@ -32,11 +33,11 @@ public:
     using QAbstractListModel::QAbstractListModel;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    void setLines(QByteArrayList lines, QSize itemSize);
-    const QByteArrayList& lines() const { return lines_; }
+    void setLines(Ricerca::Elenco lines, QSize itemSize);
+    const Ricerca::Elenco& lines() const { return lines_; }
 
 private:
-    QByteArrayList lines_;
+    Ricerca::Elenco lines_;
     QSize itemSize_;
 };
 

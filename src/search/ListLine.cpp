@@ -11,19 +11,133 @@
 namespace ListLine {
 namespace {
 
-void appendColumn(QByteArray& out, QByteArrayView field, qsizetype width) {
-    const QByteArrayView trimmed = Trimmed(field);
-    const QByteArrayView text = trimmed.first(std::min(trimmed.size(), width));
-    out.append(text);
-    out.append(width - text.size(), ' ');
-}
-
-// Each byte's sort key: the code of its character, a-z taken as A-Z.
-std::array<char16_t, 256> sortKeys() {
+// Each byte's place in the lists' order: the code of its character, a-z
+// taken as A-Z, numbered from 1 up in that order (bytes of one character
+// share a number). 0 stands for the end of a line, which comes before any
+// character. The code page's upper half does not keep the order of its bytes
+// (the euro sign, 0x80, comes after y with diaeresis, 0xFF), hence a table.
+std::array<std::uint8_t, 256> ranks() {
     std::array<char16_t, 256> keys{};
     for (int b = 0; b < 256; ++b)
         keys[b] = TextRules::UpperAZ(CodePage::Win1252ToUnicode[b]);
-    return keys;
+    std::array<char16_t, 256> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    const auto end = std::unique(sorted.begin(), sorted.end());
+    std::array<std::uint8_t, 256> rank{};
+    for (int b = 0; b < 256; ++b)
+        rank[b] =
+            std::uint8_t(1 + (std::lower_bound(sorted.begin(), end, keys[b]) - sorted.begin()));
+    return rank;
+}
+
+const std::array<std::uint8_t, 256> Rank = ranks();
+
+inline std::uint8_t rankOf(char c) {
+    return Rank[static_cast<unsigned char>(c)];
+}
+
+// The sort works on the lines' order numbers KeyBytes bytes at a time: the
+// bytes from `depth` packed into integers (0 past the end), so that most
+// lines are told apart by comparing a few integers, without going back to
+// the lines. Lines that agree there are sorted again on the next KeyBytes
+// bytes, and so on; lines that agree to their end are equal and keep their
+// first order (their index). Each pass reads the lines once, in the order
+// of the pass before: that reading, scattered over the whole list, is what
+// a long key saves.
+constexpr int KeyWords = 4;
+constexpr std::uint32_t KeyBytes = 8 * KeyWords;
+
+struct Item {
+    std::uint64_t key[KeyWords];
+    const char* data; // the line itself, so that no pass goes back to the list
+    std::uint32_t size;
+    std::uint32_t index;
+};
+
+inline bool keyLess(const Item& a, const Item& b) {
+    for (int w = 0; w < KeyWords; ++w)
+        if (a.key[w] != b.key[w])
+            return a.key[w] < b.key[w];
+    return a.index < b.index;
+}
+
+inline bool sameKey(const Item& a, const Item& b) {
+    for (int w = 0; w < KeyWords; ++w)
+        if (a.key[w] != b.key[w])
+            return false;
+    return true;
+}
+
+inline void setKey(Item& item, std::uint32_t depth) {
+    const auto* p = reinterpret_cast<const unsigned char*>(item.data);
+    std::uint32_t i = depth;
+    for (int w = 0; w < KeyWords; ++w) {
+        std::uint64_t key = 0;
+        if (i + 8 <= item.size) {
+            for (int b = 0; b < 8; ++b)
+                key = (key << 8) | Rank[p[i + b]];
+        } else {
+            for (int b = 0; b < 8; ++b)
+                key = (key << 8) | (i + b < item.size ? Rank[p[i + b]] : 0u);
+        }
+        item.key[w] = key;
+        i += 8;
+    }
+}
+
+// Compares two lines in the lists' order from byte `from` on (both are at
+// least that long).
+inline int compareFrom(const Item& a, const Item& b, std::uint32_t from) {
+    const std::uint32_t n = std::min(a.size, b.size);
+    for (std::uint32_t i = from; i < n; ++i) {
+        const int x = rankOf(a.data[i]), y = rankOf(b.data[i]);
+        if (x != y)
+            return x - y;
+    }
+    return int(a.size) - int(b.size);
+}
+
+// Few lines: compared whole from `depth`, by insertion.
+void insertionSort(Item* first, Item* last, std::uint32_t depth) {
+    for (Item* i = first + 1; i < last; ++i) {
+        const Item item = *i;
+        Item* j = i;
+        while (j > first) {
+            const int c = compareFrom(item, *(j - 1), depth);
+            if (c > 0 || (c == 0 && item.index > (j - 1)->index))
+                break;
+            *j = *(j - 1);
+            --j;
+        }
+        *j = item;
+    }
+}
+
+void sortFrom(Item* first, Item* last, std::uint32_t depth) {
+    constexpr std::ptrdiff_t Few = 8;
+    if (last - first <= Few) {
+        insertionSort(first, last, depth);
+        return;
+    }
+    // The lines of a deeper pass lie all over the list: ask for each a few
+    // lines ahead, so that the waits for memory overlap.
+    constexpr std::ptrdiff_t Ahead = 8;
+    for (Item* i = first; i < last; ++i) {
+        if (last - i > Ahead)
+            __builtin_prefetch((i + Ahead)->data + depth);
+        setKey(*i, depth);
+    }
+    std::sort(first, last, keyLess);
+    for (Item* run = first; run < last;) {
+        Item* end = run + 1;
+        while (end < last && sameKey(*end, *run))
+            ++end;
+        // A key ending in 0 means the lines of the run ended inside it: they
+        // are equal, already in their first order.
+        if (end - run > 1 && (run->key[KeyWords - 1] & 0xFF) != 0)
+            sortFrom(run, end, depth + KeyBytes);
+        run = end;
+    }
 }
 
 inline unsigned char lowerAZ(unsigned char c) {
@@ -32,20 +146,39 @@ inline unsigned char lowerAZ(unsigned char c) {
 
 } // namespace
 
+int BuildInto(const TScheda& scheda, Campo last, char* out) {
+    char* at = out;
+    auto column = [&at](QByteArrayView field, qsizetype width) {
+        const QByteArrayView trimmed = Trimmed(field);
+        const qsizetype n = std::min(trimmed.size(), width);
+        if (n > 0)
+            std::memcpy(at, trimmed.data(), std::size_t(n));
+        std::memset(at + n, ' ', std::size_t(width - n));
+        at += width;
+    };
+    auto literal = [&at](QByteArrayView text) {
+        std::memcpy(at, text.data(), std::size_t(text.size()));
+        at += text.size();
+    };
+    column(FieldBytes(scheda, Campo::Cliente), 26);
+    literal("  Tel. ");
+    column(FieldBytes(scheda, Campo::Recapito), 15);
+    literal("  ");
+    column(FieldBytes(scheda, Campo::Occupazione), 25);
+    literal("  Prod. ");
+    column(FieldBytes(scheda, Campo::Prodotti), 30);
+    literal("  ");
+    const QByteArrayView tail = Trimmed(FieldBytes(scheda, last));
+    if (!tail.isEmpty())
+        literal(tail);
+    return int(at - out);
+}
+
 void Build(const TScheda& scheda, Campo last, QByteArray& out) {
-    // Emptied but not released: a scan builds one line per card in the same
+    // Sized but not released: a scan builds one line per card in the same
     // buffer, and the longest line fits every card.
-    out.resize(0);
-    out.reserve(FixedWidth + 255);
-    appendColumn(out, FieldBytes(scheda, Campo::Cliente), 26);
-    out.append("  Tel. ");
-    appendColumn(out, FieldBytes(scheda, Campo::Recapito), 15);
-    out.append("  ");
-    appendColumn(out, FieldBytes(scheda, Campo::Occupazione), 25);
-    out.append("  Prod. ");
-    appendColumn(out, FieldBytes(scheda, Campo::Prodotti), 30);
-    out.append("  ");
-    out.append(Trimmed(FieldBytes(scheda, last)));
+    out.resize(MaxSize);
+    out.resize(BuildInto(scheda, last, out.data()));
 }
 
 QString Decode(QByteArrayView line) {
@@ -59,15 +192,28 @@ QString Text(const TScheda& scheda, Campo last) {
 }
 
 bool Less(QByteArrayView a, QByteArrayView b) {
-    static const std::array<char16_t, 256> keys = sortKeys();
     const qsizetype n = std::min(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = keys[static_cast<unsigned char>(a[i])];
-        const char16_t y = keys[static_cast<unsigned char>(b[i])];
+        const std::uint8_t x = rankOf(a[i]), y = rankOf(b[i]);
         if (x != y)
             return x < y;
     }
     return a.size() < b.size();
+}
+
+void Sort(std::vector<Ref>& lines) {
+    std::vector<Item> items(lines.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i].data = lines[i].data;
+        items[i].size = lines[i].size;
+        items[i].index = std::uint32_t(i);
+    }
+    sortFrom(items.data(), items.data() + items.size(), 0);
+    std::vector<Ref> sorted;
+    sorted.reserve(lines.size());
+    for (const Item& item : items)
+        sorted.push_back(lines[item.index]);
+    lines.swap(sorted);
 }
 
 bool Needle(QStringView typed, QByteArray& out) {

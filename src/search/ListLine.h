@@ -15,10 +15,15 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+#include <vector>
+
 namespace ListLine {
 
 // The columns before the last one: 26 + 7 + 15 + 2 + 25 + 8 + 30 + 2.
 inline constexpr int FixedWidth = 115;
+// The longest line: the fixed columns and the widest last field whole.
+inline constexpr int MaxSize = FixedWidth + 250;
 
 // Bytes of code 32 or less removed at both ends.
 inline QByteArrayView Trimmed(QByteArrayView bytes) {
@@ -29,6 +34,8 @@ inline QByteArrayView Trimmed(QByteArrayView bytes) {
 // "  Tel. ", Recapito (15), two spaces, Occupazione (25), "  Prod. ",
 // Prodotti (30), two spaces, then `last` trimmed and whole.
 void Build(const TScheda& scheda, Campo last, QByteArray& out);
+// The same into `out`, which has room for MaxSize bytes; returns the length.
+int BuildInto(const TScheda& scheda, Campo last, char* out);
 
 // A line as text.
 QString Decode(QByteArrayView line);
@@ -37,6 +44,19 @@ QString Text(const TScheda& scheda, Campo last);
 // The lists' order: the characters' codes compared after a-z became A-Z
 // (nothing else changes); a line that begins another comes first.
 bool Less(QByteArrayView a, QByteArrayView b);
+
+// A line kept in a list's own buffer, and the number of its card.
+struct Ref {
+    const char* data;
+    std::uint32_t size;
+    int position;
+    QByteArrayView view() const { return QByteArrayView(data, size); }
+};
+
+// Puts the lines in the lists' order, as Less compares them; lines that are
+// equal in it (equal but for the case of their letters) keep the order they
+// had.
+void Sort(std::vector<Ref>& lines);
 
 // A typed text with A-Z lowered to a-z, in the archive's code page, to look
 // for with ContainsLowered. False when the text holds a character the code

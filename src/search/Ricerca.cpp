@@ -35,31 +35,57 @@ bool DaRicontattare(const TScheda& scheda) {
            QByteArrayView(FlagSiBytes, 2);
 }
 
+namespace {
+// Lines are written into pieces of this size; a line never spans two.
+constexpr std::size_t PieceSize = std::size_t(1) << 20;
+static_assert(std::size_t(ListLine::MaxSize) <= PieceSize);
+} // namespace
+
+void Elenco::Add(const TScheda& scheda, Campo last, int position) {
+    if (pieces_.empty() || pieceUsed_ + ListLine::MaxSize > PieceSize) {
+        // Not zeroed: only the bytes written are ever touched.
+        pieces_.emplace_back(new char[PieceSize]);
+        pieceUsed_ = 0;
+    }
+    char* at = pieces_.back().get() + pieceUsed_;
+    const int size = ListLine::BuildInto(scheda, last, at);
+    pieceUsed_ += std::size_t(size);
+    lines_.push_back({at, std::uint32_t(size), position});
+    longest_ = std::max<qsizetype>(longest_, size);
+}
+
+void Elenco::Sort() {
+    ListLine::Sort(lines_);
+}
+
 bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
-            std::vector<Voce>& out) {
+            Elenco& out) {
     bool ok = true;
     try {
         TScheda scheda;
-        QByteArray line;
         // A card appended meanwhile by another copy of the program is read
         // too; an erased card is never listed.
         while (!archivio.AtEnd()) {
             archivio.Read(scheda);
-            if (!IsErased(scheda) && listed(scheda)) {
-                ListLine::Build(scheda, last, line);
-                // Copied out of the shared buffer, with no spare capacity.
-                out.push_back({QByteArray(line.constData(), line.size()), archivio.Position()});
-            }
+            if (!IsErased(scheda) && listed(scheda))
+                out.Add(scheda, last, archivio.Position());
         }
     } catch (const EArchivio&) {
         ok = false;
     }
     // Sorted once: inserting line by line into a sorted list costs far more
-    // on a large archive. Stable, so that lines equal but for the case of
-    // their letters keep the order of the archive.
-    std::stable_sort(out.begin(), out.end(), [](const Voce& a, const Voce& b) {
-        return ListLine::Less(a.line, b.line);
-    });
+    // on a large archive.
+    out.Sort();
+    return ok;
+}
+
+bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
+            std::vector<Voce>& out) {
+    Elenco elenco;
+    const bool ok = Elenca(archivio, listed, last, elenco);
+    out.reserve(out.size() + std::size_t(elenco.size()));
+    for (qsizetype i = 0; i < elenco.size(); ++i)
+        out.push_back({elenco.line(i).toByteArray(), elenco.position(i)});
     return ok;
 }
 

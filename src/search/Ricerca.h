@@ -6,11 +6,14 @@
 // so the three give the same lines in the same order.
 
 #include "archive/Scheda.h"
+#include "search/ListLine.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TArchivio;
@@ -39,6 +42,35 @@ private:
 // True when the re-contact flag, trimmed, is exactly "Sì".
 bool DaRicontattare(const TScheda& scheda);
 
+// The lines of a list, in the archive's code page, each with the 1-based
+// number of its card. They are kept back to back in large pieces of memory,
+// so a list of a million lines costs little more than its bytes.
+class Elenco {
+public:
+    Elenco() = default;
+    Elenco(Elenco&&) noexcept = default;
+    Elenco& operator=(Elenco&&) noexcept = default;
+
+    qsizetype size() const { return qsizetype(lines_.size()); }
+    bool empty() const { return lines_.empty(); }
+    QByteArrayView line(qsizetype i) const { return lines_[std::size_t(i)].view(); }
+    int position(qsizetype i) const { return lines_[std::size_t(i)].position; }
+    // The length of the longest line.
+    qsizetype longest() const { return longest_; }
+
+    // Adds the line of a card (`last` its last column) at the end.
+    void Add(const TScheda& scheda, Campo last, int position);
+    // Puts the lines in list order, those equal but for the case of their
+    // letters in the order they were added.
+    void Sort();
+
+private:
+    std::vector<std::unique_ptr<char[]>> pieces_;
+    std::size_t pieceUsed_ = 0;
+    std::vector<ListLine::Ref> lines_;
+    qsizetype longest_ = 0;
+};
+
 // One listed card: its list line in the archive's code page and its 1-based
 // number.
 struct Voce {
@@ -51,6 +83,9 @@ struct Voce {
 // then puts the lines in list order, those equal but for the case of their
 // letters in archive order. False when the archive failed part-way: `out`
 // then holds, in order, the cards read before the failure.
+bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
+            Elenco& out);
+// The same, each line in a buffer of its own.
 bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
             std::vector<Voce>& out);
 

@@ -184,6 +184,108 @@ private slots:
                               "\u00c8lia", "\u20ac Euro"}));
     }
 
+    // Lines told apart only far into them, lines that begin others (also
+    // where they end on a multiple of eight bytes), lines equal but for case
+    // and the code page's upper half: the list order is the character codes
+    // with a-z taken as A-Z, compared here on the lines as the test builds
+    // them, and lines equal in it keep the order of the archive.
+    void listOrderDeepInTheLines_data() {
+        QTest::addColumn<QList<QStringList>>(
+            "cards"); // name, recapito, occupazione, prodotti, note
+
+        const QStringList same{"Rossi Mario", "Casa", "Medico", "Polizza vita"};
+        auto with = [&same](int column, const QString& text) {
+            QStringList c = same;
+            if (column < 4)
+                c[column] = text;
+            else
+                c << text;
+            return c;
+        };
+        QTest::newRow("only the occupation differs") << QList<QStringList>{
+            with(2, "Medica"), with(2, "Medico"), with(2, "medic"), with(2, "Medico di base")};
+        QTest::newRow("only the products differ")
+            << QList<QStringList>{with(3, "Polizza vita B"), with(3, "Polizza vita a"),
+                                  with(3, "Polizza vita"), with(3, "POLIZZA VITA A")};
+        QList<QStringList> notes;
+        // 115 + 13 = 128 bytes: a line ending where a group of eight does.
+        for (const QString& n :
+             QStringList{"abcdefghijklm", "abcdefghijklmn", "abcdefghijkl", "", "ABCDEFGHIJKLM",
+                         "abcdefghijklm", QString(240, u'x') + "b", QString(240, u'x') + "a",
+                         QString(240, u'X') + "A"})
+            notes << with(4, n);
+        QTest::newRow("only the notes differ, prefixes and case") << notes;
+        QTest::newRow("upper half of the code page") << QList<QStringList>{
+            with(4, "\u20ac"), with(4, "\u00ff"), with(4, "\u0160"), with(4, "\u0178"),
+            with(4, "\u00e0"), with(4, "\u0081"), with(4, "\u00a0"), with(4, "_"),
+            with(4, "z"),      with(4, "Z")};
+        // Many lines from few letters, all sharing long beginnings: enough to
+        // sort in several rounds, deep into the lines.
+        QList<QStringList> many;
+        quint32 seed = 12345;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % quint32(n));
+        };
+        const QString letters = QStringLiteral("aAb ");
+        for (int i = 0; i < 400; ++i) {
+            QStringList c{next(3) ? "Bianchi Anna" : "BIANCHI ANNA", next(2) ? "Casa" : "casa",
+                          "Impiegata", next(4) ? "Mutuo" : "Mutuo casa"};
+            QString note = next(2) ? QString(next(80), u'a') : QString();
+            for (int k = next(12); k > 0; --k)
+                note += letters[next(4)];
+            c << note;
+            many << c;
+        }
+        QTest::newRow("many lines with long common beginnings") << many;
+    }
+    void listOrderDeepInTheLines() {
+        QFETCH(QList<QStringList>, cards);
+        // The line of each card, built here column by column (blanks are the
+        // characters of code 32 or less).
+        auto trim = [](QString text) {
+            while (!text.isEmpty() && text.front().unicode() <= 32)
+                text.remove(0, 1);
+            while (!text.isEmpty() && text.back().unicode() <= 32)
+                text.chop(1);
+            return text;
+        };
+        auto column = [&trim](const QString& text, int width) {
+            return trim(text).left(width).leftJustified(width, u' ');
+        };
+        QStringList lines;
+        QList<QByteArray> records;
+        // Each card three times over: a handful of lines is sorted whole, more
+        // of them in rounds, and both ways must give the same order.
+        QList<QStringList> all;
+        for (int copy = 0; copy < (cards.size() < 100 ? 3 : 1); ++copy)
+            all << cards;
+        for (const QStringList& c : all) {
+            HandRecord r;
+            r.text(Cliente, c[0]).text(Recapito, c[1]).text(Occupazione, c[2]).text(Prodotti, c[3]);
+            if (c.size() > 4)
+                r.text(Note, c[4]);
+            records << r.bytes;
+            lines << column(c[0], 26) + "  Tel. " + column(c[1], 15) + "  " + column(c[2], 25) +
+                         "  Prod. " + column(c[3], 30) + "  " + (c.size() > 4 ? trim(c[4]) : "");
+        }
+        auto folded = [](const QString& line) {
+            QString out = line;
+            for (QChar& ch : out)
+                if (ch >= u'a' && ch <= u'z')
+                    ch = QChar(ch.unicode() - 32);
+            return out;
+        };
+        QStringList expected = lines;
+        std::stable_sort(expected.begin(), expected.end(), [&](const QString& a, const QString& b) {
+            return QStringView(folded(a)).compare(folded(b)) < 0;
+        });
+        writeArchive(records);
+        auto w = open<TfrmTrovaClienti>();
+        search(w.get());
+        QCOMPARE(w->Lines(), expected);
+    }
+
     // Filters are "field=text" pairs.
     void filtersMatchAsTyped_data() {
         QTest::addColumn<QStringList>("filters");

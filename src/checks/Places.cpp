@@ -1,0 +1,251 @@
+#include "checks/Places.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// A code as a number: the letter's index times 1000 plus the three digits,
+// so that codes sort and compare as integers. -1 for what is not a code.
+int codeKey(QStringView code) {
+    if (code.size() != 4 || code[0] < u'A' || code[0] > u'Z')
+        return -1;
+    int n = 0;
+    for (int i = 1; i < 4; ++i) {
+        if (code[i] < u'0' || code[i] > u'9')
+            return -1;
+        n = n * 10 + (code[i].unicode() - u'0');
+    }
+    return (code[0].unicode() - u'A') * 1000 + n;
+}
+
+struct Entry {
+    int key = -1;
+    bool active = false;
+    QString code;
+    QString province;
+    QString name;
+    QString folded;
+
+    Place place() const { return {code, name, province, active}; }
+};
+
+// The table as read from the resource: one entry per code and name, sorted by
+// code, and an index from each folded name to its entries.
+class Table {
+public:
+    static const Table& instance() {
+        static const Table table;
+        return table;
+    }
+
+    // The entries of one code, in the table's order; empty for an unknown code.
+    std::pair<const Entry*, const Entry*> range(QStringView code) const {
+        const int key = codeKey(code);
+        const auto [from, to] = std::equal_range(entries_.begin(), entries_.end(), key, Less{});
+        if (key < 0 || from == to)
+            return {nullptr, nullptr};
+        return {&*from, &*from + (to - from)};
+    }
+
+    const QList<int>& named(const QString& folded) const {
+        static const QList<int> none;
+        const auto it = byName_.constFind(folded);
+        return it == byName_.constEnd() ? none : *it;
+    }
+
+    const Entry& at(int i) const { return entries_[size_t(i)]; }
+    const std::vector<Entry>& entries() const { return entries_; }
+
+private:
+    struct Less {
+        bool operator()(const Entry& e, int key) const { return e.key < key; }
+        bool operator()(int key, const Entry& e) const { return key < e.key; }
+    };
+
+    Table() {
+        QFile file(QStringLiteral(":/places/places.tsv"));
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const QByteArray bytes = file.readAll();
+        entries_.reserve(size_t(bytes.count('\n')));
+        qsizetype from = 0;
+        while (from < bytes.size()) {
+            qsizetype to = bytes.indexOf('\n', from);
+            if (to < 0)
+                to = bytes.size();
+            read(QByteArrayView(bytes).sliced(from, to - from));
+            from = to + 1;
+        }
+        // The table is written sorted; a hand-edited one still works.
+        std::stable_sort(entries_.begin(), entries_.end(),
+                         [](const Entry& a, const Entry& b) { return a.key < b.key; });
+        byName_.reserve(qsizetype(entries_.size()));
+        for (size_t i = 0; i < entries_.size(); ++i)
+            byName_[entries_[i].folded].append(int(i));
+    }
+
+    // One line: code, province, 1 or 0, name, separated by tabs. Comments
+    // and lines that are not such a row are skipped.
+    void read(QByteArrayView line) {
+        if (line.startsWith('#'))
+            return;
+        const qsizetype t1 = line.indexOf('\t');
+        const qsizetype t2 = t1 < 0 ? -1 : line.indexOf('\t', t1 + 1);
+        const qsizetype t3 = t2 < 0 ? -1 : line.indexOf('\t', t2 + 1);
+        if (t3 < 0)
+            return;
+        Entry e;
+        e.code = QString::fromLatin1(line.first(t1));
+        e.key = codeKey(e.code);
+        e.province = QString::fromLatin1(line.sliced(t1 + 1, t2 - t1 - 1));
+        e.active = line.sliced(t2 + 1, t3 - t2 - 1) == "1";
+        e.name = QString::fromUtf8(line.sliced(t3 + 1)).trimmed();
+        e.folded = Places::Fold(e.name);
+        if (e.key < 0 || e.province.size() != 2 || e.folded.isEmpty())
+            return;
+        entries_.push_back(std::move(e));
+    }
+
+    std::vector<Entry> entries_;
+    QHash<QString, QList<int>> byName_;
+};
+
+// Whether another code also has this entry's name in the same province: the
+// source lists some names under a neighbouring code as well, always as ceased.
+bool sharedWithOtherCode(const Table& table, const Entry& e) {
+    for (int i : table.named(e.folded)) {
+        const Entry& other = table.at(i);
+        if (other.key != e.key && other.province == e.province)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+namespace Places {
+
+QString Fold(QStringView name) {
+    const QString decomposed = name.toString().normalized(QString::NormalizationForm_D);
+    QString out;
+    out.reserve(decomposed.size());
+    bool blank = false;
+    for (QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        const bool separator = c.unicode() <= 32 || c.isSpace() || c == u'\'' || c == u'\u2019' ||
+                               c == u'`' || c == u'\u00b4' || c == u'-' || c == u'\u2010' ||
+                               c == u'\u2013';
+        if (separator) {
+            blank = !out.isEmpty();
+            continue;
+        }
+        if (blank)
+            out += QLatin1Char(' ');
+        blank = false;
+        out += c.toUpper();
+    }
+    return out;
+}
+
+Place ByCode(QStringView code) {
+    const Table& table = Table::instance();
+    const auto [from, to] = table.range(code);
+    if (from == to)
+        return {};
+    // The current name first; among former names one that is this code's
+    // alone; else the first listed.
+    for (const Entry* e = from; e != to; ++e)
+        if (e->active)
+            return e->place();
+    for (const Entry* e = from; e != to; ++e)
+        if (!sharedWithOtherCode(table, *e))
+            return e->place();
+    return from->place();
+}
+
+QList<Place> NamesOf(QStringView code) {
+    QList<Place> out;
+    const auto [from, to] = Table::instance().range(code);
+    for (const Entry* e = from; e != to; ++e)
+        out.append(e->place());
+    return out;
+}
+
+bool HasName(QStringView code, QStringView name) {
+    const QString folded = Fold(name);
+    const auto [from, to] = Table::instance().range(code);
+    return std::any_of(from, to, [&](const Entry& e) { return e.folded == folded; });
+}
+
+bool HasProvince(QStringView code, QStringView province) {
+    const QString wanted = province.trimmed().toString().toUpper();
+    const auto [from, to] = Table::instance().range(code);
+    return std::any_of(from, to, [&](const Entry& e) { return e.province == wanted; });
+}
+
+Found ByName(QStringView name, QStringView province) {
+    const Table& table = Table::instance();
+    const QString wanted = province.trimmed().toString().toUpper();
+    // The candidates, one per code: an active entry stands for its code.
+    QList<const Entry*> codes;
+    for (int i : table.named(Fold(name))) {
+        const Entry& e = table.at(i);
+        if (!wanted.isEmpty() && e.province != wanted)
+            continue;
+        auto same = std::find_if(codes.begin(), codes.end(),
+                                 [&](const Entry* c) { return c->key == e.key; });
+        if (same == codes.end())
+            codes.append(&e);
+        else if (e.active && !(*same)->active)
+            *same = &e;
+    }
+    if (codes.isEmpty())
+        return {};
+    if (codes.size() == 1)
+        return {Found::Unique, codes.first()->place()};
+    const Entry* active = nullptr;
+    for (const Entry* c : codes) {
+        if (!c->active)
+            continue;
+        if (active)
+            return {Found::Ambiguous, {}};
+        active = c;
+    }
+    if (active)
+        return {Found::Unique, active->place()};
+    return {Found::Ambiguous, {}};
+}
+
+const QStringList& Completions() {
+    static const QStringList list = [] {
+        QStringList out;
+        QSet<QString> seen;
+        for (const Entry& e : Table::instance().entries()) {
+            const QString text = e.name + QStringLiteral(" (") + e.province + QLatin1Char(')');
+            if (!seen.contains(text)) {
+                seen.insert(text);
+                out.append(text);
+            }
+        }
+        out.sort(Qt::CaseInsensitive);
+        return out;
+    }();
+    return list;
+}
+
+NameAndProvince SplitCompletion(QStringView text) {
+    const QStringView t = text.trimmed();
+    const qsizetype n = t.size();
+    if (n >= 4 && t[n - 1] == u')' && t[n - 4] == u'(' && t[n - 3].isLetter() &&
+        t[n - 2].isLetter())
+        return {t.first(n - 4).trimmed().toString(), t.sliced(n - 3, 2).toString().toUpper()};
+    return {t.toString(), QString()};
+}
+
+} // namespace Places
