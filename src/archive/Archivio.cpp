@@ -9,7 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,45 +17,6 @@ namespace {
 constexpr int ReadAheadRecords = 64;
 
 [[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
-
-// flock on the whole file: exclusive for the length of one write, shared for
-// the length of one read, so that a copy of the program reading while another
-// one writes sees each record either wholly before or wholly after the write.
-// A negative fd takes no lock (the caller holds one already). With LOCK_NB in
-// `operation`, a lock held elsewhere leaves it unlocked: held() says so.
-class FileLock {
-public:
-    FileLock(int fd, int operation) : fd_(fd) {
-        while (fd_ >= 0 && ::flock(fd_, operation) != 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EWOULDBLOCK && (operation & LOCK_NB)) {
-                fd_ = -1;
-                busy_ = true;
-                return;
-            }
-            // A shared folder whose file system keeps no locks: work on
-            // unlocked, as the program always could, rather than refuse the
-            // archive altogether.
-            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL) {
-                fd_ = -1;
-                return;
-            }
-            fail("lock");
-        }
-    }
-    ~FileLock() {
-        if (fd_ >= 0)
-            ::flock(fd_, LOCK_UN);
-    }
-    FileLock(const FileLock&) = delete;
-    FileLock& operator=(const FileLock&) = delete;
-    bool busy() const { return busy_; }
-
-private:
-    int fd_;
-    bool busy_ = false;
-};
 
 // Reads up to `size` bytes at `at`, fewer only where the file ends.
 std::size_t readFully(int fd, void* data, std::size_t size, off_t at) {
@@ -93,6 +54,7 @@ void writeFully(int fd, const void* data, std::size_t size, off_t at) {
 // Copies run in pieces of this size: large enough to be quick, small enough
 // to keep a large archive out of memory.
 constexpr std::size_t CopyChunk = std::size_t(1) << 20;
+
 } // namespace
 
 QString ArchivePath() { return ProgramFolder() + QStringLiteral("Clienti.rbc"); }
@@ -120,8 +82,7 @@ bool TArchivio::openExisting(const QByteArray& name, int flags) {
         ::close(fd);
         fail("not a regular file", error);
     }
-    fd_ = fd;
-    position_ = 0;
+    adopt(fd, name);
     return true;
 }
 
@@ -144,8 +105,7 @@ void TArchivio::Open(const QString& path) {
             return;
         const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            fd_ = fd;
-            position_ = 0;
+            adopt(fd, name);
             return;
         }
         if (errno != EEXIST)
@@ -154,6 +114,12 @@ void TArchivio::Open(const QString& path) {
         // try opening again, and give up after a few rounds.
     }
     fail("open", ENOENT);
+}
+
+void TArchivio::adopt(int fd, const QByteArray& name) {
+    fd_ = fd;
+    position_ = 0;
+    lock_ = ArchiveLock::Target{fd, name + ".lock", ArchiveLock::Method::Flock};
 }
 
 void TArchivio::requireOpen() const {
@@ -201,7 +167,9 @@ void TArchivio::Read(TScheda& scheda) {
         buffer_.resize(std::size_t(sequential ? ReadAheadRecords : 1) * SchedaSize);
         bufferFirst_ = index;
         bufferRecords_ = 0;
-        FileLock lock(exclusiveHeld_ ? -1 : fd_, LOCK_SH);
+        std::optional<ArchiveLock> lock;
+        if (!exclusiveHeld_)
+            lock.emplace(lock_, false);
         const std::size_t got =
             readFully(fd_, buffer_.data(), buffer_.size(), off_t(index) * SchedaSize);
         bufferRecords_ = int(got / SchedaSize);
@@ -218,9 +186,11 @@ void TArchivio::writeAt(long long index, const TScheda& scheda) {
     writeFully(fd_, scheda.bytes.data(), SchedaSize, off_t(index) * SchedaSize);
 }
 
-void TArchivio::sync() {
+// The record at `index` is in the file; a failure to get it to the disk says
+// so, so that the caller can keep the card's number.
+void TArchivio::sync(long long index) {
     if (::fdatasync(fd_) != 0)
-        fail("sync");
+        throw EArchivio("sync", errno, int(index) + 1);
 }
 
 // The lock covers the bytes going into the file, not the wait for the disk,
@@ -228,29 +198,29 @@ void TArchivio::sync() {
 void TArchivio::Write(const TScheda& scheda) {
     requireOpen();
     {
-        FileLock lock(fd_, LOCK_EX);
+        ArchiveLock lock(lock_, true);
         // A record is replaced or added at the end, never written past it:
         // that would leave blank cards in the gap.
         if (position_ > fileSize() / SchedaSize)
             fail("write past the end", EINVAL);
         writeAt(position_, scheda);
     }
-    sync();
     ++position_;
+    sync(position_ - 1);
 }
 
 int TArchivio::Append(const TScheda& scheda) {
     requireOpen();
     long long index = 0;
     {
-        FileLock lock(fd_, LOCK_EX);
+        ArchiveLock lock(lock_, true);
         index = fileSize() / SchedaSize;
         if (index >= INT_MAX)
             fail("too many records", EOVERFLOW);
         writeAt(index, scheda);
     }
-    sync();
     position_ = int(index) + 1;
+    sync(index);
     return position_;
 }
 
@@ -288,19 +258,23 @@ void TArchivio::Erase(int number, TScheda& erased) {
     if (number < 1)
         fail("bad card number", EINVAL);
     {
-        FileLock lock(exclusiveHeld_ ? -1 : fd_, LOCK_EX);
+        std::optional<ArchiveLock> lock;
+        if (!exclusiveHeld_)
+            lock.emplace(lock_, true);
         // What is erased is the card as it is in the file at this moment,
         // which another copy of the program may have changed since it was shown.
         readAt(number - 1, erased);
         writeAt(number - 1, TScheda{});
     }
-    sync();
     position_ = number;
+    sync(number - 1);
 }
 
 void TArchivio::CopyTo(QIODevice& out) {
     requireOpen();
-    FileLock lock(exclusiveHeld_ ? -1 : fd_, LOCK_SH);
+    std::optional<ArchiveLock> lock;
+    if (!exclusiveHeld_)
+        lock.emplace(lock_, false);
     std::vector<char> chunk(CopyChunk);
     for (off_t at = 0;;) {
         const std::size_t n = readFully(fd_, chunk.data(), chunk.size(), at);
@@ -316,8 +290,8 @@ void TArchivio::CopyTo(QIODevice& out) {
 bool TArchivio::Replace(QIODevice& source, const std::function<void()>& keepCurrent) {
     requireOpen();
     {
-        FileLock lock(fd_, LOCK_EX | LOCK_NB);
-        if (lock.busy())
+        ArchiveLock lock(lock_, true, ArchiveLock::Wait::No);
+        if (!lock.Held())
             return false;
         struct Held {
             bool& flag;
@@ -343,7 +317,8 @@ bool TArchivio::Replace(QIODevice& source, const std::function<void()>& keepCurr
         // old archive is among the copies already.
         if (::ftruncate(fd_, at) != 0)
             fail("truncate");
-        sync();
+        if (::fdatasync(fd_) != 0)
+            fail("sync");
     }
     position_ = 0;
     return true;

@@ -3,6 +3,7 @@
 // one user action: open, a few reads or writes, close. Nothing is cached
 // between actions; every action sees the file as it is at that moment.
 
+#include "archive/ArchiveLock.h"
 #include "archive/Scheda.h"
 
 #include <QString>
@@ -17,11 +18,17 @@ class QIODevice;
 // show what it carries: each one replaces it with its own message.
 class EArchivio : public std::runtime_error {
 public:
-    EArchivio(const char* what, int error) : std::runtime_error(what), error_(error) {}
+    EArchivio(const char* what, int error, int written = 0)
+        : std::runtime_error(what), error_(error), written_(written) {}
     int error() const { return error_; }
+    // When the card's bytes went into the file and only getting them to the
+    // disk failed: its 1-based number, so that a second try overwrites it
+    // rather than adding it twice. 0 otherwise.
+    int written() const { return written_; }
 
 private:
     int error_;
+    int written_;
 };
 
 // ProgramFolder + "Clienti.rbc".
@@ -59,13 +66,15 @@ public:
     void Read(TScheda& scheda);
 
     // Writes the record at the current index and advances; at index Count it
-    // adds a record, and past Count it fails (no blank cards in a gap). The record is on stable storage before this returns.
+    // adds a record, and past Count it fails (no blank cards in a gap). The
+    // record is on stable storage before this returns; when only that last
+    // step fails, the failure's written() names the record.
     void Write(const TScheda& scheda);
 
     // Adds a record at the end, taking its place from the file length under an
-    // exclusive lock, so that copies of the program sharing one archive never
-    // append over each other. Returns the new card's 1-based number; the
-    // current index is then that number.
+    // exclusive lock (ArchiveLock), so that copies of the program sharing one
+    // archive never append over each other. Returns the new card's 1-based
+    // number; the current index is then that number.
     int Append(const TScheda& scheda);
 
     // Reads on from the 0-based `index` in the direction `step` (+1 or -1)
@@ -93,15 +102,17 @@ public:
     bool IsOpen() const { return fd_ >= 0; }
 
 private:
-    bool openExisting(const QByteArray& name, int flags);
-    void requireOpen() const;
     void readAt(long long index, TScheda& scheda);
+    bool openExisting(const QByteArray& name, int flags);
+    void adopt(int fd, const QByteArray& name);
+    void requireOpen() const;
     void writeAt(long long index, const TScheda& scheda);
-    void sync();
+    void sync(long long index);
     long long fileSize() const;
 
     int fd_ = -1;
     int position_ = 0;
+    ArchiveLock::Target lock_;
     bool exclusiveHeld_ = false; // inside Replace: no other lock is taken
 
     // Read-ahead for scans within one action; dropped by every write and seek

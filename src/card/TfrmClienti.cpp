@@ -763,7 +763,11 @@ void TfrmClienti::cmdSalvaClick() {
         }
         archivio.Close();
         stored = true;
-    } catch (const EArchivio&) {
+    } catch (const EArchivio& e) {
+        // The card is in the file though the disk did not confirm it: show its
+        // number, so that saving again overwrites it instead of adding it twice.
+        if (e.written() > 0)
+            lblPosizione_->setText(QString::number(e.written()));
     }
     // The copy never stands in the way of the save; its failure is told after.
     if (!copyFailure.isEmpty())

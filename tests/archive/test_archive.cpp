@@ -1,11 +1,19 @@
 #include "archive/Archivio.h"
 #include "archive/CodePage.h"
 #include "archive/Scheda.h"
+#include "platform/ProgramFolder.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QMap>
+#include <QProcess>
 #include <QSet>
 #include <QTest>
+#include <QTextStream>
+
+#include <cstring>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,6 +32,58 @@ Campo campoOf(Field f) { return Campo(int(f)); }
 QByteArray slotOf(const QByteArray& record, Field f) {
     const Record::Slot& s = Record::Of(f);
     return record.mid(s.offset, s.width + 1);
+}
+
+// ---- Copies of this test working on one archive -----------------------------
+// Started with "--worker MODE ID FOLDER ROUNDS SEEDED"; each one writes what it
+// did on its standard output, one line per operation:
+//   append     "A tag n" for each card added, n its number;
+//   overwrite  "O tag n" for each of the seeded cards it changed;
+//   read       "R count" for each scan of the whole archive, and
+//              "BAD n what" for a card it read that was not one whole card.
+// A failure is "ERR what error" and ends the copy.
+
+int runWorker(char** argv) {
+    const QString notInForce = ShimNotInForce();
+    if (!notInForce.isEmpty()) {
+        std::fprintf(stderr, "the file system still offers %s\n", qPrintable(notInForce));
+        return 3;
+    }
+    PermissionsHold permissions; // file permissions hold for root too
+    const QByteArray mode = argv[2];
+    const int id = std::atoi(argv[3]);
+    SetProgramFolderOverride(QString::fromLocal8Bit(argv[4]));
+    const int rounds = std::atoi(argv[5]), seeded = std::atoi(argv[6]);
+    QTextStream out(stdout);
+    try {
+        for (int round = 1; round <= rounds; ++round) {
+            const QString tag = QStringLiteral("%1%2-%3").arg(QChar(mode[0])).arg(id).arg(round);
+            TArchivio a;
+            a.Open(ArchivePath());
+            if (mode == "append") {
+                const int n = a.Append(fromBytes(Tagged::Card(tag)));
+                out << "A " << tag << ' ' << n << '\n';
+            } else if (mode == "overwrite") {
+                const int target = 1 + (round + id) % seeded;
+                a.Seek(target - 1);
+                a.Write(fromBytes(Tagged::Card(tag)));
+                out << "O " << tag << ' ' << target << '\n';
+            } else {
+                TScheda s;
+                while (!a.AtEnd()) {
+                    a.Read(s);
+                    if (Tagged::TagOf(toBytes(s)).isEmpty())
+                        out << "BAD " << a.Position() << ' ' << Tagged::Mismatch(toBytes(s)) << '\n';
+                }
+                out << "R " << a.Position() << '\n';
+            }
+            a.Close();
+        }
+    } catch (const EArchivio& e) {
+        out << "ERR " << e.what() << ' ' << std::strerror(e.error()) << '\n';
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -309,6 +369,134 @@ private slots:
         QCOMPARE(torn, 0);
     }
 
+    // Copies of the program appending, overwriting and reading one archive at
+    // once, on a file system with every lock, on one that refuses flock (as
+    // some shares do) and on one that refuses every kind of lock: no card
+    // lost, none torn, none read half-written, nothing left beside the archive.
+    void copiesShareTheArchiveOnEveryFileSystem_data() {
+        QTest::addColumn<QString>("refusals");
+        QTest::newRow("all locks") << QString();
+        QTest::newRow("no flock") << QStringLiteral("no-flock");
+        QTest::newRow("no locks at all") << QStringLiteral("no-flock,no-range-locks");
+    }
+    void copiesShareTheArchiveOnEveryFileSystem() {
+        QFETCH(QString, refusals);
+        ScratchFolder folder;
+        constexpr int Seeded = 4, Appenders = 5, Rounds = 160;
+        QStringList seeds;
+        for (int i = 1; i <= Seeded; ++i)
+            seeds << QStringLiteral("s%1").arg(i);
+        folder.write(QStringLiteral("Clienti.rbc"), Tagged::Archive(seeds));
+
+        QObject owner;
+        QList<QProcess*> copies;
+        QStringList modes;
+        for (int i = 0; i < Appenders; ++i)
+            modes << QStringLiteral("append");
+        modes << QStringLiteral("overwrite") << QStringLiteral("overwrite") << QStringLiteral("read")
+              << QStringLiteral("read");
+        for (int i = 0; i < modes.size(); ++i) {
+            auto* p = new QProcess(&owner);
+            p->setProcessEnvironment(ShimEnvironment(refusals));
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--worker"), modes[i], QString::number(i), folder.path(),
+                      QString::number(modes[i] == u"read"_qs ? Rounds / 10 : Rounds),
+                      QString::number(Seeded)});
+            copies << p;
+        }
+        // Every copy finishes before anything is judged, so that none outlives
+        // the test.
+        QList<QStringList> outputs;
+        bool finished = true;
+        for (QProcess* p : copies) {
+            finished = p->waitForFinished(300000) && finished;
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished();
+            }
+            outputs << QString::fromLocal8Bit(p->readAllStandardOutput())
+                           .split(u'\n', Qt::SkipEmptyParts);
+        }
+        QVERIFY(finished);
+
+        QMap<int, QString> appended; // card number -> tag
+        QMap<int, QSet<QString>> overwritten;
+        int scans = 0;
+        for (int i = 0; i < copies.size(); ++i) {
+            QProcess* p = copies[i];
+            const QStringList& lines = outputs[i];
+            QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+            QVERIFY2(p->exitCode() == 0, qPrintable(modes[i] + u' ' + lines.join(u'|').right(300)));
+            for (const QString& line : lines) {
+                const QStringList f = line.split(u' ');
+                QVERIFY2(f[0] != u"BAD"_qs, qPrintable(line));
+                if (f[0] == u"A"_qs) {
+                    QVERIFY2(!appended.contains(f[2].toInt()), qPrintable(line));
+                    appended[f[2].toInt()] = f[1];
+                } else if (f[0] == u"O"_qs) {
+                    overwritten[f[2].toInt()].insert(f[1]);
+                } else if (f[0] == u"R"_qs) {
+                    ++scans;
+                }
+            }
+        }
+        QCOMPARE(int(appended.size()), Appenders * Rounds);
+        QCOMPARE(scans, 2 * (Rounds / 10));
+
+        // Read back by hand: every card where its copy said, whole.
+        const QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
+        QCOMPARE(file.size(), (Seeded + Appenders * Rounds) * Record::Size);
+        for (auto it = appended.cbegin(); it != appended.cend(); ++it)
+            QCOMPARE(Tagged::TagOf(Record::CardAt(file, it.key())), it.value());
+        for (int n = 1; n <= Seeded; ++n) {
+            const QString tag = Tagged::TagOf(Record::CardAt(file, n));
+            QVERIFY2(overwritten.value(n).contains(tag), qPrintable(QString::number(n) + u' ' + tag));
+        }
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Clienti.rbc")});
+    }
+
+    // Where the file system offers no lock at all, the lock file beside the
+    // archive: one left by a copy that died is taken away after a while; and
+    // where none can be made (a folder this user may not write), a write is
+    // refused while reading goes on.
+    void lockFileBesideTheArchive() {
+        ScratchFolder folder;
+        folder.write(QStringLiteral("Clienti.rbc"), Tagged::Archive({"s1", "s2"}));
+        const QString lockFile = QStringLiteral("Clienti.rbc.lock");
+        auto run = [&](const char* mode) {
+            QProcess p;
+            p.setProcessEnvironment(ShimEnvironment(QStringLiteral("no-flock,no-range-locks")));
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--worker"), QLatin1String(mode), QStringLiteral("1"),
+                     folder.path(), QStringLiteral("1"), QStringLiteral("2")});
+            if (!p.waitForFinished(60000)) {
+                p.kill();
+                p.waitForFinished();
+            }
+            return QString::number(p.exitCode()) + u' ' +
+                   QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+        };
+
+        folder.write(lockFile, "altro-pc 4242 dead");
+        QCOMPARE(run("append"), QStringLiteral("0 A a1-1 3"));
+        QCOMPARE(Tagged::TagsOf(folder.read(QStringLiteral("Clienti.rbc"))),
+                 (QStringList{"s1", "s2", "a1-1"}));
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Clienti.rbc")});
+
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const QByteArray before = folder.read(QStringLiteral("Clienti.rbc"));
+        const QString append = run("append"), overwrite = run("overwrite"), read = run("read");
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(append.startsWith(u"1 ERR"_qs), qPrintable(append));
+        QVERIFY2(overwrite.startsWith(u"1 ERR"_qs), qPrintable(overwrite));
+        QCOMPARE(read, QStringLiteral("0 R 3"));
+        QCOMPARE(folder.read(QStringLiteral("Clienti.rbc")), before);
+    }
+
     void concurrentAppendsLoseNothing() {
         ScratchFolder folder;
         constexpr int Writers = 6, Cards = 60;
@@ -353,5 +541,11 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestArchive)
+int main(int argc, char** argv) {
+    if (argc > 6 && std::strcmp(argv[1], "--worker") == 0)
+        return runWorker(argv);
+    QCoreApplication app(argc, argv);
+    TestArchive test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_archive.moc"

@@ -10,6 +10,7 @@
 #include "access/TfrmPassword.h"
 #include "app/WindowSet.h"
 #include "archive/Archivio.h"
+#include "archive/SafetyCopies.h"
 #include "card/TfrmClienti.h"
 #include "output/ExpClientiModel.h"
 #include "output/TfrmExpClienti.h"
@@ -181,10 +182,13 @@ QStringList seedTagged(const ScratchFolder& folder, int count) {
 }
 
 // Starts a copy of this executable as a worker in `mode` (see runWorker) on the
-// archive of `folder`, for `millis`; `owner` keeps the process object.
+// archive of `folder`, for `millis`, in `environment`; `owner` keeps the
+// process object.
 QProcess* startWorker(QObject* owner, const char* mode, int id, const ScratchFolder& folder,
-                      int millis, int seeded) {
+                      int millis, int seeded,
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
     auto* p = new QProcess(owner);
+    p->setProcessEnvironment(environment);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p->start(QCoreApplication::applicationFilePath(),
              {QStringLiteral("--worker"), QLatin1String(mode), QString::number(id),
@@ -199,6 +203,11 @@ QProcess* startWorker(QObject* owner, const char* mode, int id, const ScratchFol
 int runWorker(int argc, char** argv) {
     if (argc < 6)
         return 2;
+    const QString notInForce = ShimNotInForce();
+    if (!notInForce.isEmpty()) {
+        std::fprintf(stderr, "the file system still offers %s\n", qPrintable(notInForce));
+        return 3;
+    }
     const QString mode = QString::fromLocal8Bit(argv[2]);
     const QString id = QString::fromLocal8Bit(argv[3]);
     SetProgramFolderOverride(QString::fromLocal8Bit(argv[4]));
@@ -212,6 +221,17 @@ int runWorker(int argc, char** argv) {
     QTextStream out(stdout);
     QElapsedTimer clock;
     clock.start();
+    if (mode == QLatin1String("save twice")) {
+        // A new card saved, then saved again: what each Save said, and the
+        // number the window showed after it.
+        card.fill(QStringLiteral("tre"));
+        for (int i = 1; i <= 2; ++i) {
+            hook.clear();
+            card.click("cmdSalva");
+            out << "SAVE " << i << ' ' << card.pos() << ' ' << hook.texts().join(u'|') << '\n';
+        }
+        return 0;
+    }
     int round = 0;
     while (clock.elapsed() < millis) {
         ++round;
@@ -618,6 +638,31 @@ private slots:
 
     }
 
+    // A save whose card reaches the file but not the disk (the flush fails):
+    // the failure is reported, and the window keeps the card's number, so
+    // that saving again overwrites the card instead of adding it twice. The
+    // day's safety copy cannot reach the disk either: that is said once.
+    void flushThatFailsKeepsTheCardsNumber() {
+        ScratchFolder folder;
+        folder.write(Archive, Tagged::Archive({"uno", "due"}));
+        QProcess copy;
+        copy.setProcessEnvironment(ShimEnvironment(QStringLiteral("no-sync")));
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--worker"), QStringLiteral("save twice"), QStringLiteral("1"),
+                    folder.path(), QStringLiteral("0")});
+        QVERIFY(copy.waitForFinished(60000));
+        QCOMPARE(copy.exitCode(), 0);
+        const QString failed = AccessFailure;
+        const QString noCopy = SafetyCopies::FailureText(
+            {folder.file(QStringLiteral("Copie/")), QStringLiteral("errore di lettura o scrittura sul disco")});
+        QCOMPARE(QString::fromLocal8Bit(copy.readAllStandardOutput()),
+                 QStringLiteral("SAVE 1 3 %1|%2\nSAVE 2 3 %2\n").arg(noCopy, failed));
+        QCOMPARE(QDir(folder.file(QStringLiteral("Copie"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(Tagged::TagsOf(folder.read(Archive)), (QStringList{"uno", "due", "tre"}));
+    }
+
     // The password file damaged or out of reach, on the login and the
     // change-password windows: the program opens only with the right
     // password, says when the file is at fault, and never loses the file it
@@ -903,7 +948,14 @@ private slots:
     // every appended card is there once, whole, at the number its copy showed;
     // every changed card is one writer's whole card; no copy ever showed a
     // card made of two writers' halves.
+    void concurrentCopiesLoseNothing_data() {
+        QTest::addColumn<QString>("refusals");
+        QTest::newRow("all locks") << QString();
+        QTest::newRow("a share without flock") << QStringLiteral("no-flock");
+        QTest::newRow("a share without locks") << QStringLiteral("no-flock,no-range-locks");
+    }
     void concurrentCopiesLoseNothing() {
+        QFETCH(QString, refusals);
         ScratchFolder folder;
         constexpr int Seeded = 5;
         const QStringList seeds = seedTagged(folder, Seeded);
@@ -917,7 +969,8 @@ private slots:
         QList<Worker> workers;
         int id = 0;
         for (const char* mode : modes)
-            workers << Worker{mode, startWorker(&processes, mode, ++id, folder, 2500, Seeded)};
+            workers << Worker{mode, startWorker(&processes, mode, ++id, folder, 2500, Seeded,
+                                                ShimEnvironment(refusals))};
 
         // Let every copy finish before judging, so that none outlives the test.
         QList<QStringList> outputs;

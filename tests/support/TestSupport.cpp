@@ -5,6 +5,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -64,4 +68,41 @@ PermissionsHold::~PermissionsHold() {
     data[0].effective = saved_[0];
     data[1].effective = saved_[1];
     capabilities(true, data);
+}
+
+QProcessEnvironment ShimEnvironment(const QString& refusals) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (refusals.isEmpty())
+        return env;
+    env.insert(QStringLiteral("RUBRICORA_FS_SHIM"), refusals);
+    const QString preload = env.value(QStringLiteral("LD_PRELOAD"));
+    env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(RUBRICORA_FS_SHIM_LIBRARY) +
+                                                 (preload.isEmpty() ? QString() : u' ' + preload));
+    // A sanitizer build wants its own library loaded first; the shim only
+    // passes calls on, so the order does not matter here.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("verify_asan_link_order=0"));
+    return env;
+}
+
+QString ShimNotInForce() {
+    const QStringList asked =
+        qEnvironmentVariable("RUBRICORA_FS_SHIM").split(u',', Qt::SkipEmptyParts);
+    QTemporaryFile probe;
+    if (!probe.open())
+        return QStringLiteral("no scratch file");
+    const int fd = int(probe.handle());
+    QStringList notRefused;
+    if (asked.contains(u"no-flock"_qs) && !(::flock(fd, LOCK_EX) != 0 && errno == ENOLCK))
+        notRefused << QStringLiteral("flock");
+    struct flock range{};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    if (asked.contains(u"no-range-locks"_qs) &&
+        !(::fcntl(fd, F_OFD_SETLK, &range) != 0 && errno == ENOLCK))
+        notRefused << QStringLiteral("byte-range locks");
+    if (asked.contains(u"no-sync"_qs) && !(::fdatasync(fd) != 0 && errno == EIO))
+        notRefused << QStringLiteral("fdatasync");
+    return notRefused.join(u", ");
 }

@@ -5,6 +5,7 @@
 #include "support/Record.h"
 
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,3 +56,12 @@ private:
     bool changed_ = false;
     unsigned saved_[2] = {0, 0};
 };
+
+// The environment for a copy of a test that runs on a file system refusing
+// `refusals` (a comma-separated list, see FileSystemShim.cpp): the shim is
+// loaded into it. An empty list gives the environment as it is.
+QProcessEnvironment ShimEnvironment(const QString& refusals);
+
+// In such a copy: an empty text when the file system refuses what was asked,
+// otherwise what it does not refuse (the shim failed to load).
+QString ShimNotInForce();

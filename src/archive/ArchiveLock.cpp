@@ -1,0 +1,204 @@
+#include "archive/ArchiveLock.h"
+
+#include "archive/Archivio.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <random>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
+
+// The answers of a file system that keeps no locks of that kind (ENOTSUP is
+// EOPNOTSUPP on this system).
+bool refused(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOSYS || error == EINVAL;
+}
+
+bool rangeLock(int fd, int command, short type) {
+    struct flock range{};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 0; // to the end of the file, however long it grows
+    range.l_pid = 0;
+    return ::fcntl(fd, command, &range) == 0;
+}
+
+// A text no other holder writes: host, process and a random number.
+QByteArray newToken() {
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    std::random_device device;
+    const unsigned long long r = (static_cast<unsigned long long>(device()) << 32) ^ device();
+    return QByteArray(host) + ' ' + QByteArray::number(qint64(::getpid())) + ' ' +
+           QByteArray::number(r, 16);
+}
+
+// The token in a lock file, or an empty text when it cannot be read (gone,
+// or created and not written yet).
+QByteArray tokenIn(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return QByteArray();
+    char buffer[512];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    return n > 0 ? QByteArray(buffer, int(n)) : QByteArray();
+}
+
+struct Seen {
+    ino_t inode = 0;
+    QByteArray token;
+    bool operator==(const Seen&) const = default;
+};
+
+bool look(const QByteArray& path, Seen* seen) {
+    struct stat st{};
+    if (::lstat(path.constData(), &st) != 0)
+        return false;
+    seen->inode = st.st_ino;
+    seen->token = tokenIn(path);
+    return true;
+}
+
+// Takes away a lock file that has stayed as `stale` for too long. It is moved
+// aside first and looked at there, so that a lock file another copy has just
+// created in its place is put back instead of removed.
+void breakStale(const QByteArray& path, const Seen& stale, const QByteArray& token) {
+    const QByteArray aside = path + ".stale-" + QByteArray::number(qHash(token), 16);
+    if (::rename(path.constData(), aside.constData()) != 0)
+        return; // gone already, or another copy moved it
+    Seen moved;
+    if (look(aside, &moved) && !(moved == stale))
+        ::link(aside.constData(), path.constData()); // a fresh one: back in its place
+    ::unlink(aside.constData());
+}
+
+} // namespace
+
+ArchiveLock::ArchiveLock(Target& target, bool exclusive, Wait wait) : fd_(target.fd) {
+    using M = Method;
+    const bool waits = wait == Wait::Yes;
+    for (;;) {
+        bool ok = false;
+        switch (target.method) {
+        case M::Flock:
+            ok = ::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | (waits ? 0 : LOCK_NB)) == 0;
+            break;
+        case M::RangeOfd:
+            ok = rangeLock(fd_, waits ? F_OFD_SETLKW : F_OFD_SETLK, exclusive ? F_WRLCK : F_RDLCK);
+            break;
+        case M::RangeProcess:
+            ok = rangeLock(fd_, waits ? F_SETLKW : F_SETLK, exclusive ? F_WRLCK : F_RDLCK);
+            break;
+        case M::LockFile:
+            held_ = M::LockFile;
+            locked_ = takeLockFile(target.lockFile, exclusive, waits);
+            busy_ = !locked_ && !waits && errno == EWOULDBLOCK;
+            return;
+        }
+        if (ok) {
+            held_ = target.method;
+            locked_ = true;
+            return;
+        }
+        if (errno == EINTR)
+            continue;
+        if (!waits && (errno == EWOULDBLOCK || errno == EAGAIN || errno == EACCES)) {
+            busy_ = true;
+            return;
+        }
+        if (target.method == M::RangeProcess && errno == EDEADLK) {
+            // Process-wide locks can see a cycle through other files of other
+            // copies; it clears when they finish.
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            continue;
+        }
+        if (!refused(errno))
+            fail("lock");
+        target.method = M(int(target.method) + 1);
+    }
+}
+
+bool ArchiveLock::takeLockFile(const QByteArray& path, bool exclusive, bool wait) {
+    token_ = newToken();
+    const Clock::time_point start = Clock::now();
+    Seen seen;
+    Clock::time_point seenSince = start;
+    std::chrono::microseconds pause(500);
+    for (;;) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            const ssize_t n = ::write(fd, token_.constData(), size_t(token_.size()));
+            ::close(fd);
+            if (n != token_.size()) {
+                ::unlink(path.constData());
+                fail("lock file", n < 0 ? errno : ENOSPC);
+            }
+            lockFile_ = path;
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EEXIST) {
+            // No lock file can be made here: a writer stops, since another
+            // copy could write over what it writes; a reader reads as it is.
+            if (exclusive)
+                fail("no lock", errno);
+            return false;
+        }
+        if (!wait) {
+            errno = EWOULDBLOCK;
+            return false;
+        }
+        const Clock::time_point now = Clock::now();
+        Seen current;
+        if (!look(path, &current))
+            continue; // released meanwhile: try again at once
+        if (!(current == seen)) {
+            seen = current;
+            seenSince = now;
+        } else if (now - seenSince >= StaleAfter) {
+            breakStale(path, seen, token_);
+            seen = Seen();
+            continue;
+        }
+        if (now - start >= GiveUpAfter)
+            fail("lock file held", EWOULDBLOCK);
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(16000));
+    }
+}
+
+ArchiveLock::~ArchiveLock() {
+    if (!locked_)
+        return;
+    switch (held_) {
+    case Method::Flock:
+        ::flock(fd_, LOCK_UN);
+        break;
+    case Method::RangeOfd:
+        rangeLock(fd_, F_OFD_SETLK, F_UNLCK);
+        break;
+    case Method::RangeProcess:
+        rangeLock(fd_, F_SETLK, F_UNLCK);
+        break;
+    case Method::LockFile:
+        // Only our own: after a holder stalled past the bound, another copy
+        // may have taken the lock over, and its file is not ours to remove.
+        if (tokenIn(lockFile_) == token_)
+            ::unlink(lockFile_.constData());
+        break;
+    }
+}

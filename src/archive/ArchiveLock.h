@@ -1,0 +1,66 @@
+#pragma once
+// Keeping copies of the program that share one archive out of each other's
+// way: a writer holds the archive alone for the length of one write, readers
+// share it for the length of one read, so that no append lands on another
+// and no read sees half of a write.
+//
+// The lock is taken the best way the file system offers, tried in order:
+//   1. flock on the whole file;
+//   2. a byte-range lock over the whole file (fcntl, open-file-description
+//      locks where the kernel has them, which network file systems map onto
+//      their own lock protocol), when flock is refused;
+//   3. a lock file beside the archive, created exclusively, when no kind of
+//      lock is offered: one holder at a time, readers included. A lock file
+//      left behind by a copy that died is taken away once it has stayed
+//      unchanged for a bounded time.
+// Where not even a lock file can be made (a folder this user may not write),
+// a write is refused rather than risk another copy overwriting it; a read
+// goes ahead unlocked.
+
+#include <QByteArray>
+
+#include <chrono>
+
+class ArchiveLock {
+public:
+    // How a handle locks; it starts at flock and moves on as each kind is
+    // refused, and remembers it for its next lock.
+    enum class Method { Flock, RangeOfd, RangeProcess, LockFile };
+
+    struct Target {
+        int fd = -1;
+        QByteArray lockFile; // the archive's path + ".lock"
+        Method method = Method::Flock;
+    };
+
+    enum class Wait { Yes, No };
+
+    // Blocks until the lock is held. Raises EArchivio when the file system
+    // reports an error, when a writer can have no lock at all, or when a lock
+    // file stays held by a live copy past the waiting bound. With Wait::No it
+    // does not wait: a lock another copy holds leaves it not Held().
+    ArchiveLock(Target& target, bool exclusive, Wait wait = Wait::Yes);
+    ~ArchiveLock();
+    ArchiveLock(const ArchiveLock&) = delete;
+    ArchiveLock& operator=(const ArchiveLock&) = delete;
+
+    // False only when, not waiting, another copy held the lock (a reader on a
+    // folder where no lock file can be made reads unlocked, and is Held()).
+    bool Held() const { return !busy_; }
+
+    // A lock file unchanged for this long belongs to a copy that died while
+    // holding it; a live holder keeps it for the length of one read or write.
+    static constexpr std::chrono::milliseconds StaleAfter{5000};
+    // How long a copy waits for a lock file before the action fails.
+    static constexpr std::chrono::milliseconds GiveUpAfter{8000};
+
+private:
+    bool takeLockFile(const QByteArray& path, bool exclusive, bool wait);
+
+    int fd_ = -1;
+    Method held_ = Method::Flock;
+    bool locked_ = false;
+    bool busy_ = false;
+    QByteArray lockFile_;
+    QByteArray token_; // what this holder wrote into its lock file
+};
