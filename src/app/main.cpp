@@ -1,10 +1,9 @@
 #include "app/WindowSet.h"
+#include "platform/Language.h"
 
 #include "BuildSettings.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QTranslator>
 #include <QStyleFactory>
 
 int main(int argc, char* argv[]) {
@@ -17,10 +16,7 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     // Qt's own dialogs (print, preview, file) speak Italian like the rest.
-    QTranslator qtItalian;
-    if (qtItalian.load(QStringLiteral("qtbase_it"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtItalian);
+    Language::InstallItalian();
 
     WindowSet windows;
     windows.Start();

@@ -7,6 +7,8 @@
 #include "platform/TextRules.h"
 #include "platform/Window.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -60,6 +62,16 @@ protected:
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 };
+
+// Where Sfoglia opens: at the slot's current file, in its folder, or at the
+// user's home folder when the slot is empty or its folder is gone; never in
+// the program's working folder among the program's own files.
+QString browseStart(const QString& current) {
+    const QFileInfo file(TextRules::Trim(current));
+    if (!file.filePath().isEmpty() && file.isAbsolute() && file.absoluteDir().exists())
+        return file.exists() ? file.absoluteFilePath() : file.absolutePath();
+    return QDir::homePath();
+}
 
 QString slotName(const char* prefix, int slot) {
     return QLatin1String(prefix) + QStringLiteral("0%1").arg(slot + 1);
@@ -192,7 +204,8 @@ void TfrmAllegaCartella::txtFileChange(int slot) {
 }
 
 void TfrmAllegaCartella::btnSfogliaClick(int slot) {
-    const QString path = Dialogs::GetOpenFileName(this, DialogTitle, DialogFilter);
+    const QString path = Dialogs::GetOpenFileName(this, DialogTitle, DialogFilter,
+                                                  browseStart(slots_[slot].txtFile->text()));
     if (!path.isEmpty())
         slots_[slot].txtFile->setText(path);
 }

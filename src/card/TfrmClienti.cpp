@@ -106,6 +106,16 @@ const QColor SectionFill(0xE7, 0xEF, 0xF7);
 const QColor LabelBlue(0x1F, 0x3A, 0x6E);
 const QColor SlateBlue(0x4A, 0x5F, 0x80);
 
+// A field's text after the normalisation `rule`.
+QString normalised(unsigned rule, const QString& text) {
+    QString out = text;
+    if (rule & Trim)
+        out = TextRules::Trim(out);
+    if (rule & Upper)
+        out = TextRules::UpperAZ(out);
+    return out;
+}
+
 QString highlightName(const char* fieldName) {
     return QStringLiteral("eff") + QLatin1String(fieldName + 3);
 }
@@ -392,6 +402,7 @@ TfrmClienti::TfrmClienti(QWidget* parent) : QMainWindow(parent) {
         setTabOrder(previous, b);
         previous = b;
     }
+    startAfresh();
 }
 
 QAction* TfrmClienti::AddCommand(const Commands::Row& row) {
@@ -639,6 +650,7 @@ void TfrmClienti::ShowScheda(const TScheda& scheda, int position) {
     for (int i = 0; i < 6; ++i)
         attachments_[i]->setText(GetField(scheda, AttachmentCampi[i]));
     lblPosizione_->setText(QString::number(position));
+    startAfresh();
 }
 
 void TfrmClienti::GatherScheda(TScheda& scheda) const {
@@ -656,6 +668,45 @@ void TfrmClienti::ClearScheda() {
     for (QLabel* l : attachments_)
         l->clear();
     lblPosizione_->clear();
+    startAfresh();
+}
+
+QStringList TfrmClienti::contents() const {
+    QStringList out;
+    for (int i = 0; i < InputCount; ++i)
+        out << normalised(Fields[i].onKeyUp | Fields[i].onExit | Trim, inputs_[i].edit->text());
+    out << QString::number(chkRicontatta_->isChecked());
+    for (const QLabel* l : attachments_)
+        out << TextRules::Trim(l->text());
+    return out;
+}
+
+void TfrmClienti::startAfresh() {
+    lastShown_ = contents();
+}
+
+void TfrmClienti::markUnsaved() {
+    lastShown_.clear();
+}
+
+bool TfrmClienti::Edited() const {
+    return contents() != lastShown_;
+}
+
+bool TfrmClienti::AskBeforeReplacing() {
+    if (!Edited())
+        return true;
+    switch (Messages::Ask(QStringLiteral("La scheda corrente contiene modifiche non salvate. "
+                                         "Salvarle prima di continuare?"),
+                          this)) {
+    case Messages::Answer::Yes:
+        return save();
+    case Messages::Answer::No:
+        return true;
+    case Messages::Answer::Cancel:
+        break;
+    }
+    return false;
 }
 
 QString TfrmClienti::FieldText(Campo campo) const {
@@ -708,7 +759,12 @@ void TfrmClienti::FormShow() {
 }
 
 void TfrmClienti::closeEvent(QCloseEvent* event) {
-    // Closing the card window ends the program; nothing is saved.
+    // Closing the card window ends the program, once the edits are saved or
+    // let go.
+    if (!AskBeforeReplacing()) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QCoreApplication::quit();
 }
@@ -720,6 +776,8 @@ void TfrmClienti::cmdEsciClick() {
 // ---- Commands --------------------------------------------------------------
 
 void TfrmClienti::cmdNuovoClick() {
+    if (!AskBeforeReplacing())
+        return;
     ClearScheda();
     for (Input& in : inputs_)
         if (in.combo) {
@@ -730,16 +788,20 @@ void TfrmClienti::cmdNuovoClick() {
 }
 
 void TfrmClienti::cmdSalvaClick() {
+    save();
+}
+
+bool TfrmClienti::save() {
     if (TextRules::Trim(inputs_[0].edit->text()).isEmpty()) {
         Messages::Warning(QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario "
                                          "indicare il nome del Cliente."),
                           this);
         inputs_[0].widget->setFocus();
-        return;
+        return false;
     }
     const QString position = TextRules::Trim(lblPosizione_->text());
     if (position.isEmpty() && !confirmDoubles())
-        return;
+        return false;
     bool stored = false;
     QString copyFailure;
     try {
@@ -772,15 +834,18 @@ void TfrmClienti::cmdSalvaClick() {
     // The copy never stands in the way of the save; its failure is told after.
     if (!copyFailure.isEmpty())
         Messages::Warning(copyFailure, this);
-    if (!stored)
+    if (!stored) {
         Messages::Error(AccessFailureText, this);
-    else
-        Messages::Information(
-            position.isEmpty()
-                ? QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.")
-                : QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate "
-                                 "in archivio."),
-            this);
+        return false;
+    }
+    startAfresh();
+    Messages::Information(
+        position.isEmpty()
+            ? QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.")
+            : QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate "
+                             "in archivio."),
+        this);
+    return true;
 }
 
 bool TfrmClienti::confirmDoubles() {
@@ -835,7 +900,24 @@ void TfrmClienti::EliminaScheda() {
                           this);
         return;
     }
-    const QString name = TextRules::Trim(inputs_[int(Campo::Cliente)].edit->text());
+    // Edits first: saved (and then erased with the card) or let go.
+    if (!AskBeforeReplacing())
+        return;
+    // The question names the customer whose data go: the card as the archive
+    // holds it, whatever the window shows.
+    QString name = TextRules::Trim(inputs_[int(Campo::Cliente)].edit->text());
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        archivio.Seek(n - 1);
+        archivio.Read(scheda_);
+        archivio.Close();
+        if (!IsErased(scheda_))
+            name = GetField(scheda_, Campo::Cliente);
+    } catch (const EArchivio&) {
+        Messages::Error(AccessFailureText, this);
+        return;
+    }
     if (!Messages::Confirm(QStringLiteral("Eliminare definitivamente la scheda di %1? I dati del "
                                           "Cliente saranno cancellati dall'archivio.")
                                .arg(name),
@@ -865,6 +947,7 @@ void TfrmClienti::EliminaScheda() {
     if (!IsErased(erased))
         ShowScheda(erased, n);
     lblPosizione_->clear();
+    markUnsaved();
     setStatus(QStringLiteral("Scheda eliminata. Salvare per annullare l'eliminazione."));
 }
 
@@ -895,8 +978,7 @@ void TfrmClienti::cmdDuplicaClick() {
         this);
 }
 
-bool TfrmClienti::navigate(const std::function<int(TArchivio&, int count)>& find,
-                           bool emptyOnNoCard) {
+bool TfrmClienti::navigate(const Find& find, bool emptyOnNoCard) {
     bool empty = false;
     try {
         TArchivio archivio;
@@ -921,41 +1003,64 @@ bool TfrmClienti::navigate(const std::function<int(TArchivio&, int count)>& find
     return true;
 }
 
-// Erased slots are stepped over: each button goes to the nearest card that
-// is not erased in its direction.
+bool TfrmClienti::askBeforeMoving(const Find& find) {
+    if (!Edited())
+        return true;
+    // Only a move that shows another card asks; on the last card, or on an
+    // archive with no card to show, nothing replaces the card.
+    int card = NoCard;
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        const int count = archivio.Count();
+        if (count > 0)
+            card = find(archivio, count);
+        archivio.Close();
+    } catch (const EArchivio&) {
+        Messages::Error(AccessFailureText, this);
+        return false;
+    }
+    return card <= 0 || AskBeforeReplacing();
+}
 
+// Each move reads the position when it runs: a card saved on the way (Sì to
+// the question) moves on from its own place. Erased slots are stepped over:
+// each button goes to the nearest card that is not erased in its direction.
 void TfrmClienti::cmdPrimoClick() {
-    navigate([this](TArchivio& archivio, int) {
+    const Find first = [this](TArchivio& archivio, int) {
         const int n = archivio.FindCard(0, +1, scheda_);
         return n > 0 ? n : NoCard;
-    });
+    };
+    if (askBeforeMoving(first))
+        navigate(first);
 }
 
 void TfrmClienti::cmdUltimoClick() {
-    navigate([this](TArchivio& archivio, int count) {
+    const Find last = [this](TArchivio& archivio, int count) {
         const int n = archivio.FindCard(count - 1, -1, scheda_);
         return n > 0 ? n : NoCard;
-    });
+    };
+    if (askBeforeMoving(last))
+        navigate(last);
 }
 
 void TfrmClienti::cmdAvantiClick() {
+    const Find next = [this](TArchivio& archivio, int count) {
+        const int p = TextRules::Trim(lblPosizione_->text()).toInt(); // empty counts as 0
+        if (p >= count)
+            return 0; // on the last card nothing happens
+        const int n = archivio.FindCard(p, +1, scheda_);
+        if (n > 0)
+            return n;
+        // Nothing after a new card: the archive holds only erased slots.
+        return p == 0 ? NoCard : 0;
+    };
+    if (!askBeforeMoving(next))
+        return;
     const bool wasNew = TextRules::Trim(lblPosizione_->text()).isEmpty();
     if (wasNew)
         lblPosizione_->setText(QStringLiteral("0"));
-    const int p = TextRules::Trim(lblPosizione_->text()).toInt();
-    // On the last card nothing happens.
-    const bool ok = navigate(
-        [this, p](TArchivio& archivio, int count) {
-            if (p >= count)
-                return 0;
-            const int n = archivio.FindCard(p, +1, scheda_);
-            if (n > 0)
-                return n;
-            // Nothing after a new card: the archive holds only erased slots.
-            return p == 0 ? NoCard : 0;
-        },
-        true);
-    if (!ok && wasNew) {
+    if (!navigate(next, true) && wasNew) {
         // A "0" standing in for a new card must not outlive a failed action: it
         // would make the next Save write over a card that does not exist.
         lblPosizione_->clear();
@@ -963,17 +1068,19 @@ void TfrmClienti::cmdAvantiClick() {
 }
 
 void TfrmClienti::cmdIndietroClick() {
-    const QString p = TextRules::Trim(lblPosizione_->text());
-    if (p == QStringLiteral("1"))
-        return;
-    navigate([this, &p](TArchivio& archivio, int) {
+    const Find previous = [this](TArchivio& archivio, int) {
+        const QString p = TextRules::Trim(lblPosizione_->text());
         if (p.isEmpty()) {
             const int n = archivio.FindCard(0, +1, scheda_);
             return n > 0 ? n : NoCard;
         }
         // Nothing before this card: as on card 1, nothing happens.
         return archivio.FindCard(p.toInt() - 2, -1, scheda_);
-    });
+    };
+    const auto onFirst = [this] { return TextRules::Trim(lblPosizione_->text()) == u"1"; };
+    if (onFirst() || !askBeforeMoving(previous) || onFirst())
+        return;
+    navigate(previous);
 }
 
 // ---- Field behaviour and status hints --------------------------------------
@@ -1077,11 +1184,7 @@ void TfrmClienti::normalise(int index, bool onExit) {
         return;
     QLineEdit* edit = inputs_[index].edit;
     const QString before = edit->text();
-    QString after = before;
-    if (rule & Trim)
-        after = TextRules::Trim(after);
-    if (rule & Upper)
-        after = TextRules::UpperAZ(after);
+    const QString after = normalised(rule, before);
     if (after == before)
         return;
     // Keep the caret where it was relative to the text that stays.

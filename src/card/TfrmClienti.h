@@ -39,6 +39,16 @@ public:
     void GatherScheda(TScheda& scheda) const;
     void ClearScheda();
 
+    // True when the card shown differs from what was last shown, cleared or
+    // saved: typed or pasted text, the check box, the attachments. What the
+    // fields' own normalisation does (capitals, blanks at the ends) is no edit.
+    bool Edited() const;
+    // To be called before anything replaces or drops the card shown. With
+    // edits, asks whether to save them: Sì saves and goes on only when the
+    // save succeeded, No goes on and drops them, Annulla (Esc) stays. Without
+    // edits, goes on at once. True to go on.
+    bool AskBeforeReplacing();
+
     // The caption the window shows for a card field: the label above one of
     // the 29 input fields, or the re-contact check box's text; empty for the
     // attachment fields, which the window does not show.
@@ -54,7 +64,8 @@ public:
     QString Posizione() const;
 
     // Erases the card shown from the archive, after asking; the window then
-    // shows the erased data as a new card, so that Save undoes the erase.
+    // shows the erased data as a new card with edits, so that Save undoes
+    // the erase and leaving it asks first.
     void EliminaScheda();
 
     // A command that app/ wires (a window this one does not know): its menu
@@ -121,15 +132,25 @@ private:
     // which is said as for an empty archive. False when the archive failed,
     // which it has reported.
     static constexpr int NoCard = -1;
-    bool navigate(const std::function<int(TArchivio&, int count)>& find,
-                  bool emptyOnNoCard = false);
-
+    using Find = std::function<int(TArchivio& archivio, int count)>;
+    bool navigate(const Find& find, bool emptyOnNoCard = false);
+    // Before a navigation: asks about the edits when `find` would show
+    // another card. True to go on.
+    bool askBeforeMoving(const Find& find);
+    // Save; true when the card was written.
+    bool save();
     // Asks before saving a new card whose tax code or VAT number another
     // card has already; false when the user says No.
     bool confirmDoubles();
     // Before every write, with the archive open: today's safety copy. What
     // to warn of when it failed, else an empty text.
     static QString beforeWrite(TArchivio& archivio);
+    // What the card shown holds, as the fields' normalisation and Save keep it.
+    QStringList contents() const;
+    void startAfresh();
+    // The card shown is not what the archive holds, whatever it shows: the
+    // erased card on screen after an erase.
+    void markUnsaved();
 
     int inputIndexOf(QObject* watched) const;
     bool inputKeyPress(int index, QKeyEvent* event);
@@ -145,5 +166,6 @@ private:
     QLabel* panInfo_ = nullptr;
     QHash<QObject*, QString> hints_;
     QList<QObject*> clearing_;
+    QStringList lastShown_; // the contents last shown, cleared or saved
     TScheda scheda_{};
 };

@@ -1,5 +1,6 @@
 #include "cli/Cli.h"
 
+#include "BuildSettings.h"
 #include "archive/Archivio.h"
 
 #include <QRegularExpression>
@@ -255,7 +256,7 @@ int Run(const QStringList& arguments, const Streams& streams) {
         return Failure;
     }
     if (global.isSet(QStringLiteral("version")))
-        return print(Context::program() + u' ' + QStringLiteral(RUBRICORA_VERSION) + u'\n');
+        return print(Context::program() + u' ' + QLatin1String(BuildSettings::Version) + u'\n');
     const QStringList rest = global.positionalArguments();
     if (rest.isEmpty()) {
         if (global.isSet(QStringLiteral("help")))
@@ -295,7 +296,7 @@ int Run(const QStringList& arguments, const Streams& streams) {
 
 QByteArray ManPage() {
     QString out;
-    out += QStringLiteral(".TH RUBRICORA\\-CLI 1 \"\" \"Rubricora ") + QStringLiteral(RUBRICORA_VERSION) +
+    out += QStringLiteral(".TH RUBRICORA\\-CLI 1 \"\" \"Rubricora ") + QLatin1String(BuildSettings::Version) +
            QStringLiteral("\" \"Comandi dell'utente\"\n");
     out += QStringLiteral(".SH NOME\nrubricora\\-cli \\- il registro dei Clienti di Rubricora "
                           "dal terminale e dagli script\n");

@@ -1,21 +1,43 @@
 #pragma once
 // File dialogs through one seam, so that tests can answer them.
 
+#include <QIdentityProxyModel>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class QFileDialog;
 class QWidget;
 
 namespace Dialogs {
 
 // The open-file dialog: the chosen file's full path, or an empty text when
-// the user cancelled.
-QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter);
+// the user cancelled. It opens at `start`, a folder, or a file that it shows
+// selected in its folder. It is always Qt's own dialog, so that it speaks
+// Italian like the rest of the program (a desktop's native dialog would follow
+// the system's language), and its sizes and dates are written the Italian way
+// whatever the system locale.
+QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                        const QString& start);
 
-// While one exists, open-file dialogs are not shown: each records its title
-// and filter and returns the next of `answers` (empty = cancelled).
+// The file dialog's view of its files with sizes and dates written the Italian
+// way ("1,5 KiB", "07/03/26 09:05"); Qt's own file model writes them in the
+// system locale.
+class ItalianFileDetails : public QIdentityProxyModel {
+    Q_OBJECT
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+};
+
+// Has a file dialog (Qt's own, not a desktop's) show its files through
+// ItalianFileDetails, with columns wide enough to read them whole. Does
+// nothing to a dialog that has a view model of its own already.
+void UseItalianFileDetails(QFileDialog* dialog);
+
+// While one exists, open-file dialogs are not shown: each records its title,
+// filter and start and returns the next of `answers` (empty = cancelled).
 class OpenFileHook {
 public:
     OpenFileHook();
@@ -26,6 +48,7 @@ public:
     QStringList answers;
     QString lastTitle;
     QString lastFilter;
+    QString lastStart;
     int calls = 0;
 
 private:

@@ -97,6 +97,23 @@ bool Confirm(const QString& text, QWidget* parent) {
                parent) != QMessageBox::No;
 }
 
+Answer Ask(const QString& text, QWidget* parent) {
+    if (record(Kind::YesNoCancel, text)) {
+        MessageHook* hook = currentHook();
+        return hook->replies.isEmpty() ? Answer::Cancel : hook->replies.takeFirst();
+    }
+    switch (run(QMessageBox::Question, text,
+                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes,
+                parent)) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    default:
+        return Answer::Cancel;
+    }
+}
+
 void Plain(const QString& text, QWidget* parent) {
     if (record(Kind::Plain, text))
         return;

@@ -3,6 +3,7 @@
 //  - typed boxes (warning, error, information) show OK and Cancel, and the
 //    caller never looks at which was pressed;
 //  - questions show Yes and No, and the action goes on unless the answer is No;
+//  - the question before unsaved edits are lost shows Yes, No and Cancel;
 //  - the plain box has no icon and one OK button.
 // Tests install a MessageHook: boxes are then recorded instead of shown, and
 // questions take their answers from the hook.
@@ -16,7 +17,9 @@ class QWidget;
 
 namespace Messages {
 
-enum class Kind { Warning, Error, Information, Confirmation, Plain };
+enum class Kind { Warning, Error, Information, Confirmation, YesNoCancel, Plain };
+
+enum class Answer { Yes, No, Cancel };
 
 void Warning(const QString& text, QWidget* parent = nullptr);
 void Error(const QString& text, QWidget* parent = nullptr);
@@ -26,6 +29,10 @@ void Information(const QString& text, const QString& informative, QWidget* paren
 
 // A question with Yes and No; true unless the answer was No.
 bool Confirm(const QString& text, QWidget* parent = nullptr);
+
+// A question with Sì, No and Annulla; Esc (or closing the box) answers
+// Annulla, Enter answers Sì.
+Answer Ask(const QString& text, QWidget* parent = nullptr);
 
 // The plain box: no icon, one OK button.
 void Plain(const QString& text, QWidget* parent = nullptr);
@@ -38,7 +45,9 @@ struct Shown {
 
 // While one exists, no box is shown: each is recorded in `shown`. A question is
 // answered by `onQuestion` when set, else by the next of `answers` (true = Yes),
-// else Yes. `onShown` runs for every box, at the moment it would appear.
+// else Yes. A Yes/No/Cancel question takes the next of `replies`, else Cancel
+// (a test that did not expect it then sees nothing happen). `onShown` runs for
+// every box, at the moment it would appear.
 class MessageHook {
 public:
     MessageHook();
@@ -48,6 +57,7 @@ public:
 
     QList<Shown> shown;
     QList<bool> answers;
+    QList<Answer> replies;
     std::function<bool(const QString&)> onQuestion;
     std::function<void(const Shown&)> onShown;
 

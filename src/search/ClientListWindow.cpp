@@ -294,6 +294,9 @@ void ClientListWindow::btnStampaClick() {
 }
 
 void ClientListWindow::lstRecordsDblClick() {
+    // The card window's edits are saved or let go first; kept, the list stays.
+    if (selectedRow() >= 0 && !frmClienti_->AskBeforeReplacing())
+        return;
     Window::WaitCursor wait;
     try {
         TArchivio archivio;

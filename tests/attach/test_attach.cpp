@@ -14,7 +14,9 @@
 #include "BuildSettings.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -140,6 +142,8 @@ private slots:
     void attachmentsOpenAfreshEachTime();
     void apriFollowsTrimmedPath();
     void browseReplacesPathOnly();
+    void browseStartsAtTheSlotsFile_data();
+    void browseStartsAtTheSlotsFile();
     void clearKeepsDescriptionAndApplyTrims();
     void cancelChangesNothing();
     void escapeAndCloseBoxCancel_data();
@@ -333,6 +337,34 @@ void TestAttach::browseReplacesPathOnly() {
     QCOMPARE(dialog.calls, 3);
     QCOMPARE(w.labels(),
              (QStringList{"/home/anna/nuovo file.pdf", "descrizione", "", "", "/terzo.odt", ""}));
+}
+
+// Sfoglia opens at the slot's file, in its folder; with the slot empty or its
+// folder gone, in the user's home folder, never among the program's files.
+void TestAttach::browseStartsAtTheSlotsFile_data() {
+    QTest::addColumn<QString>("path");  // the slot's path; "@" stands for a scratch folder
+    QTest::addColumn<QString>("start"); // empty: the home folder
+    QTest::newRow("existing file") << " @/contratto.pdf " << "@/contratto.pdf";
+    QTest::newRow("file gone, folder there") << "@/sparito.pdf" << "@";
+    QTest::newRow("folder gone") << "@/altrove/sparito.pdf" << "";
+    QTest::newRow("empty slot") << "" << "";
+    QTest::newRow("relative path") << "contratto.pdf" << "";
+}
+void TestAttach::browseStartsAtTheSlotsFile() {
+    QFETCH(QString, path);
+    QFETCH(QString, start);
+    ScratchFolder files;
+    files.write(QStringLiteral("contratto.pdf"), "%PDF");
+    const QString folder = QDir(files.path()).absolutePath();
+    path.replace(u'@', folder);
+    start = start.isEmpty() ? QDir::homePath() : start.replace(u'@', folder);
+    CardWindow w;
+    w.setLabels({"", "", path});
+    Dialogs::OpenFileHook dialog;
+    whenModal([&](QWidget* m) { click(m, "btnSfoglia02"); });
+    click(w.card, QStringLiteral("cmdFile"));
+    QCOMPARE(dialog.calls, 1);
+    QCOMPARE(dialog.lastStart, start);
 }
 
 void TestAttach::clearKeepsDescriptionAndApplyTrims() {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -26,6 +27,8 @@ const QString SavedChanges =
 const QString NeedName = QStringLiteral(
     "Attenzione: per salvare la scheda \u00e8 necessario indicare il nome del Cliente.");
 const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
+const QString Unsaved = QStringLiteral(
+    "La scheda corrente contiene modifiche non salvate. Salvarle prima di continuare?");
 const QString DuplicateFirst =
     QStringLiteral("Attenzione: la duplicazione di una scheda pu\u00f2 avvenire soltanto dopo "
                    "che questa \u00e8 stata inserita in archivio.");
@@ -604,7 +607,6 @@ private slots:
                     QVERIFY(QTest::qWaitForWindowActive(w));
                 }
                 w->ShowScheda(AsCard<TScheda>(HandRecord().text(Field::Cliente, "Due").bytes), 2);
-                edit("txtNote")->setText(QStringLiteral("nota"));
                 field("txtNote")->setFocus();
                 for (QSignalSpy* spy : spies)
                     spy->clear();
@@ -666,13 +668,192 @@ private slots:
         QCOMPARE(pos(), QStringLiteral("2"));
     }
 
-    void newDropsTheCardWithoutAsking() {
+    // Every action that would replace or drop an edited card asks first; Sì
+    // saves and goes on, No goes on, Annulla stays with the edits.
+    void editedCardAsksBeforeItIsReplaced_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("shows"); // the name shown once the action went on
+        QTest::addColumn<QString>("position");
+        QTest::addColumn<int>("reply");
+        const struct {
+            const char* action;
+            const char* shows;
+            const char* position;
+        } actions[] = {
+            {"cmdAvanti", "Tre", "3"}, {"cmdIndietro", "Uno", "1"}, {"cmdPrimo", "Uno", "1"},
+            {"cmdUltimo", "Tre", "3"}, {"cmdNuovo", "", ""},
+            {"cmdEsci", nullptr, nullptr}, {"close box", nullptr, nullptr},
+        };
+        const std::pair<const char*, Messages::Answer> replies[] = {
+            {"Si", Messages::Answer::Yes},
+            {"No", Messages::Answer::No},
+            {"Annulla", Messages::Answer::Cancel}};
+        for (const auto& a : actions)
+            for (const auto& [reply, answer] : replies)
+                QTest::addRow("%s %s", a.action, reply)
+                    << a.action << (a.shows ? QString::fromLatin1(a.shows) : QString())
+                    << (a.position ? QString::fromLatin1(a.position) : QStringLiteral("closed"))
+                    << int(answer);
+    }
+    void editedCardAsksBeforeItIsReplaced() {
+        QFETCH(QString, action);
+        QFETCH(QString, shows);
+        QFETCH(QString, position);
+        QFETCH(int, reply);
+        const auto answer = Messages::Answer(reply);
+        ScratchFolder folder;
+        const QByteArray archive = handArchive({"Uno", "Due", "Tre"});
+        folder.write(QStringLiteral("Clienti.rbc"), archive);
         Messages::MessageHook hook;
-        edit("txtCliente")->setText(QStringLiteral("Rossi"));
+        click("cmdAvanti");
+        click("cmdAvanti");
+        QCOMPARE(pos(), QStringLiteral("2"));
+        QVERIFY(!w->Edited());
+        field("txtNote")->setFocus();
+        QTest::keyClicks(field("txtNote"), QStringLiteral("richiamare"));
+        QVERIFY(w->Edited());
+
+        hook.replies = {answer};
+        if (action == QLatin1String("close box"))
+            w->close();
+        else
+            click(action.toLatin1().constData());
+
+        QStringList expected{Unsaved};
+        if (answer == Messages::Answer::Yes)
+            expected << SavedChanges;
+        QCOMPARE(hook.texts(), expected);
+        QCOMPARE(hook.shown.first().kind, Messages::Kind::YesNoCancel);
+        const QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
+        QCOMPARE(storedAt(file, 2, Field::Note),
+                 answer == Messages::Answer::Yes ? QByteArray("richiamare") : QByteArray());
+        QCOMPARE(file.size(), archive.size());
+        if (answer == Messages::Answer::Cancel) {
+            QVERIFY(w->isVisible());
+            QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Due"));
+            QCOMPARE(edit("txtNote")->text(), QStringLiteral("richiamare"));
+            QCOMPARE(pos(), QStringLiteral("2"));
+            QVERIFY(w->Edited());
+        } else if (position == QLatin1String("closed")) {
+            QVERIFY(!w->isVisible());
+        } else {
+            QVERIFY(w->isVisible());
+            QCOMPARE(edit("txtCliente")->text(), shows);
+            QCOMPARE(pos(), position);
+            QVERIFY(!w->Edited());
+        }
+    }
+
+    void whatCountsAsAnEdit() {
+        ScratchFolder folder;
+        folder.write(QStringLiteral("Clienti.rbc"), handArchive({"Uno", "Due"}));
+        Messages::MessageHook hook;
+        HandRecord stored;
+        stored.text(Field::Cliente, "Rossi").text(Field::ProvNasc, "rm").text(Field::Email, "a@b.it ");
+        const auto showStored = [&] { w->ShowScheda(AsCard<TScheda>(stored.bytes), 1); };
+
+        // Edits: typing, pasting, the check box, an attachment.
+        const std::pair<const char*, std::function<void()>> edits[] = {
+            {"typing", [&] { field("txtNote")->setFocus(); QTest::keyClicks(field("txtNote"), "x"); }},
+            {"pasting", [&] {
+                 QApplication::clipboard()->setText(QStringLiteral("Via Roma 1"));
+                 edit("txtIndirizzoRes")->setFocus();
+                 QTest::keyClick(edit("txtIndirizzoRes"), Qt::Key_V, Qt::ControlModifier);
+             }},
+            {"check box", [&] { QTest::mouseClick(field("chkRicontatta"), Qt::LeftButton, {}, QPoint(8, 8)); }},
+            {"attachment", [&] { w->SetAttachmentLabel(Campo::File02, QStringLiteral("/tmp/a.pdf")); }},
+        };
+        for (const auto& [what, change] : edits) {
+            showStored();
+            change();
+            QVERIFY2(w->Edited(), what);
+            hook.clear();
+            click("cmdNuovo");
+            QCOMPARE(hook.texts(), QStringList{Unsaved}); // no reply: Annulla, nothing dropped
+            QCOMPARE(pos(), QStringLiteral("1"));
+        }
+
+        // No edits: the fields' own normalisation, an edit taken back.
+        const std::pair<const char*, std::function<void()>> noEdits[] = {
+            {"province capitals", [&] { field("txtProvNasc")->setFocus(); field("txtCliente")->setFocus(); }},
+            {"e-mail blank", [&] { field("txtEmail")->setFocus(); QTest::keyClick(field("txtEmail"), Qt::Key_End); }},
+            {"taken back", [&] {
+                 field("txtNote")->setFocus();
+                 QTest::keyClicks(field("txtNote"), "xy");
+                 QTest::keyClick(field("txtNote"), Qt::Key_Backspace);
+                 QTest::keyClick(field("txtNote"), Qt::Key_Backspace);
+             }},
+        };
+        for (const auto& [what, change] : noEdits) {
+            showStored();
+            change();
+            QCOMPARE(edit("txtProvNasc")->text(),
+                     QLatin1String(what) == QLatin1String("province capitals") ? "RM" : "rm");
+            QVERIFY2(!w->Edited(), what);
+            hook.clear();
+            click("cmdAvanti");
+            QVERIFY2(hook.shown.isEmpty(), what);
+            QCOMPARE(pos(), QStringLiteral("2"));
+        }
+    }
+
+    // Moves that replace nothing, Duplica and Salva never ask; the edits stay.
+    void nothingIsAskedWhereNothingIsLost() {
+        ScratchFolder folder;
+        folder.write(QStringLiteral("Clienti.rbc"), handArchive({"Uno", "Due"}));
+        Messages::MessageHook hook;
+        const std::pair<const char*, const char*> steps[] = {
+            {"cmdPrimo", "cmdIndietro"},  // Previous on card 1
+            {"cmdUltimo", "cmdAvanti"},   // Next on the last card
+            {"cmdUltimo", "cmdDuplica"},
+            {"cmdUltimo", "cmdSalva"},
+        };
+        for (const auto& [start, action] : steps) {
+            click(start);
+            field("txtNote")->setFocus();
+            QTest::keyClicks(field("txtNote"), "x");
+            hook.clear();
+            click(action);
+            QVERIFY2(!hook.texts().contains(Unsaved), action);
+            QCOMPARE(edit("txtNote")->text(), QStringLiteral("x"));
+            hook.replies = {Messages::Answer::No};
+            click("cmdNuovo"); // let the edit go
+        }
+    }
+
+    void yesGoesOnOnlyWhenTheSaveSucceeded() {
+        ScratchFolder folder;
+        folder.write(QStringLiteral("Clienti.rbc"), handArchive({"Uno", "Due", "Tre"}));
+        Messages::MessageHook hook;
+        // A new card without a name cannot be saved: the card stays.
+        field("txtNote")->setFocus();
+        QTest::keyClicks(field("txtNote"), "senza nome");
+        hook.replies = {Messages::Answer::Yes};
+        click("cmdPrimo");
+        QCOMPARE(hook.texts(), (QStringList{Unsaved, NeedName}));
+        QCOMPARE(pos(), QString());
+        QCOMPARE(edit("txtNote")->text(), QStringLiteral("senza nome"));
+        QCOMPARE(QApplication::focusWidget(), field("txtCliente"));
+
+        // Named, it is appended as card 4; Next then moves on from there (the
+        // last card: nothing more happens) and no stray position is left.
+        QTest::keyClicks(field("txtCliente"), "Quattro");
+        hook.clear();
+        hook.replies = {Messages::Answer::Yes};
+        click("cmdAvanti");
+        QCOMPARE(hook.texts(), (QStringList{Unsaved, SavedNew}));
+        QCOMPARE(pos(), QStringLiteral("4"));
+        QCOMPARE(nameAt(folder.read(QStringLiteral("Clienti.rbc")), 4), QByteArray("Quattro"));
+        QVERIFY(!w->Edited());
+    }
+
+    void newDropsTheCardWithoutAsking() {
+        // Nothing was edited since the card was shown: no question.
+        Messages::MessageHook hook;
         auto* combo = w->findChild<QComboBox*>(QStringLiteral("txtProvRes"));
         combo->setCurrentIndex(3);
-        w->ShowScheda(TScheda{}, 5);
-        edit("txtCliente")->setText(QStringLiteral("Rossi"));
+        w->ShowScheda(AsCard<TScheda>(HandRecord().text(Field::Cliente, "Rossi").bytes), 5);
+        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Rossi"));
         field("txtNote")->setFocus();
         click("cmdNuovo");
         QCOMPARE(edit("txtCliente")->text(), QString());

@@ -77,13 +77,17 @@ private slots:
         show(folder, 2);
         edit("txtCliente")->setText(QStringLiteral("Bianchi Anna (mostrata)"));
 
+        // The edit is let go; the question names the card the archive holds.
         Messages::MessageHook hook;
+        hook.replies << Messages::Answer::No;
         hook.answers << true;
         w->EliminaScheda();
         QCOMPARE(hook.texts(),
-                 QStringList{QStringLiteral("Eliminare definitivamente la scheda di Bianchi Anna "
-                                            "(mostrata)? I dati del Cliente saranno cancellati "
-                                            "dall'archivio.")});
+                 (QStringList{QStringLiteral("La scheda corrente contiene modifiche non salvate. "
+                                             "Salvarle prima di continuare?"),
+                              QStringLiteral("Eliminare definitivamente la scheda di Bianchi Anna? "
+                                             "I dati del Cliente saranno cancellati "
+                                             "dall'archivio.")}));
         QCOMPARE(hook.lastKind(), Messages::Kind::Confirmation);
         QByteArray after = folder.read(Archive);
         QCOMPARE(after.size(), file.size());
@@ -97,6 +101,13 @@ private slots:
         QCOMPARE(edit("txtTelCel")->text(), QStringLiteral("333 1234567"));
         QCOMPARE(w->AttachmentLabel(Campo::File01), QStringLiteral("/home/a/contratto.pdf"));
         QCOMPARE(status(), Erased);
+        // The card on screen is in no archive: leaving it asks first.
+        QVERIFY(w->Edited());
+        hook.clear();
+        hook.replies << Messages::Answer::Cancel;
+        click("cmdNuovo");
+        QCOMPARE(hook.shown.size(), 1);
+        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Bianchi Anna"));
 
         // Save undoes the erase: the same card, now the last one. No
         // question of doubles, for its tax code left the archive with it.
@@ -125,6 +136,15 @@ private slots:
                                             "avvenire soltanto dopo che questa \u00e8 stata "
                                             "inserita in archivio.")});
         QCOMPARE(hook.lastKind(), Messages::Kind::Warning);
+
+        // Edits are asked about first; Annulla stops there.
+        show(folder, 2);
+        edit("txtNote")->setText(QStringLiteral("modificata"));
+        hook.clear();
+        hook.replies << Messages::Answer::Cancel;
+        w->EliminaScheda();
+        QCOMPARE(hook.shown.size(), 1);
+        QCOMPARE(edit("txtNote")->text(), QStringLiteral("modificata"));
 
         show(folder, 2);
         hook.clear();
@@ -200,11 +220,13 @@ private slots:
         folder.write(Archive, file);
 
         for (const bool yes : {false, true}) {
+            Messages::MessageHook hook;
+            hook.replies << Messages::Answer::No; // the card left unsaved the round before
             click("cmdNuovo");
+            hook.clear();
             edit("txtCliente")->setText(QStringLiteral("Nuovo Cliente"));
             edit("txtCodFisc")->setText(codFisc);
             edit("txtPartitaIva")->setText(partitaIva);
-            Messages::MessageHook hook;
             hook.answers = QList<bool>(questions.size(), true);
             if (!questions.isEmpty())
                 hook.answers.last() = yes;

@@ -1,3 +1,4 @@
+#include "BuildSettings.h"
 #include "card/TfrmClienti.h"
 #include "cli/Cli.h"
 #include "output/TfrmExpClienti.h"
@@ -562,6 +563,8 @@ private slots:
     void helpAndManualCoverEveryCommand() {
         const Ran help = run({QStringLiteral("--help")});
         QCOMPARE(help.status, 0);
+        QCOMPARE(run({QStringLiteral("--version")}).out,
+                 QByteArray("rubricora-cli ") + BuildSettings::Version + '\n');
         const QString manual = QString::fromUtf8(Cli::ManPage());
         const QString completion = QString::fromUtf8(Cli::BashCompletion());
         QVERIFY(manual.startsWith(QStringLiteral(".TH RUBRICORA\\-CLI 1")));

@@ -59,6 +59,8 @@ const QString AccessFailure =
                    "Accertarsi di possedere i privilegi di scrittura nella cartella di "
                    "installazione del programma.");
 
+const QString UnsavedEdits = QStringLiteral(
+    "La scheda corrente contiene modifiche non salvate. Salvarle prima di continuare?");
 const QString PasswordFile = QStringLiteral("unins000.dll");
 const QString Initial = QString::fromUtf8(BuildSettings::InitialPassword);
 const QString WrongPassword = QStringLiteral("Attenzione: password errata.");
@@ -467,8 +469,10 @@ private slots:
         auto* list = search.findChild<QListView*>(QStringLiteral("lstRecords"));
         const QPoint at = list->visualRect(list->model()->index(1, 0)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        // The card shown was typed in: its edits are let go when asked.
+        hook.replies = {Messages::Answer::No};
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QCOMPARE(hook.texts(), QStringList());
+        QCOMPARE(hook.texts(), QStringList{UnsavedEdits});
         QVERIFY(!search.isVisible());
         QCOMPARE(card.snapshot(), shown);
     }
@@ -602,9 +606,12 @@ private slots:
         QCOMPARE(torn.left(cards.size()), cards); // what was stored stays stored
         QVERIFY(torn.size() <= cards.size() + room);
 
-        // Navigation does not take the half card for a card.
+        // Navigation does not take the half card for a card (the card that
+        // could not be saved is let go when asked).
         hook.clear();
+        hook.replies = {Messages::Answer::No};
         card.click("cmdUltimo");
+        QCOMPARE(hook.texts(), QStringList{UnsavedEdits});
         QCOMPARE(card.pos(), QStringLiteral("2"));
         QCOMPARE(card.shownTag(), QStringLiteral("due"));
 

@@ -1,11 +1,22 @@
 #include "platform/Commands.h"
+#include "platform/Dialogs.h"
 #include "platform/FormatSettings.h"
+#include "platform/Language.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
 
+#include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -13,7 +24,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 class TestPlatform : public QObject {
@@ -84,6 +97,105 @@ private slots:
         QCOMPARE(hook.last(), QStringLiteral("i")); // the outer hook is back
     }
 
+    // Qt's own dialogs in Italian: what Qt's translation has, and what it
+    // lacks and the program supplies (the print dialog's "Pages").
+    void qtDialogsSpeakItalian() {
+        Language::InstallItalian();
+        QPrinter printer;
+        QPrintDialog dialog(&printer);
+        auto* pages = dialog.findChild<QRadioButton*>(QStringLiteral("pagesRadioButton"));
+        QVERIFY(pages);
+        QCOMPARE(pages->text(), QStringLiteral("Pagine"));
+        auto* ranges = dialog.findChild<QLineEdit*>(QStringLiteral("pagesLineEdit"));
+        QVERIFY(ranges);
+        QVERIFY2(ranges->toolTip().startsWith(QStringLiteral("Indicare le pagine")),
+                 qPrintable(ranges->toolTip()));
+        auto* duplexOff = dialog.findChild<QRadioButton*>(QStringLiteral("noDuplex"));
+        QVERIFY(duplexOff);
+        QCOMPARE(duplexOff->text(), QStringLiteral("Disattivata"));
+        auto* all = dialog.findChild<QRadioButton*>(QStringLiteral("printAll"));
+        QVERIFY(all);
+        QCOMPARE(all->text(), QStringLiteral("Stampa tutto")); // Qt's own translation
+        // The same source text in two places, each with its own Italian.
+        QCOMPARE(QCoreApplication::translate("QPrintPropertiesDialog", "Off"), QStringLiteral("No"));
+        QAbstractFileIconProvider icons;
+        QCOMPARE(icons.type(QFileInfo(QDir::tempPath())), QStringLiteral("Cartella"));
+        QCOMPARE(QLocale().language(), QLocale::Italian);
+        // A file dialog made anywhere, Qt's own dialogs' included, writes
+        // sizes and dates the Italian way.
+        QFileDialog files;
+        files.show();
+        QVERIFY(qobject_cast<Dialogs::ItalianFileDetails*>(files.proxyModel()));
+    }
+
+    // The file dialog: Qt's own, opened at the file it is given, selected in
+    // its folder, with its size and date written the Italian way.
+    void fileDialogOpensAtItsStartInItalian() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preventivo.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(2048, 'x'));
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2024, 3, 7), QTime(9, 5)),
+                                 QFileDevice::FileModificationTime));
+        file.close();
+
+        QString folder, selected, size, date;
+        bool native = true;
+        QTimer poll;
+        int tries = 0;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            folder = dialog->directory().absolutePath();
+            selected = dialog->selectedFiles().value(0);
+            native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            const QAbstractItemModel* model = view ? view->model() : nullptr;
+            for (int row = 0; model && row < model->rowCount(view->rootIndex()); ++row) {
+                const QModelIndex name = model->index(row, 0, view->rootIndex());
+                if (name.data().toString() == QLatin1String("preventivo.txt")) {
+                    size = name.siblingAtColumn(1).data().toString();
+                    date = name.siblingAtColumn(3).data().toString();
+                }
+            }
+            if (!date.isEmpty() || ++tries > 100)
+                dialog->reject();
+        });
+        poll.start(50);
+        QCOMPARE(Dialogs::GetOpenFileName(nullptr, QStringLiteral("Scegli"),
+                                          QStringLiteral("Tutti i file (*.*)"), path),
+                 QString()); // cancelled
+        QCOMPARE(folder, QFileInfo(dir.path()).absoluteFilePath());
+        QCOMPARE(selected, path);
+        QVERIFY(!native);
+        QCOMPARE(size, QStringLiteral("2,00 KiB"));
+        QCOMPARE(date, QStringLiteral("07/03/24 09:05"));
+    }
+
+    // The real three-button box: its buttons in Italian, Enter answers Sì and
+    // Esc answers Annulla.
+    void askShowsSiNoAnnulla() {
+        const std::pair<int, Messages::Answer> keys[] = {{Qt::Key_Return, Messages::Answer::Yes},
+                                                         {Qt::Key_Escape, Messages::Answer::Cancel}};
+        for (const auto& [key, answer] : keys) {
+            QStringList buttons;
+            QTimer::singleShot(0, [&buttons, key = key] {
+                QWidget* box = QApplication::activeModalWidget();
+                QVERIFY(box);
+                for (const QAbstractButton* b : box->findChildren<QAbstractButton*>())
+                    buttons << b->text();
+                QTest::keyClick(box, Qt::Key(key));
+            });
+            QCOMPARE(Messages::Ask(QStringLiteral("Salvare?")), answer);
+            buttons.sort();
+            QCOMPARE(buttons, (QStringList{"Annulla", "No", QStringLiteral("Sì")}));
+        }
+    }
+
     // A fixed window that the window manager minimises all the same (some
     // draw a minimise box whatever the window asks for) is shown again.
     void minimisedFixedWindowComesBack() {
@@ -107,6 +219,7 @@ private slots:
         QTest::newRow("information") << int(Messages::Kind::Information);
         QTest::newRow("plain") << int(Messages::Kind::Plain);
         QTest::newRow("question") << int(Messages::Kind::Confirmation);
+        QTest::newRow("yes, no or cancel") << int(Messages::Kind::YesNoCancel);
     }
     void messageBoxesCloseLikeEscape() {
         QFETCH(int, kind);
@@ -127,12 +240,16 @@ private slots:
         case Messages::Kind::Information: Messages::Information(text); break;
         case Messages::Kind::Plain: Messages::Plain(text); break;
         case Messages::Kind::Confirmation: answer = Messages::Confirm(text); break;
+        case Messages::Kind::YesNoCancel:
+            answer = Messages::Ask(text) != Messages::Answer::Cancel;
+            break;
         }
         QVERIFY(shown);
         QCOMPARE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
                  Qt::WindowCloseButtonHint);
         QVERIFY(flags & Qt::CustomizeWindowHint);
-        QCOMPARE(answer, Messages::Kind(kind) != Messages::Kind::Confirmation);
+        QCOMPARE(answer, Messages::Kind(kind) != Messages::Kind::Confirmation &&
+                             Messages::Kind(kind) != Messages::Kind::YesNoCancel);
     }
 
     // Entries added after the window's own land where their row says, and a

@@ -593,6 +593,48 @@ private slots:
                                                                                 : QStringLiteral("4"));
     }
 
+    // A card typed into the card window is not replaced from a list without
+    // a question: Sì saves it first, No lets it go, Annulla keeps it and the
+    // list stays open.
+    void choosingALineAsksAboutAnEditedCard_data() {
+        QTest::addColumn<bool>("ricontatta");
+        QTest::addColumn<int>("reply");
+        for (const bool r : {false, true})
+            for (const auto& [name, answer] :
+                 {std::pair{"Si", Messages::Answer::Yes}, std::pair{"No", Messages::Answer::No},
+                  std::pair{"Annulla", Messages::Answer::Cancel}})
+                QTest::addRow("%s %s", r ? "re-contact" : "search", name) << r << int(answer);
+    }
+    void choosingALineAsksAboutAnEditedCard() {
+        QFETCH(bool, ricontatta);
+        QFETCH(int, reply);
+        const auto answer = Messages::Answer(reply);
+        writeArchive({card("Verdi Anna", Si), card("Bianchi Carlo", Si)});
+        Messages::MessageHook hook;
+        auto* name = control<QLineEdit>(frmClienti.get(), QStringLiteral("txtCliente"));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Rossi Mario"));
+        const std::unique_ptr<ClientListWindow> w = openListed(ricontatta);
+        hook.replies = {answer};
+        doubleClick(w.get(), 0); // the list is sorted: Bianchi first
+        QStringList expected{QStringLiteral(
+            "La scheda corrente contiene modifiche non salvate. Salvarle prima di continuare?")};
+        if (answer == Messages::Answer::Yes)
+            expected << QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.");
+        QCOMPARE(hook.texts(), expected);
+        const int cards = int(folder->read(QStringLiteral("Clienti.rbc")).size() / 3372);
+        QCOMPARE(cards, answer == Messages::Answer::Yes ? 3 : 2);
+        if (answer == Messages::Answer::Cancel) {
+            QVERIFY(w->isVisible());
+            QCOMPARE(frmClienti->FieldText(Campo::Cliente), QStringLiteral("Rossi Mario"));
+            QCOMPARE(frmClienti->Posizione(), QString());
+        } else {
+            QVERIFY(!w->isVisible());
+            QCOMPARE(frmClienti->FieldText(Campo::Cliente), QStringLiteral("Bianchi Carlo"));
+            QCOMPARE(frmClienti->Posizione(), QStringLiteral("2"));
+        }
+    }
+
     void doubleClickWithoutSelectionLoadsNothing() {
         writeArchive({card("Verdi Anna", Si)});
         auto w = open<TfrmRicontatta>();
