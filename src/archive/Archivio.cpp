@@ -1,6 +1,7 @@
 #include "archive/Archivio.h"
 
 #include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 
 #include <QIODevice>
 
@@ -16,23 +17,26 @@
 namespace {
 constexpr int ReadAheadRecords = 64;
 
-[[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
+[[noreturn]] void fail(const char* what, int error = errno) {
+    throw EArchivio(what, error);
+}
 
-// Reads up to `size` bytes at `at`, fewer only where the file ends.
-std::size_t readFully(int fd, void* data, std::size_t size, off_t at) {
+// Reads up to `size` bytes at `at`, fewer only where the file ends; -1 when
+// the read fails (errno says why).
+long long readUpTo(int fd, void* data, std::size_t size, off_t at) noexcept {
     std::size_t got = 0;
     while (got < size) {
         const ssize_t n = ::pread(fd, static_cast<char*>(data) + got, size - got, at + off_t(got));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            fail("read");
+            return -1;
         }
         if (n == 0)
             break;
         got += std::size_t(n);
     }
-    return got;
+    return (long long)got;
 }
 
 void writeFully(int fd, const void* data, std::size_t size, off_t at) {
@@ -57,7 +61,7 @@ constexpr std::size_t CopyChunk = std::size_t(1) << 20;
 
 } // namespace
 
-QString ArchivePath() { return ProgramFolder() + QStringLiteral("Clienti.rbc"); }
+QString ArchivePath() { return ProgramFolder() + QLatin1String(ArchiveFileName); }
 
 const QString AccessFailureText =
     QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.") +
@@ -65,7 +69,9 @@ const QString AccessFailureText =
     QStringLiteral("Accertarsi di possedere i privilegi di scrittura nella cartella di "
                    "installazione del programma.");
 
-TArchivio::~TArchivio() { Close(); }
+TArchivio::~TArchivio() {
+    Close();
+}
 
 // False when the file does not exist; fails when it cannot be opened or is
 // not a regular file.
@@ -76,7 +82,7 @@ bool TArchivio::openExisting(const QByteArray& name, int flags) {
             return false;
         fail("open");
     }
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = errno ? errno : EINVAL;
         ::close(fd);
@@ -96,6 +102,7 @@ void TArchivio::OpenForReading(const QString& path) {
 
 void TArchivio::Open(const QString& path) {
     Close();
+    IgnoreFileSizeSignal(); // a write past a size limit fails instead of ending the program
     const QByteArray name = path.toLocal8Bit();
     // Open without creating first: an existing archive is never emptied or
     // replaced. Only when it is missing, create it exclusively, and if another
@@ -129,7 +136,7 @@ void TArchivio::requireOpen() const {
 
 long long TArchivio::fileSize() const {
     requireOpen();
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0)
         fail("stat");
     return static_cast<long long>(st.st_size);
@@ -168,17 +175,46 @@ void TArchivio::Read(TScheda& scheda) {
         bufferFirst_ = index;
         bufferRecords_ = 0;
         std::optional<ArchiveLock> lock;
-        if (!exclusiveHeld_)
+        if (passes_ == 0 && !exclusiveHeld_)
             lock.emplace(lock_, false);
-        const std::size_t got =
-            readFully(fd_, buffer_.data(), buffer_.size(), off_t(index) * SchedaSize);
-        bufferRecords_ = int(got / SchedaSize);
+        const long long got =
+            ReadRecords(index, (long long)(buffer_.size() / SchedaSize), buffer_.data());
+        if (got < 0)
+            fail("read");
+        bufferRecords_ = int(got);
         if (bufferRecords_ == 0)
             fail("read past the end", 0);
     }
     std::memcpy(scheda.bytes.data(),
                 buffer_.data() + std::size_t(index - bufferFirst_) * SchedaSize, SchedaSize);
     ++position_;
+}
+
+long long TArchivio::ReadRecords(long long first, long long count,
+                                 unsigned char* out) const noexcept {
+    if (fd_ < 0 || first < 0 || count < 0)
+        return -1;
+    const long long got =
+        readUpTo(fd_, out, std::size_t(count) * SchedaSize, off_t(first) * SchedaSize);
+    return got < 0 ? -1 : got / SchedaSize;
+}
+
+struct TArchivio::ReadPass::Held {
+    explicit Held(ArchiveLock::Target& target) : lock(target, false) {}
+    ArchiveLock lock;
+};
+
+TArchivio::ReadPass::ReadPass(TArchivio& archivio) : archivio_(archivio) {
+    archivio_.requireOpen();
+    // Only the outermost pass locks: one unlock would end every lock the
+    // handle holds.
+    if (archivio_.passes_ == 0)
+        held_ = std::make_unique<Held>(archivio_.lock_);
+    ++archivio_.passes_;
+}
+
+TArchivio::ReadPass::~ReadPass() {
+    --archivio_.passes_;
 }
 
 void TArchivio::writeAt(long long index, const TScheda& scheda) {
@@ -197,6 +233,8 @@ void TArchivio::sync(long long index) {
 // so that readers in other copies are held up as briefly as possible.
 void TArchivio::Write(const TScheda& scheda) {
     requireOpen();
+    if (passes_ > 0)
+        fail("write inside a read pass", EDEADLK);
     {
         ArchiveLock lock(lock_, true);
         // A record is replaced or added at the end, never written past it:
@@ -211,6 +249,8 @@ void TArchivio::Write(const TScheda& scheda) {
 
 int TArchivio::Append(const TScheda& scheda) {
     requireOpen();
+    if (passes_ > 0)
+        fail("write inside a read pass", EDEADLK);
     long long index = 0;
     {
         ArchiveLock lock(lock_, true);
@@ -224,6 +264,16 @@ int TArchivio::Append(const TScheda& scheda) {
     return position_;
 }
 
+// A stretch of the file the file system keeps as a hole holds only zero
+// bytes: erased slots, which need not be read. (Where the file system cannot
+// say, every byte counts as data and is read.)
+bool TArchivio::holeAt(long long offset, long long length) const {
+    const off_t data = ::lseek(fd_, off_t(offset), SEEK_DATA);
+    if (data < 0)
+        return errno == ENXIO; // no data from there to the end
+    return data >= off_t(offset + length);
+}
+
 int TArchivio::FindCard(int index, int step, TScheda& scheda) {
     requireOpen();
     if (step != 1 && step != -1)
@@ -235,26 +285,53 @@ int TArchivio::FindCard(int index, int step, TScheda& scheda) {
             Read(scheda);
             if (!IsErased(scheda))
                 return position_;
+            const long long next = (long long)position_ * SchedaSize;
+            if (holeAt(next, SchedaSize)) {
+                const off_t data = ::lseek(fd_, off_t(next), SEEK_DATA);
+                if (data < 0)
+                    return 0;
+                Seek(int(std::min<long long>(data / SchedaSize, INT_MAX)));
+            }
         }
         return 0;
     }
-    for (int i = std::min(index, Count() - 1); i >= 0; --i) {
-        Seek(i);
+    for (long long i = std::min(index, Count() - 1); i >= 0;) {
+        const long long end = (i + 1) * SchedaSize;
+        if (holeAt(i * SchedaSize, SchedaSize)) {
+            // Where the hole begins: the records wholly inside it are skipped.
+            long long lo = 0, hi = i * SchedaSize;
+            while (lo < hi) {
+                const long long mid = lo + (hi - lo) / 2;
+                if (holeAt(mid, end - mid))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            i = (lo + SchedaSize - 1) / SchedaSize - 1;
+            continue;
+        }
+        Seek(int(i));
         Read(scheda);
         if (!IsErased(scheda))
             return position_;
+        --i;
     }
     return 0;
 }
 
 void TArchivio::readAt(long long index, TScheda& scheda) {
     bufferRecords_ = 0;
-    if (readFully(fd_, scheda.bytes.data(), SchedaSize, off_t(index) * SchedaSize) < SchedaSize)
+    const long long got = readUpTo(fd_, scheda.bytes.data(), SchedaSize, off_t(index) * SchedaSize);
+    if (got < 0)
+        fail("read");
+    if (got < SchedaSize)
         fail("read past the end", 0);
 }
 
 void TArchivio::Erase(int number, TScheda& erased) {
     requireOpen();
+    if (passes_ > 0)
+        fail("write inside a read pass", EDEADLK);
     if (number < 1)
         fail("bad card number", EINVAL);
     {
@@ -270,17 +347,19 @@ void TArchivio::Erase(int number, TScheda& erased) {
     sync(number - 1);
 }
 
-void TArchivio::CopyTo(QIODevice& out) {
+void TArchivio::CopyTo(const std::function<bool(QByteArrayView bytes)>& write) {
     requireOpen();
     std::optional<ArchiveLock> lock;
-    if (!exclusiveHeld_)
+    if (passes_ == 0 && !exclusiveHeld_)
         lock.emplace(lock_, false);
     std::vector<char> chunk(CopyChunk);
     for (off_t at = 0;;) {
-        const std::size_t n = readFully(fd_, chunk.data(), chunk.size(), at);
-        errno = 0;
-        if (n > 0 && out.write(chunk.data(), qint64(n)) != qint64(n))
-            fail("copy write", errno ? errno : EIO);
+        const long long got = readUpTo(fd_, chunk.data(), chunk.size(), at);
+        if (got < 0)
+            fail("read");
+        const std::size_t n = std::size_t(got);
+        if (n > 0 && !write(QByteArrayView(chunk.data(), qsizetype(n))))
+            fail("copy write", EIO);
         if (n < chunk.size())
             break;
         at += off_t(n);
@@ -289,6 +368,8 @@ void TArchivio::CopyTo(QIODevice& out) {
 
 bool TArchivio::Replace(QIODevice& source, const std::function<void()>& keepCurrent) {
     requireOpen();
+    if (passes_ > 0)
+        fail("write inside a read pass", EDEADLK);
     {
         ArchiveLock lock(lock_, true, ArchiveLock::Wait::No);
         if (!lock.Held())

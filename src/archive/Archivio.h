@@ -6,9 +6,11 @@
 #include "archive/ArchiveLock.h"
 #include "archive/Scheda.h"
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -87,9 +89,10 @@ public:
     // then flushed. The slot stays, so every other card keeps its number.
     void Erase(int number, TScheda& erased);
 
-    // Writes every byte of the archive to `out` under the shared lock, so
-    // that no write of another copy of the program tears the copy.
-    void CopyTo(QIODevice& out);
+    // Hands every byte of the archive, in pieces, to `write` under the shared
+    // lock, so that no write of another copy of the program tears the copy.
+    // A piece `write` refuses fails the copy.
+    void CopyTo(const std::function<bool(QByteArrayView bytes)>& write);
 
     // Replaces the whole archive with the bytes of `source`, under the
     // exclusive lock taken without waiting: false, with nothing done, when
@@ -101,8 +104,33 @@ public:
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
+    // Reads held whole for the length of a pass over many records: while one
+    // lives no other copy of the program writes the archive, and the reads
+    // inside it take no lock of their own. A write inside one fails; it ends
+    // before its handle is closed.
+    class ReadPass {
+    public:
+        explicit ReadPass(TArchivio& archivio);
+        ~ReadPass();
+        ReadPass(const ReadPass&) = delete;
+        ReadPass& operator=(const ReadPass&) = delete;
+
+    private:
+        struct Held;
+        TArchivio& archivio_;
+        std::unique_ptr<Held> held_;
+    };
+
+    // Copies up to `count` whole records from index `first` on into `out`
+    // (room for count x 3372 bytes), without moving the current index.
+    // Returns how many whole records the file held there, or -1 when the read
+    // failed. Several threads may read one handle at once this way; call it
+    // inside a ReadPass, so that no record comes out half written.
+    long long ReadRecords(long long first, long long count, unsigned char* out) const noexcept;
+
 private:
     void readAt(long long index, TScheda& scheda);
+    bool holeAt(long long offset, long long length) const;
     bool openExisting(const QByteArray& name, int flags);
     void adopt(int fd, const QByteArray& name);
     void requireOpen() const;
@@ -112,6 +140,7 @@ private:
 
     int fd_ = -1;
     int position_ = 0;
+    int passes_ = 0; // ReadPass objects alive on this handle
     ArchiveLock::Target lock_;
     bool exclusiveHeld_ = false; // inside Replace: no other lock is taken
 

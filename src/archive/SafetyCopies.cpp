@@ -2,6 +2,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/Scheda.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,62 +60,39 @@ QString reasonOf(int error) {
         return QStringLiteral("al suo posto c'\u00e8 un file");
     case EIO:
         return QStringLiteral("errore di lettura o scrittura sul disco");
+    case EFBIG:
+        return QStringLiteral("file troppo grande per il sistema");
     default:
         return QStringLiteral("errore di sistema %1").arg(error);
     }
 }
 
-void syncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return; // the rename stands; only its durability is less certain
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// Writes the archive `archivio` holds into `folder` + `name`: first into a
-// hidden file beside it, flushed, then renamed to its name, so that a copy
-// is either whole or not there.
-void writeCopy(TArchivio& archivio, const QString& folder, const QString& name) {
-    if (!QDir().mkpath(folder))
-        fail("make folder", QFileInfo(folder).exists() ? ENOTDIR : EACCES);
-    QByteArray temp = QFile::encodeName(folder + u'.' + name) + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        fail("create copy");
-    struct Cleanup {
-        int fd;
-        const QByteArray& path;
-        bool done = false;
-        ~Cleanup() {
-            if (fd >= 0)
-                ::close(fd);
-            if (!done)
-                ::unlink(path.constData());
-        }
-    } cleanup{fd, temp};
-    // The copy is readable as the archive is, not only by its maker.
-    ::fchmod(fd, 0666 & ~[] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return mask;
-    }());
-    {
-        QFile out;
-        if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
-            fail("write copy", EBADF);
-        archivio.CopyTo(out);
+// Writes the archive `archivio` holds into `folder` + `name`, as every
+// output of the program is written: whole beside its name, flushed, then
+// renamed, so that a copy is either whole or not there.
+void writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
+               const QString& archivePath) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
+        fail("make folder");
+    struct stat st{};
+    if (::stat(path.constData(), &st) != 0)
+        fail("folder");
+    if (!S_ISDIR(st.st_mode))
+        fail("folder", ENOTDIR);
+    SaveFile out(folder + name, {archivePath});
+    if (!out.Open())
+        fail("create copy", out.SystemError() ? out.SystemError() : EIO);
+    try {
+        archivio.CopyTo([&out](QByteArrayView bytes) { return out.Write(bytes); });
+    } catch (const EArchivio&) {
+        // A refused piece says why through the output.
+        if (out.SystemError())
+            fail("write copy", out.SystemError());
+        throw;
     }
-    if (::fdatasync(fd) != 0)
-        fail("sync copy");
-    const int closing = ::close(cleanup.fd);
-    cleanup.fd = -1;
-    if (closing != 0)
-        fail("close copy");
-    if (::rename(temp.constData(), QFile::encodeName(folder + name).constData()) != 0)
-        fail("rename copy");
-    cleanup.done = true;
-    syncFolder(folder);
+    if (!out.Commit())
+        fail("commit copy", out.SystemError() ? out.SystemError() : EIO);
 }
 
 // Newest first. A daily copy is taken before the first write of its day, so
@@ -211,7 +189,7 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
         // An archive still empty has nothing to keep.
         if (archivio.Count() == 0)
             return std::nullopt;
-        writeCopy(archivio, folder, dailyName(today));
+        writeCopy(archivio, folder, dailyName(today), archivePath);
         rotate(archivePath);
     } catch (const EArchivio& e) {
         if (reportedOn() == today)
@@ -230,7 +208,7 @@ RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
     TArchivio archivio;
     archivio.Open(archivePath);
     const bool replaced = archivio.Replace(copy, [&] {
-        writeCopy(archivio, FolderOf(archivePath), keptName(now));
+        writeCopy(archivio, FolderOf(archivePath), keptName(now), archivePath);
     });
     archivio.Close();
     if (!replaced)

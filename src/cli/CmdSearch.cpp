@@ -91,10 +91,17 @@ public:
         if (!context.arguments().isEmpty())
             return context.usage(
                 QStringLiteral("Argomento inatteso: %1.").arg(context.arguments().first()));
-        const QString format =
+        const QString name =
             context.isSet(Format) ? context.value(Format) : QStringLiteral("lines");
-        if (format != u"lines" && format != u"csv" && format != u"json")
-            return context.usage(QStringLiteral("Formato sconosciuto: %1.").arg(format));
+        enum { Lines, Csv, Json } format;
+        if (name == u"lines")
+            format = Lines;
+        else if (name == u"csv")
+            format = Csv;
+        else if (name == u"json")
+            format = Json;
+        else
+            return context.usage(QStringLiteral("Formato sconosciuto: %1.").arg(name));
         Ricerca::Filtri filtri;
         for (const Filter& f : Filters)
             if (context.isSet(QLatin1String(f.option)))
@@ -110,11 +117,11 @@ public:
             ++read;
             if ((ricontattare && !Ricerca::DaRicontattare(scheda)) || !filtri.Matches(scheda))
                 return false;
-            if (format != u"lines") {
+            if (format != Lines) {
                 // The card's number: the cards are read one after another.
                 positions.push_back(read);
                 QByteArray row;
-                if (format == u"csv")
+                if (format == Csv)
                     CsvWriter::AppendRow(row, scheda, read);
                 else
                     AppendCardJson(row, scheda, read);
@@ -126,26 +133,29 @@ public:
         TArchivio archivio;
         if (!context.openForReading(archivio))
             return Failure;
-        std::vector<Ricerca::Voce> voci;
+        // The lines as the windows keep them.
+        Ricerca::Elenco elenco;
         if (!Ricerca::Elenca(archivio, listed,
-                             ricontattare ? Campo::Questioni : Campo::Note, voci))
+                             ricontattare ? Campo::Questioni : Campo::Note, elenco))
             return context.accessFailure();
         archivio.Close();
 
         QByteArray out;
-        if (format == u"csv")
+        out.reserve(Chunk + 4096);
+        if (format == Csv)
             CsvWriter::AppendHeader(out, true);
-        else if (format == u"json")
+        else if (format == Json)
             out.append('[');
         bool first = true;
-        for (const Ricerca::Voce& voce : voci) {
-            if (format == u"lines") {
-                CodePage::AppendUtf8(out, voce.line);
+        for (qsizetype i = 0; i < elenco.size(); ++i) {
+            if (format == Lines) {
+                CodePage::AppendUtf8(out, elenco.line(i));
                 out.append('\n');
             } else {
-                const auto at = std::lower_bound(positions.begin(), positions.end(), voce.position);
+                const auto at =
+                    std::lower_bound(positions.begin(), positions.end(), elenco.position(i));
                 const QByteArray& row = rows[std::size_t(at - positions.begin())];
-                if (format == u"json")
+                if (format == Json)
                     out.append(first ? "\n" : ",\n");
                 out.append(row);
             }
@@ -153,14 +163,14 @@ public:
             if (out.size() >= Chunk) {
                 if (!context.write(out))
                     return Failure;
-                out.clear();
+                out.resize(0); // keeps its room for the next piece
             }
         }
-        if (format == u"json")
-            out.append(voci.empty() ? "]\n" : "\n]\n");
+        if (format == Json)
+            out.append(elenco.empty() ? "]\n" : "\n]\n");
         if (!context.write(out))
             return Failure;
-        return voci.empty() ? Findings : Success;
+        return elenco.empty() ? Findings : Success;
     }
 };
 

@@ -53,8 +53,8 @@ public:
 
         QByteArray out;
         int findings = 0;
-        auto finding = [&](const QString& text) {
-            out.append(text.toUtf8()).append('\n');
+        auto finding = [&](QByteArrayView line) {
+            out.append(line).append('\n');
             ++findings;
         };
         try {
@@ -68,7 +68,8 @@ public:
             if (const qint64 tail = size - qint64(count) * SchedaSize; tail > 0)
                 finding(QStringLiteral("Coda: %1 byte dopo l'ultima scheda intera, che non "
                                        "formano una scheda.")
-                            .arg(tail));
+                            .arg(tail)
+                            .toUtf8());
             TScheda scheda;
             for (int n = 1; n <= count; ++n) {
                 archivio.Read(scheda);
@@ -101,18 +102,21 @@ private:
                             .arg(n)
                             .arg(QLatin1String(def.name))
                             .arg(length)
-                            .arg(def.width));
+                            .arg(def.width)
+                            .toUtf8());
         }
         for (const CodeCheck& c : CodeChecks) {
             const QByteArrayView stored = TrimmedField(scheda, c.campo);
-            if (stored.isEmpty())
+            if (stored.isEmpty() || c.judge(CodePage::FromWin1252(stored)).esito == Verdetto::Valido)
                 continue;
-            const QString value = CodePage::FromWin1252(stored);
-            if (c.judge(value).esito == Verdetto::Valido)
-                continue;
-            finding(QStringLiteral("Scheda n. %1 (%2): %3 ERRATO: %4.")
-                        .arg(n)
-                        .arg(GetField(scheda, Campo::Cliente), QLatin1String(c.what), value));
+            // Put together as bytes: an archive of many wrong codes has as
+            // many lines.
+            QByteArray line = "Scheda n. " + QByteArray::number(n) + " (";
+            CodePage::AppendUtf8(line, TrimmedField(scheda, Campo::Cliente));
+            line.append("): ").append(c.what).append(" ERRATO: ");
+            CodePage::AppendUtf8(line, stored);
+            line.append('.');
+            finding(line);
         }
     }
 };

@@ -3,7 +3,11 @@
 #include "archive/Archivio.h"
 #include "archive/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <system_error>
+#include <thread>
 
 namespace ExpClienti {
 namespace {
@@ -61,50 +65,116 @@ using ExpClienti::Columns;
 
 namespace {
 
-// Texts are stored in blocks that never move, so a large archive grows the
-// store without copying what is already there.
-constexpr std::size_t BlockSize = std::size_t(1) << 20;
-
-// The most a row can take: every field at its full width, and the blank
-// between the joined ones.
+// The most a row can take: its lengths, every field at its full width, and
+// the blank between the joined ones.
 constexpr std::size_t MaxRowBytes = [] {
-    std::size_t total = 0;
+    std::size_t total = GridRows::Cells;
     for (const CampoDef& f : CampiScheda)
         total += std::size_t(f.width) + 1;
     return total;
 }();
-static_assert(MaxRowBytes <= BlockSize);
 
-// A slot's trimmed text, in the code page.
-QByteArrayView trimmedBytes(const TScheda& scheda, int campo) {
-    return TrimmedField(scheda, static_cast<Campo>(campo));
+// A card's row into `out` (room for MaxRowBytes): the 25 cells' lengths, then
+// each cell's bytes, the card fields trimmed, two joined by one blank.
+std::size_t putRow(const TScheda& scheda, char* out) {
+    auto* lengths = reinterpret_cast<unsigned char*>(out);
+    char* at = out + GridRows::Cells;
+    for (int c = 0; c < GridRows::Cells; ++c) {
+        const ExpClienti::Column& col = Columns[c + 1];
+        char* const cell = at;
+        const QByteArrayView first = TrimmedField(scheda, static_cast<Campo>(col.campo));
+        if (!first.isEmpty())
+            std::memcpy(at, first.data(), std::size_t(first.size()));
+        at += first.size();
+        if (col.campoAfter != ExpClienti::NoCampo) {
+            const QByteArrayView after = TrimmedField(scheda, static_cast<Campo>(col.campoAfter));
+            *at++ = ' ';
+            if (!after.isEmpty())
+                std::memcpy(at, after.data(), std::size_t(after.size()));
+            at += after.size();
+        }
+        lengths[c] = static_cast<unsigned char>(at - cell);
+    }
+    return std::size_t(at - out);
 }
+
+// One run of the load: the cards from `first` to `end`, read straight from
+// the file a block at a time and made into rows. `failedAt` is the first card
+// that could not be read, or -1.
+struct Run {
+    int first = 0;
+    int end = 0;
+    GridRows::Builder rows;
+    std::vector<int> erased; // the cards of the run that are erased
+    int failedAt = -1;
+};
+
+void loadRun(const TArchivio& archivio, Run& run) noexcept {
+    int at = run.first;
+    try {
+        std::vector<TScheda> cards(GridRows::BlockRows);
+        while (at < run.end) {
+            const int wanted = std::min(run.end - at, GridRows::BlockRows);
+            const long long got =
+                archivio.ReadRecords(at, wanted, reinterpret_cast<unsigned char*>(cards.data()));
+            // An erased card keeps its (empty) row in the blocks, which must
+            // stay whole; the grid leaves it out.
+            for (long long i = 0; i < got; ++i) {
+                if (IsErased(cards[std::size_t(i)]))
+                    run.erased.push_back(at + int(i));
+                char* out = run.rows.Reserve(MaxRowBytes);
+                run.rows.Commit(putRow(cards[std::size_t(i)], out));
+            }
+            at += int(std::max(got, 0LL));
+            if (got < wanted) {
+                run.failedAt = at;
+                return;
+            }
+        }
+    } catch (...) {
+        run.failedAt = at;
+    }
+}
+
+// Runs of at least this many cards each; small archives load on one thread.
+constexpr int RunCards = 8 * GridRows::BlockRows;
+constexpr int MostRuns = 8;
 
 } // namespace
 
-ExpClientiModel::ExpClientiModel(QObject* parent) : QAbstractTableModel(parent) {
-    rows_.resize(ExpClienti::DesignedRows);
-}
+ExpClientiModel::ExpClientiModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 ExpClientiModel::~ExpClientiModel() = default;
 
 int ExpClientiModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : rowCount_;
 }
 
 int ExpClientiModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ExpClienti::ColumnCount;
 }
 
-QString ExpClientiModel::Text(int row, int column) const {
-    if (column == 0) {
-        const int number = row >= 0 && row < rowCount() ? rows_[std::size_t(row)].number : 0;
-        return number > 0 ? QString::number(number) : QString();
+int ExpClientiModel::stored(int row) const {
+    // Before the i-th erased card (0-based) stand erased_[i] - i grid rows, so
+    // grid row `row` comes after the erased cards with that many rows or
+    // fewer before them, and its stored row is that many further on.
+    int lo = 0, hi = int(erased_.size());
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (erased_[std::size_t(mid)] - mid <= row)
+            lo = mid + 1;
+        else
+            hi = mid;
     }
+    return row + lo;
+}
+
+QString ExpClientiModel::Text(int row, int column) const {
+    if (column == 0)
+        return row >= 0 && row < filledRows() ? QString::number(stored(row) + 1) : QString();
     const Cell cell = CellAt(row, column);
     return cell.edited ? *cell.edited : CodePage::FromWin1252(cell.win1252);
 }
-
 QVariant ExpClientiModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
         return {};
@@ -141,73 +211,89 @@ bool ExpClientiModel::setData(const QModelIndex& index, const QVariant& value, i
 void ExpClientiModel::BeginLoad(int count) {
     beginResetModel();
     edits_.clear();
-    blocks_.clear();
-    blockUsed_ = BlockSize;
-    rows_.assign(std::size_t(count), Row{});
+    rows_.Clear();
+    erased_.clear();
+    filling_ = GridRows::Builder();
+    rowCount_ = count;
+    loadCount_ = count;
 }
 
-void ExpClientiModel::EndLoad(int filled) {
-    if (filled >= 0 && std::size_t(filled) < rows_.size())
-        rows_.resize(filled > 0 ? std::size_t(filled) : std::size_t(ExpClienti::DesignedRows));
+void ExpClientiModel::SetRow(int row, const TScheda& scheda) {
+    if (row != rows_.Rows() + filling_.Rows() || row >= loadCount_)
+        return; // rows come in order, one after the other
+    if (IsErased(scheda))
+        erased_.push_back(row);
+    char* out = filling_.Reserve(MaxRowBytes);
+    filling_.Commit(putRow(scheda, out));
+}
+
+void ExpClientiModel::EndLoad() {
+    rows_.Append(std::move(filling_));
+    rowCount_ = loadCount_ - int(erased_.size());
+    if (rowCount_ <= 0)
+        rowCount_ = ExpClienti::DesignedRows;
     endResetModel();
 }
 
 bool ExpClientiModel::Load(TArchivio& archivio) {
     bool loading = false;
-    int filled = -1; // rows filled, once the whole archive was read
+    bool ok = true;
     try {
         const int count = archivio.Count();
+        if (count > ExpClienti::MaxRows)
+            return false;
         if (count > 0) {
             BeginLoad(count);
             loading = true;
-            TScheda scheda;
-            int row = 0;
-            for (int i = 0; i < count; ++i) {
-                archivio.Read(scheda);
-                if (!IsErased(scheda))
-                    SetRow(row++, scheda, archivio.Position());
+            // One lock for the whole load: no card changes under it, and the
+            // runs read the file side by side without locks of their own.
+            TArchivio::ReadPass pass(archivio);
+            const int threads =
+                int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(MostRuns)));
+            const int runs = std::clamp(count / RunCards, 1, threads);
+            // Every run but the last covers whole blocks of rows.
+            const long long perRun = (count / runs + GridRows::BlockRows - 1) /
+                                     GridRows::BlockRows * GridRows::BlockRows;
+            std::vector<Run> parts(static_cast<std::size_t>(runs));
+            for (int i = 0; i < runs; ++i) {
+                parts[std::size_t(i)].first = int(std::min<long long>(count, i * perRun));
+                parts[std::size_t(i)].end =
+                    i + 1 == runs ? count : int(std::min<long long>(count, (i + 1) * perRun));
             }
-            filled = row;
+            // The first run here, each other one on a thread of its own; a
+            // run that gets no thread is done here too.
+            std::vector<std::thread> workers;
+            std::vector<Run*> here{&parts[0]};
+            for (std::size_t i = 1; i < parts.size(); ++i) {
+                try {
+                    workers.emplace_back(loadRun, std::cref(archivio), std::ref(parts[i]));
+                } catch (const std::system_error&) {
+                    here.push_back(&parts[i]);
+                }
+            }
+            for (Run* run : here)
+                loadRun(archivio, *run);
+            for (std::thread& t : workers)
+                t.join();
+            // The rows up to the first card that could not be read, as a
+            // load card by card would have left them.
+            for (Run& run : parts) {
+                rows_.Append(std::move(run.rows));
+                erased_.insert(erased_.end(), run.erased.begin(), run.erased.end());
+                if (run.failedAt >= 0) {
+                    ok = false;
+                    break;
+                }
+            }
         }
     } catch (const EArchivio&) {
+        ok = false;
+    } catch (const std::bad_alloc&) {
+        ok = false; // memory ran out part-way: as for any load that fails
     }
     if (loading)
-        EndLoad(filled);
-    return !loading || filled >= 0;
-}
-
-char* ExpClientiModel::reserveText(std::size_t bytes) {
-    if (blockUsed_ + bytes > BlockSize) {
-        blocks_.emplace_back(new char[BlockSize]);
-        blockUsed_ = 0;
-    }
-    char* at = blocks_.back().get() + blockUsed_;
-    blockUsed_ += bytes;
-    return at;
-}
-
-void ExpClientiModel::SetRow(int row, const TScheda& scheda, int number) {
-    // Room for the longest row; what the row leaves unused goes back.
-    char* const start = reserveText(MaxRowBytes);
-    char* out = start;
-    Row& r = rows_[std::size_t(row)];
-    for (int c = 0; c < TextColumns; ++c) {
-        const ExpClienti::Column& col = Columns[c + 1];
-        char* const cell = out;
-        const QByteArrayView first = trimmedBytes(scheda, col.campo);
-        std::memcpy(out, first.data(), std::size_t(first.size()));
-        out += first.size();
-        if (col.campoAfter != ExpClienti::NoCampo) {
-            const QByteArrayView after = trimmedBytes(scheda, col.campoAfter);
-            *out++ = ' ';
-            std::memcpy(out, after.data(), std::size_t(after.size()));
-            out += after.size();
-        }
-        r.length[c] = std::uint8_t(out - cell);
-    }
-    r.text = start;
-    blockUsed_ -= MaxRowBytes - std::size_t(out - start);
-    r.number = number;
+        EndLoad();
+    return ok;
 }
 
 const QString* ExpClientiModel::editedAt(int row, int column) const {
@@ -223,24 +309,25 @@ ExpClientiModel::Cell ExpClientiModel::CellAt(int row, int column) const {
         return cell;
     if ((cell.edited = editedAt(row, column)))
         return cell;
-    const Row& r = rows_[std::size_t(row)];
-    if (!r.text)
+    if (row >= filledRows())
         return cell;
-    const char* at = r.text;
+    const unsigned char* r = rows_.Row(stored(row));
+    const char* at = reinterpret_cast<const char*>(r + GridRows::Cells);
     for (int c = 0; c < column - 1; ++c)
-        at += r.length[c];
-    cell.win1252 = QByteArrayView(at, r.length[column - 1]);
+        at += r[c];
+    cell.win1252 = QByteArrayView(at, r[column - 1]);
     return cell;
 }
 
 void ExpClientiModel::RowCells(int row, std::array<Cell, TextColumns>& cells) const {
-    const Row& r = rows_[std::size_t(row)];
-    const char* at = r.text;
+    const bool filled = row >= 0 && row < filledRows();
+    const unsigned char* r = filled ? rows_.Row(stored(row)) : nullptr;
+    const char* at = filled ? reinterpret_cast<const char*>(r + GridRows::Cells) : nullptr;
     for (int c = 0; c < TextColumns; ++c) {
         cells[c].edited = editedAt(row, c + 1);
-        cells[c].win1252 = at ? QByteArrayView(at, r.length[c]) : QByteArrayView();
-        if (at)
-            at += r.length[c];
+        cells[c].win1252 = filled ? QByteArrayView(at, r[c]) : QByteArrayView();
+        if (filled)
+            at += r[c];
     }
 }
 
@@ -248,5 +335,5 @@ std::size_t ExpClientiModel::MemoryUsed() const {
     std::size_t edits = 0;
     for (auto it = edits_.cbegin(); it != edits_.cend(); ++it)
         edits += sizeof(qint64) + sizeof(QString) + std::size_t(it.value().size()) * 2;
-    return rows_.capacity() * sizeof(Row) + blocks_.size() * BlockSize + edits;
+    return rows_.MemoryUsed() + erased_.capacity() * sizeof(int) + edits;
 }

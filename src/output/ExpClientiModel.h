@@ -1,10 +1,11 @@
 #pragma once
 // The rows of the export window's grid: every card of the archive, one row
-// each, held as the archive's own Windows-1252 bytes so that a large archive
-// costs little more memory than its texts. Cells the user edits are kept
-// apart, as typed; the archive never sees them.
+// each, held as the archive's own Windows-1252 bytes, compressed in blocks of
+// rows (GridRows) so that a large archive costs a fraction of its texts.
+// Cells the user edits are kept apart, as typed; the archive never sees them.
 
 #include "archive/Scheda.h"
+#include "output/GridRows.h"
 
 #include <QAbstractTableModel>
 #include <QByteArrayView>
@@ -33,6 +34,10 @@ struct Column {
 
 inline constexpr int ColumnCount = 26;
 inline constexpr int DesignedRows = 10;
+// The most cards the grid holds. An archive claiming more (a damaged or
+// sparse file of terabytes) cannot be held whole, and its loading fails as
+// any other would.
+inline constexpr int MaxRows = 4'000'000;
 
 // Column 0 is the card's position; columns 1 to 25 are also the columns of
 // the spreadsheet, whose headers and widths are not the grid's.
@@ -57,22 +62,25 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Loading: BeginLoad(count) makes `count` empty rows, SetRow fills them
-    // in order with each card and its number in the archive, EndLoad tells
-    // the views. Rows not reached stay empty; EndLoad(filled) drops them
-    // (erased cards take no row), keeping the designed empty rows when no
-    // row was filled.
+    // with the archive's cards in order from the first, EndLoad tells the
+    // views. Rows not reached stay empty. An erased card takes no row: the
+    // rows after it move up, each showing its own card's number, and when
+    // every card is erased the designed empty rows stay.
     void BeginLoad(int count);
-    void SetRow(int row, const TScheda& scheda, int number);
-    void EndLoad(int filled = -1);
+    void SetRow(int row, const TScheda& scheda);
+    void EndLoad();
     // The whole load from an open archive: one row per card counted at the
-    // start that is not erased, in archive order, each with its number; an
-    // archive without such cards keeps the designed empty rows. A card added
-    // meanwhile waits for the next load, and one gone since fails the read.
-    // False when the archive failed: the rows filled so far stay.
+    // start that is not erased, in archive order; an empty archive keeps the
+    // designed empty rows.
+    // A card added meanwhile waits for the next load, and one gone since fails
+    // the read. False when the archive failed: the rows before the first card
+    // that could not be read stay. The cards are read under one shared lock
+    // for the whole load, in runs on several threads at once.
     bool Load(TArchivio& archivio);
 
     // One cell as the export writes it: either the card's bytes in
-    // Windows-1252, or, for a cell the user edited, the text as typed.
+    // Windows-1252, or, for a cell the user edited, the text as typed. The
+    // bytes stay valid until the next call for a row of another block.
     struct Cell {
         QByteArrayView win1252;
         const QString* edited = nullptr;
@@ -82,26 +90,27 @@ public:
     void RowCells(int row, std::array<Cell, ExpClienti::ColumnCount - 1>& cells) const;
     QString Text(int row, int column) const;
 
-    // The bytes the rows take (texts, row table, edits), for the benchmark.
+    // The bytes the rows take (texts, block table, edits), for the benchmark.
     std::size_t MemoryUsed() const;
 
 private:
     static constexpr int TextColumns = ExpClienti::ColumnCount - 1;
+    static_assert(TextColumns == GridRows::Cells);
 
-    struct Row {
-        const char* text = nullptr; // the 25 cells back to back
-        int number = 0;             // the card's number in the archive; 0 for an empty row
-        std::array<std::uint8_t, TextColumns> length{};
-    };
-
-    char* reserveText(std::size_t bytes);
     const QString* editedAt(int row, int column) const;
     static qint64 key(int row, int column) {
         return qint64(row) * ExpClienti::ColumnCount + column;
     }
 
-    std::vector<Row> rows_;
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    std::size_t blockUsed_ = 0;
+    // The stored row (the card's index in the archive) of a grid row below
+    // filledRows().
+    int stored(int row) const;
+    int filledRows() const { return rows_.Rows() - int(erased_.size()); }
+
+    int rowCount_ = ExpClienti::DesignedRows;
+    int loadCount_ = 0;         // the cards counted when the load began
+    GridRows rows_;             // a row for every card read, erased ones included
+    GridRows::Builder filling_; // rows given by SetRow, until EndLoad
+    std::vector<int> erased_;   // the stored rows of the erased cards, in order
     QHash<qint64, QString> edits_;
 };

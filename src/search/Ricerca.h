@@ -71,13 +71,6 @@ private:
     qsizetype longest_ = 0;
 };
 
-// One listed card: its list line in the archive's code page and its 1-based
-// number.
-struct Voce {
-    QByteArray line;
-    int position = 0;
-};
-
 // Scans every card of the open archive in file order, from its current index,
 // and adds each one that is not erased and `listed` accepts as its line (`last` the last column);
 // then puts the lines in list order, those equal but for the case of their
@@ -85,8 +78,5 @@ struct Voce {
 // then holds, in order, the cards read before the failure.
 bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
             Elenco& out);
-// The same, each line in a buffer of its own.
-bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
-            std::vector<Voce>& out);
 
 } // namespace Ricerca

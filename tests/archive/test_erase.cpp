@@ -128,6 +128,31 @@ private slots:
         }
     }
 
+    // Long runs of erased slots that the file system keeps as holes (a file
+    // grown without writing) are stepped over both ways, and give the same
+    // cards as reading them would.
+    void findCardStepsOverHoles() {
+        ScratchFolder folder;
+        constexpr qint64 Cards = 200000, Middle = 123457;
+        {
+            QFile f(folder.file(Archive));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(named("A"));
+            QVERIFY(f.resize(Cards * SchedaSize));
+            QVERIFY(f.seek((Middle - 1) * SchedaSize));
+            f.write(named("M"));
+        }
+        TArchivio a;
+        a.Open(ArchivePath());
+        TScheda s;
+        QCOMPARE(a.FindCard(1, +1, s), int(Middle));
+        QCOMPARE(GetField(s, Campo::Cliente), QStringLiteral("M"));
+        QCOMPARE(a.FindCard(int(Middle), +1, s), 0);
+        QCOMPARE(a.FindCard(int(Cards) - 1, -1, s), int(Middle));
+        QCOMPARE(a.FindCard(int(Middle) - 2, -1, s), 1);
+        QCOMPARE(GetField(s, Campo::Cliente), QStringLiteral("A"));
+    }
+
     // Another copy of the program reading while this one erases sees every
     // card either whole or erased, never half of each.
     void aCardBeingErasedReadsWholeOrErased() {

@@ -1,0 +1,216 @@
+// rubricora-cli on archives of 10,000 and 100,000 cards (BENCH_CARDS adds
+// larger ones): its search, export and verify, each against the same work
+// done by the window, measured round by round in the same process. The
+// command runs in-process, as the executable runs it, writing to /dev/null
+// (or to a file for -o); the window's figure is its own handler.
+//
+// Targets: every command within 1.5 x the window's work. Verify has no window
+// of its own: its window work is the export window's load, the one window
+// action that reads every field of every card.
+
+#include "BenchSupport.h"
+#include "VariedCards.h"
+
+#include "archive/Archivio.h"
+#include "card/TfrmClienti.h"
+#include "cli/Cli.h"
+#include "output/TfrmExpClienti.h"
+#include "platform/Messages.h"
+#include "platform/ProgramFolder.h"
+#include "search/TfrmRicontatta.h"
+#include "search/TfrmTrovaClienti.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int Repeats = 5;
+constexpr double Target = 1.5;
+
+int listed(QWidget* w) {
+    return w->findChild<QListView*>(QStringLiteral("lstRecords"))->model()->rowCount();
+}
+
+// One command, in-process, its output thrown away (or written to its -o
+// file). Returns its exit status.
+int command(const QStringList& arguments) {
+    QBuffer in;
+    in.open(QIODevice::ReadOnly);
+    QFile out(QStringLiteral("/dev/null"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        qFatal("cannot open /dev/null");
+    return Cli::Run(QStringList{QStringLiteral("rubricora-cli")} + arguments, {in, out, out});
+}
+
+struct Pair {
+    std::vector<double> window, cli;
+};
+
+int runOne(int cards, const QString& folder) {
+    SetProgramFolderOverride(folder);
+    const QString archive = ArchivePath();
+    Bench::WriteVariedArchive(archive, cards);
+    for (int i = 0; i < 2; ++i) // into the page cache
+        Bench::ReadWhole(archive);
+    const QString csv = folder + QStringLiteral("/clienti.csv");
+    const QString xls = folder + QStringLiteral("/copia.xls");
+
+    TfrmClienti card;
+    Pair all, named, recall, exportXls, exportCsv, verify;
+    int allLines = 0, namedLines = 0, recallLines = 0;
+    auto expect = [](int status, int wanted, const char* what) {
+        if (status != wanted)
+            qFatal("%s ended with %d", what, status);
+    };
+    for (int round = 0; round < Repeats; ++round) {
+        // Cerca with no filter, then with a name's piece.
+        for (const bool filtered : {false, true}) {
+            TfrmTrovaClienti w(&card);
+            w.show();
+            QApplication::processEvents();
+            if (filtered)
+                w.findChild<QLineEdit*>(QStringLiteral("txtCliente"))->setText(QStringLiteral("ross"));
+            Pair& p = filtered ? named : all;
+            p.window.push_back(Bench::TimeMs([&] {
+                QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnCerca")),
+                                  Qt::LeftButton);
+                QApplication::processEvents();
+            }));
+            (filtered ? namedLines : allLines) = listed(&w);
+            p.cli.push_back(Bench::TimeMs([&] {
+                expect(filtered ? command({QStringLiteral("search"), QStringLiteral("--cliente"),
+                                           QStringLiteral("ross")})
+                                : command({QStringLiteral("search")}),
+                       0, "search");
+            }));
+        }
+        if (allLines != cards)
+            qFatal("the search listed %d cards, not %d", allLines, cards);
+
+        // The re-contact list, filled as the window is shown.
+        {
+            TfrmRicontatta w(&card);
+            recall.window.push_back(Bench::TimeMs([&] {
+                w.show();
+                QApplication::processEvents();
+            }));
+            recallLines = listed(&w);
+            recall.cli.push_back(Bench::TimeMs([&] {
+                expect(command({QStringLiteral("search"), QStringLiteral("--ricontattare")}), 0,
+                       "search --ricontattare");
+            }));
+        }
+
+        // The export window: the grid's load, then the export of the file.
+        {
+            Messages::MessageHook hook;
+            hook.answers = {true, false};
+            double load = 0;
+            const double both = Bench::TimeMs([&] {
+                TfrmExpClienti w;
+                load = Bench::TimeMs([&] {
+                    w.show();
+                    QApplication::processEvents();
+                });
+                w.findChild<QToolButton*>(QStringLiteral("cmdEsporta"))->click();
+            });
+            if (hook.shown.size() != 2)
+                qFatal("the window's export failed");
+            exportXls.window.push_back(both);
+            exportCsv.window.push_back(both);
+            verify.window.push_back(load);
+        }
+        exportXls.cli.push_back(Bench::TimeMs([&] {
+            expect(command({QStringLiteral("export"), QStringLiteral("--format"),
+                            QStringLiteral("xls"), QStringLiteral("-o"), xls}),
+                   0, "export xls");
+        }));
+        exportCsv.cli.push_back(Bench::TimeMs([&] {
+            expect(command({QStringLiteral("export"), QStringLiteral("--format"),
+                            QStringLiteral("csv"), QStringLiteral("-o"), csv}),
+                   0, "export csv");
+        }));
+        verify.cli.push_back(Bench::TimeMs([&] {
+            const int status = command({QStringLiteral("verify")});
+            if (status != 0 && status != 1)
+                qFatal("verify ended with %d", status);
+        }));
+    }
+    if (QFileInfo(xls).size() != QFileInfo(TfrmExpClienti::ExportPath()).size())
+        qFatal("the command's spreadsheet is not the window's");
+
+    std::printf("%d cards: archive %.1f MB\n", cards, double(QFileInfo(archive).size()) / 1048576);
+    Bench::Targets targets;
+    struct Row {
+        const char* what;
+        const char* window;
+        const Pair& pair;
+        int lines;
+    };
+    const Row rows[] = {
+        {"search", "Cerca, no filter", all, allLines},
+        {"search --cliente ross", "Cerca, name filter", named, namedLines},
+        {"search --ricontattare", "re-contact list shown", recall, recallLines},
+        {"export --format xls -o", "export window load + export", exportXls, -1},
+        {"export --format csv -o", "export window load + export", exportCsv, -1},
+        {"verify", "export window load", verify, -1},
+    };
+    for (const Row& r : rows) {
+        const double c = Bench::Median(r.pair.cli), w = Bench::Median(r.pair.window);
+        std::printf("  %-24s %8.1f ms  %-28s %8.1f ms  %5.2f x", r.what, c, r.window, w, c / w);
+        if (r.lines >= 0)
+            std::printf("  (%d lines)", r.lines);
+        std::printf("\n");
+        targets.Check(QStringLiteral("%1 at %2 cards").arg(QLatin1String(r.what)).arg(cards), c,
+                      Target * w,
+                      QStringLiteral("%1 ms within %2 x the window's %3 ms")
+                          .arg(c, 0, 'f', 1)
+                          .arg(Target)
+                          .arg(w, 0, 'f', 1));
+    }
+    std::fflush(stdout);
+    SetProgramFolderOverride(QString());
+    return targets.AllMet() ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 2 && args[1] == QLatin1String("--child"))
+        return runOne(args[2].toInt(), args[3]);
+    // Each size in a process of its own.
+    Bench::Scratch scratch(QStringLiteral("cli"));
+    QStringList missed;
+    for (int cards : Bench::Sizes(argc, argv)) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), QString::number(cards), scratch.path()});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+            (child.exitCode() != 0 && child.exitCode() != 2))
+            qFatal("the run at %d cards failed", cards);
+        if (child.exitCode() == 2)
+            missed << QString::number(cards);
+    }
+    if (missed.isEmpty())
+        std::printf("bench_cli: every target met\n");
+    else
+        std::printf("bench_cli: targets MISSED at %s cards\n",
+                    qPrintable(missed.join(QStringLiteral(", "))));
+    return 0;
+}
