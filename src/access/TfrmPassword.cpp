@@ -6,6 +6,8 @@
 #include "access/PasswordFile.h"
 #include "access/TfrmCambiaPassword.h"
 #include "card/TfrmClienti.h"
+#include "platform/InputField.h"
+#include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
@@ -33,10 +35,7 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QWidget(parent) {
     using namespace AccessLook;
     setObjectName(QStringLiteral("frmPassword"));
     Window::SetupFixed(this, QStringLiteral(" Rubricora - Autenticazione"), Width, Height);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    Look::SetRole(this, "white");
 
     auto* panContainer = new QWidget(this);
     panContainer->setObjectName(QStringLiteral("panContainer"));
@@ -50,11 +49,11 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QWidget(parent) {
     QFrame* shpAvviso = WhiteBox(panContainer, "shpAvviso", QRect(10, 124, Width - 20, 58));
     Label(shpAvviso, "lblRigo03",
           QStringLiteral("Per il primo accesso dopo ogni installazione del software,"), Verdana(12),
-          QRect(8, 9, Width - 36, 18), Crimson);
+          QRect(8, 9, Width - 36, 18), true);
     Label(shpAvviso, "lblRigo04",
           QStringLiteral("usare la password \"%1\" (senza le virgolette).")
               .arg(QString::fromUtf8(BuildSettings::InitialPassword)),
-          Verdana(12), QRect(8, 30, Width - 36, 18), Crimson);
+          Verdana(12), QRect(8, 30, Width - 36, 18), true);
 
     Label(panContainer, "lblRigo05", QStringLiteral("Immettere la password e premere OK."),
           Verdana(12), QRect(14, 204, Width - 28, 18));
@@ -64,6 +63,7 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QWidget(parent) {
 
     txtPassword_ = PasswordField(panContainer, "txtPassword", QRect(84, 246, 252, 36));
     txtPassword_->installEventFilter(this);
+    InputField::Of(txtPassword_)->setEnterAction([this] { txtPasswordEnter(); });
     connect(txtPassword_, &QLineEdit::textChanged, this, &TfrmPassword::txtPasswordChange);
 
     cmdOK_ = Button(panContainer, "cmdOK", QStringLiteral("OK"), QRect(348, 246, 76, 36));
@@ -107,16 +107,6 @@ void TfrmPassword::closeEvent(QCloseEvent* event) {
 bool TfrmPassword::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtPassword_) {
         switch (event->type()) {
-        case QEvent::FocusIn:
-            AccessLook::HighlightOf(txtPassword_)->show();
-            break;
-        case QEvent::FocusOut:
-            AccessLook::HighlightOf(txtPassword_)->hide();
-            break;
-        case QEvent::KeyPress:
-            if (txtPasswordKeyDown(static_cast<QKeyEvent*>(event)->key()))
-                return true;
-            break;
         case QEvent::KeyRelease:
             txtPasswordChange();
             break;
@@ -136,13 +126,10 @@ void TfrmPassword::txtPasswordChange() {
 }
 
 // Enter confirms the password, as OK does, but only a non-blank one; it
-// never moves the focus out of the field. True when the key was used.
-bool TfrmPassword::txtPasswordKeyDown(int key) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
+// never moves the focus out of the field.
+void TfrmPassword::txtPasswordEnter() {
     if (!TextRules::Trim(txtPassword_->text()).isEmpty())
         cmdOKClick();
-    return true;
 }
 
 void TfrmPassword::cmdOKClick() {

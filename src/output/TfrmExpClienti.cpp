@@ -3,8 +3,11 @@
 #include "archive/Archivio.h"
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
+#include "platform/Drawing.h"
+#include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
+#include "platform/StatusLine.h"
 #include "platform/Window.h"
 
 #include <QApplication>
@@ -43,9 +46,6 @@ constexpr int GridTop = 84, GridW = 821, GridH = 409;
 constexpr int StatusTop = 501, StatusH = 26;
 constexpr int RowH = 21;
 
-const QColor LightGrey(0xE4, 0xE4, 0xE4);
-const QColor PanelGrey(0xF0, 0xF0, 0xF0);
-const QColor SlateBlue(0x4A, 0x5F, 0x80);
 const QColor ExcelGreen(0x1E, 0x71, 0x45);
 
 // The grid. Exporting takes what the cells hold, so a cell still being
@@ -63,8 +63,7 @@ public:
 
 // A transparent picture of w x h drawn by `draw` with an antialiased painter.
 template <typename Draw> QPixmap picture(int w, int h, Draw&& draw) {
-    QPixmap pixmap(w, h);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = Drawing::Canvas(w, h);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     draw(p);
@@ -164,17 +163,14 @@ QPixmap doorPicture(int size) {
 TfrmExpClienti::TfrmExpClienti(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmExpClienti"));
     Window::SetupFixed(this, Caption, WindowW, WindowH);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, LightGrey);
-    setPalette(pal);
-    watchForClearing(this);
+    Look::SetRole(this, "exportWindow");
+    status_ = new StatusLine(this);
+    status_->clearOver(this);
 
     QFrame* panel = Window::Box(
-        this, "panContainer", PanelGrey,
-        QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH),
-        QStringLiteral("background: #F0F0F0; border: 1px solid #B4B4B4; border-radius: 4px;"));
-    watchForClearing(panel);
+        this, "panContainer", Look::Of(Look::Colour::PanelGrey),
+        QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH), "exportPanel");
+    status_->clearOver(panel);
 
     buildHeader(panel);
     buildGrid(panel);
@@ -188,9 +184,8 @@ QString TfrmExpClienti::ExportPath() {
 void TfrmExpClienti::buildHeader(QWidget* panel) {
     QFrame* strip = Window::Box(panel, "shpIntestazione", Qt::white,
                                 QRect(Margin, Margin, PanelW - 2 * Margin, HeaderH),
-                                QStringLiteral("background: white; border: 1px solid #C8C8C8; "
-                                               "border-radius: 4px;"));
-    watchForClearing(strip);
+                                "exportHeader");
+    status_->clearOver(strip);
 
     auto* banner = new QLabel(strip);
     banner->setObjectName(QStringLiteral("imgBanner"));
@@ -239,11 +234,7 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    grid->setStyleSheet(QStringLiteral(
-        "QTableView { background: white; alternate-background-color: #EEF3F9; "
-        "gridline-color: #D5DCE4; border: 1px solid #A9B6C6; }"
-        "QHeaderView::section { background: #E3E9F0; border: none; "
-        "border-right: 1px solid #C3CCD7; border-bottom: 1px solid #C3CCD7; padding: 2px 4px; }"));
+    Look::SetRole(grid, "grid");
 
     QHeaderView* rows = grid->verticalHeader();
     rows->setVisible(false);
@@ -258,56 +249,32 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
     for (int c = 0; c < ExpClienti::ColumnCount; ++c)
         grid->setColumnWidth(c, ExpClienti::Columns[c].width);
 
-    watchForClearing(grid);
-    watchForClearing(grid->viewport());
-    watchForClearing(header);
-    watchForClearing(header->viewport());
+    status_->clearOver(grid);
+    status_->clearOver(grid->viewport());
+    status_->clearOver(header);
+    status_->clearOver(header->viewport());
 }
 
 void TfrmExpClienti::buildStatus(QWidget* panel) {
     QFrame* strip =
-        Window::Box(panel, "shpInfo", SlateBlue, QRect(Margin, StatusTop, GridW, StatusH),
-                    QStringLiteral("background: #4A5F80; border-radius: 3px;"));
-    watchForClearing(strip);
+        Window::Box(panel, "shpInfo", Look::Of(Look::Colour::SlateBlue),
+                    QRect(Margin, StatusTop, GridW, StatusH), "strip");
+    status_->clearOver(strip);
     panInfo_ = new QLabel(StatusStart, strip);
     panInfo_->setObjectName(QStringLiteral("panInfo"));
     panInfo_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
-    panInfo_->setStyleSheet(QStringLiteral("color: white;"));
+    Look::SetRole(panInfo_, "status");
     panInfo_->setGeometry(8, 0, GridW - 16, StatusH);
     panInfo_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    status_->setLine(panInfo_);
 }
 
 QToolButton* TfrmExpClienti::makeButton(QWidget* parent, const char* name, const QString& hint,
                                         const QPixmap& picture) {
     QToolButton* b = Window::PictureButton(parent, name, hint, QIcon(picture));
-    b->setIconSize(picture.size());
-    b->installEventFilter(this);
-    hints_.insert(b, hint);
+    b->setIconSize(picture.deviceIndependentSize().toSize());
+    status_->hint(b, hint);
     return b;
-}
-
-void TfrmExpClienti::watchForClearing(QWidget* w) {
-    w->setMouseTracking(true);
-    w->installEventFilter(this);
-    clearing_ << w;
-}
-
-bool TfrmExpClienti::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove) {
-        auto it = hints_.constFind(watched);
-        if (it != hints_.constEnd()) {
-            panInfo_->setText(*it);
-        } else if (clearing_.contains(watched)) {
-            // A move the button under the pointer passed on to its parent
-            // must not undo the button's hint.
-            auto* w = static_cast<QWidget*>(watched);
-            const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-            QWidget* child = w->childAt(pos);
-            if (!child || !hints_.contains(child))
-                panInfo_->clear();
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmExpClienti::showEvent(QShowEvent* event) {

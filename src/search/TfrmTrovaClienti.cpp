@@ -1,7 +1,9 @@
 #include "search/TfrmTrovaClienti.h"
 
 #include "archive/Archivio.h"
-#include "platform/Highlight.h"
+#include "platform/Drawing.h"
+#include "platform/InputField.h"
+#include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "search/Ricerca.h"
@@ -60,7 +62,7 @@ TfrmTrovaClienti::TfrmTrovaClienti(TfrmClienti* frmClienti, QWidget* parent)
     lblTrovate_->setObjectName(QStringLiteral("lblTrovate"));
     lblTrovate_->setGeometry(150, 482, 530, 32);
     lblTrovate_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
-    lblTrovate_->setStyleSheet(QStringLiteral("color: #008B8B;"));
+    Look::SetRole(lblTrovate_, "notice");
     panContainer_->hide();
     setTabOrder(txtTrova_, btnTrova_);
     setTabOrder(btnTrova_, lstRecords_);
@@ -86,7 +88,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
         auto* label = new QLabel(QString::fromUtf8(lines[i][1]), panAvvio_);
         label->setObjectName(QLatin1String(lines[i][0]));
         label->setFont(hint);
-        label->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+        Look::SetRole(label, "caption");
         label->setGeometry(16, 58 + 20 * i, 801, 20);
     }
 
@@ -100,7 +102,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
         auto* label = new QLabel(QString::fromUtf8(filter.caption), panAvvio_);
         label->setObjectName(QStringLiteral("lbl") + QLatin1String(filter.name + 3));
         label->setFont(caption);
-        label->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+        Look::SetRole(label, "caption");
         label->setGeometry(x, y, w, CaptionH);
 
         Filter& f = filters_[i];
@@ -108,9 +110,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
         f.edit->setObjectName(QLatin1String(filter.name));
         f.edit->setFont(field);
         f.edit->setGeometry(x, y + CaptionH + 1, w, FieldH);
-        f.edit->installEventFilter(this);
-        f.highlight = new Highlight(f.edit);
-        f.highlight->setObjectName(QStringLiteral("eff") + QLatin1String(filter.name + 3));
+        f.field = new InputField(f.edit, {});
         if (previous)
             setTabOrder(previous, f.edit);
         previous = f.edit;
@@ -120,18 +120,13 @@ void TfrmTrovaClienti::buildFilterPanel() {
     auto* imgLente = new QLabel(panAvvio_);
     imgLente->setObjectName(QStringLiteral("imgLente"));
     imgLente->setGeometry(24, 150, 100, 100);
-    QPixmap lente(100, 100);
-    lente.fill(Qt::transparent);
-    {
-        QPainter p(&lente);
-        p.setRenderHint(QPainter::Antialiasing);
+    imgLente->setPixmap(Drawing::Square(100, 100, [](QPainter& p) {
         p.setPen(QPen(QColor(0x4A, 0x5F, 0x80), 9, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(QColor(0xD6, 0xE6, 0xF5));
         p.drawEllipse(QPointF(42, 42), 28, 28);
         p.setPen(QPen(QColor(0x3A, 0x4D, 0x6B), 14, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(64, 64), QPointF(88, 88));
-    }
-    imgLente->setPixmap(lente);
+    }));
 
     btnAnnulla_ =
         makeButton(panAvvio_, "btnAnnulla", QStringLiteral("Chiudi"), QRect(16, 482, 120, 32));
@@ -139,13 +134,15 @@ void TfrmTrovaClienti::buildFilterPanel() {
         makeButton(panAvvio_, "btnCerca", QStringLiteral("Cerca"), QRect(697, 482, 120, 32));
     setTabOrder(previous, btnAnnulla_);
     setTabOrder(btnAnnulla_, btnCerca_);
+    for (int i = 0; i < FilterCount; ++i)
+        filters_[i].field->setEnterFocus(filters_[(i + 1) % FilterCount].edit);
 
     lblAttendere_ = new QLabel(QStringLiteral("Ricerca schede in corso. Attendere..."), panAvvio_);
     lblAttendere_->setObjectName(QStringLiteral("lblAttendere"));
     lblAttendere_->setGeometry(150, 482, 533, 32);
     lblAttendere_->setAlignment(Qt::AlignCenter);
     lblAttendere_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
-    lblAttendere_->setStyleSheet(QStringLiteral("color: #008B8B;"));
+    Look::SetRole(lblAttendere_, "notice");
     lblAttendere_->hide();
 
     connect(btnCerca_, &QPushButton::clicked, this, &TfrmTrovaClienti::btnCercaClick);
@@ -157,13 +154,6 @@ void TfrmTrovaClienti::FormShow() {
     filters_[0].edit->setFocus(Qt::OtherFocusReason);
 }
 
-int TfrmTrovaClienti::filterIndexOf(QObject* watched) const {
-    for (int i = 0; i < FilterCount; ++i)
-        if (filters_[i].edit == watched)
-            return i;
-    return -1;
-}
-
 bool TfrmTrovaClienti::eventFilter(QObject* watched, QEvent* event) {
     if (watched == btnCerca_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -171,27 +161,6 @@ bool TfrmTrovaClienti::eventFilter(QObject* watched, QEvent* event) {
         // the search runs.
         lblAttendere_->show();
         lblAttendere_->repaint();
-    }
-    const int i = filterIndexOf(watched);
-    if (i >= 0) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            filters_[i].highlight->show();
-            break;
-        case QEvent::FocusOut:
-            filters_[i].highlight->hide();
-            break;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                filters_[(i + 1) % FilterCount].edit->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
     }
     return ClientListWindow::eventFilter(watched, event);
 }
