@@ -9,12 +9,45 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 enum class Campo : int {
-    Cliente, DataNasc, ComuneNasc, ProvNasc, Sesso, Recapito, IndirizzoRes, ProvRes,
-    ComuneRes, CapRes, Estremi, TelCasa, TelUff, TelCel, Fax, Email, CodFisc, Carta,
-    ScadeCarta, PartitaIva, Iban, Documento, Occupazione, Civile, Titoli, Prodotti, Zona,
-    Questioni, Note, Ricontatta, File01, File02, File03, Desc01, Desc02, Desc03,
+    Cliente,
+    DataNasc,
+    ComuneNasc,
+    ProvNasc,
+    Sesso,
+    Recapito,
+    IndirizzoRes,
+    ProvRes,
+    ComuneRes,
+    CapRes,
+    Estremi,
+    TelCasa,
+    TelUff,
+    TelCel,
+    Fax,
+    Email,
+    CodFisc,
+    Carta,
+    ScadeCarta,
+    PartitaIva,
+    Iban,
+    Documento,
+    Occupazione,
+    Civile,
+    Titoli,
+    Prodotti,
+    Zona,
+    Questioni,
+    Note,
+    Ricontatta,
+    File01,
+    File02,
+    File03,
+    Desc01,
+    Desc02,
+    Desc03,
 };
 
 struct CampoDef {
@@ -53,12 +86,18 @@ constexpr bool CampiContigui() {
 }
 static_assert(CampiContigui(), "the slots must lie back to back and fill the record");
 
-inline constexpr const CampoDef& Def(Campo c) { return CampiScheda[static_cast<int>(c)]; }
+inline constexpr const CampoDef& Def(Campo c) {
+    return CampiScheda[static_cast<int>(c)];
+}
 
 struct TScheda {
     std::array<unsigned char, SchedaSize> bytes{};
 };
 static_assert(sizeof(TScheda) == 3372, "a card is exactly 3372 bytes");
+// A card may also be read where its bytes already lie (a mapped archive, a
+// read buffer), at any address.
+static_assert(alignof(TScheda) == 1 && std::is_trivially_copyable_v<TScheda> &&
+              std::is_standard_layout_v<TScheda>);
 
 // Stores text into a slot: trimmed (codes <= 32 at both ends), at most 255
 // characters, in Windows-1252 with "?" for what it cannot hold, cut to the

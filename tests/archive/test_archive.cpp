@@ -21,12 +21,18 @@
 
 namespace {
 
-TScheda fromBytes(const QByteArray& bytes) { return AsCard<TScheda>(bytes); }
-QByteArray toBytes(const TScheda& s) { return BytesOf(s); }
+TScheda fromBytes(const QByteArray& bytes) {
+    return AsCard<TScheda>(bytes);
+}
+QByteArray toBytes(const TScheda& s) {
+    return BytesOf(s);
+}
 
 // The program's field for a field of the hand-written layout: both follow
 // the stored order, which the first test below holds them to.
-Campo campoOf(Field f) { return Campo(int(f)); }
+Campo campoOf(Field f) {
+    return Campo(int(f));
+}
 
 // The stored slot of a field, length byte first.
 QByteArray slotOf(const QByteArray& record, Field f) {
@@ -39,8 +45,9 @@ QByteArray slotOf(const QByteArray& record, Field f) {
 // did on its standard output, one line per operation:
 //   append     "A tag n" for each card added, n its number;
 //   overwrite  "O tag n" for each of the seeded cards it changed;
-//   read       "R count" for each scan of the whole archive, and
-//              "BAD n what" for a card it read that was not one whole card.
+//   read       "R count" for each reading of the whole archive card by card,
+//              and "BAD n what" for a card it read that was not one whole card;
+//   scan       the same for each scan of the archive where its bytes lie.
 // A failure is "ERR what error" and ends the copy.
 
 int runWorker(char** argv) {
@@ -68,12 +75,19 @@ int runWorker(char** argv) {
                 a.Seek(target - 1);
                 a.Write(fromBytes(Tagged::Card(tag)));
                 out << "O " << tag << ' ' << target << '\n';
+            } else if (mode == "scan") {
+                a.Scan([&](const TScheda& s, int n) {
+                    if (Tagged::TagOf(toBytes(s)).isEmpty())
+                        out << "BAD " << n << ' ' << Tagged::Mismatch(toBytes(s)) << '\n';
+                });
+                out << "R " << a.Position() << '\n';
             } else {
                 TScheda s;
                 while (!a.AtEnd()) {
                     a.Read(s);
                     if (Tagged::TagOf(toBytes(s)).isEmpty())
-                        out << "BAD " << a.Position() << ' ' << Tagged::Mismatch(toBytes(s)) << '\n';
+                        out << "BAD " << a.Position() << ' ' << Tagged::Mismatch(toBytes(s))
+                            << '\n';
                 }
                 out << "R " << a.Position() << '\n';
             }
@@ -111,19 +125,22 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("stored");
-        QTest::newRow("blanks around") << int(Campo::Cliente) << "  Rossi Mario  "
-                                       << QByteArray("Rossi Mario");
+        QTest::newRow("blanks around")
+            << int(Campo::Cliente) << "  Rossi Mario  " << QByteArray("Rossi Mario");
         QTest::newRow("controls around") << int(Campo::Cliente) << "\t\nRossi\r\n"
                                          << QByteArray("Rossi");
         QTest::newRow("blanks only") << int(Campo::Note) << "   " << QByteArray();
         QTest::newRow("exact width") << int(Campo::CapRes) << "00184" << QByteArray("00184");
         QTest::newRow("one over width") << int(Campo::CapRes) << "001845" << QByteArray("00184");
-        QTest::newRow("accents") << int(Campo::ComuneNasc) << QStringLiteral("Forl\u00ec") << QByteArray("Forl\xec");
+        QTest::newRow("accents") << int(Campo::ComuneNasc) << QStringLiteral("Forl\u00ec")
+                                 << QByteArray("Forl\xec");
         QTest::newRow("euro and quotes")
-            << int(Campo::Note) << QStringLiteral("\u20ac \u201cok\u201d \u2026") << QByteArray("\x80 \x93ok\x94 \x85");
-        QTest::newRow("greek") << int(Campo::Note) << QStringLiteral("\u03b1\u03b2c") << QByteArray("??c");
-        QTest::newRow("outside BMP is one char") << int(Campo::Note) << QStringLiteral("a\U0001F600b")
-                                                 << QByteArray("a?b");
+            << int(Campo::Note) << QStringLiteral("\u20ac \u201cok\u201d \u2026")
+            << QByteArray("\x80 \x93ok\x94 \x85");
+        QTest::newRow("greek") << int(Campo::Note) << QStringLiteral("\u03b1\u03b2c")
+                               << QByteArray("??c");
+        QTest::newRow("outside BMP is one char")
+            << int(Campo::Note) << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
         QTest::newRow("long note cut to 250")
             << int(Campo::Note) << QString(300, u'x') << QByteArray(250, 'x');
     }
@@ -166,8 +183,8 @@ private slots:
         PutFlag(s, false);
         QCOMPARE(slotOf(toBytes(s), Field::Ricontatta), QByteArray("\x02\x4e\x6f"));
         QCOMPARE(GetFlag(s), Flag::No);
-        for (const QByteArray& other : {QByteArray(), QByteArray("SI"), QByteArray(" \x01"),
-                                        QByteArray("s\xec")}) {
+        for (const QByteArray& other :
+             {QByteArray(), QByteArray("SI"), QByteArray(" \x01"), QByteArray("s\xec")}) {
             HandRecord hand;
             hand.slot(Field::Ricontatta, other);
             QCOMPARE(GetFlag(fromBytes(hand.bytes)), Flag::Neither);
@@ -176,7 +193,8 @@ private slots:
 
     void damagedSlotsStayInsideTheirSlot() {
         HandRecord hand;
-        hand.content(Field::ProvNasc, "RM").length(Field::ProvNasc, 0xFF); // a length far past the slot
+        hand.content(Field::ProvNasc, "RM")
+            .length(Field::ProvNasc, 0xFF); // a length far past the slot
         hand.slot(Field::Sesso, "F");
         // The last slot: length 255 of width 250.
         hand.content(Field::Desc03, QByteArray(250, 'z')).length(Field::Desc03, 0xFF);
@@ -189,7 +207,8 @@ private slots:
     void bytesAfterTheTextAreIgnored() {
         HandRecord clean, dirty;
         clean.slot(Field::Cliente, "Rossi");
-        dirty.content(Field::Cliente, QByteArray("Rossi\x01garbage\xff\x80x")).length(Field::Cliente, 5);
+        dirty.content(Field::Cliente, QByteArray("Rossi\x01garbage\xff\x80x"))
+            .length(Field::Cliente, 5);
         QCOMPARE(GetField(fromBytes(dirty.bytes), Campo::Cliente),
                  GetField(fromBytes(clean.bytes), Campo::Cliente));
     }
@@ -206,7 +225,7 @@ private slots:
         ::umask(old);
         QVERIFY(folder.exists(QStringLiteral("Clienti.rbc")));
         QCOMPARE(ArchivePath(), folder.file(QStringLiteral("Clienti.rbc")));
-        struct stat st{};
+        struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(ArchivePath()).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0644);
         QCOMPARE(int(st.st_size), 0);
@@ -277,7 +296,8 @@ private slots:
 
         // A read-only file.
         folder.write(QStringLiteral("Clienti.rbc"), bytes);
-        QFile::setPermissions(ArchivePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile::setPermissions(ArchivePath(),
+                              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         TArchivio a;
         QVERIFY_THROWS_EXCEPTION(EArchivio, a.Open(ArchivePath()));
         QCOMPARE(folder.read(QStringLiteral("Clienti.rbc")), bytes);
@@ -286,7 +306,8 @@ private slots:
         // A folder that does not allow creating it.
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
         QVERIFY_THROWS_EXCEPTION(EArchivio, a.Open(ArchivePath()));
-        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(folder.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!folder.exists(QStringLiteral("Clienti.rbc")));
 
         // The name taken by a folder, or by a link to nowhere.
@@ -308,8 +329,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EArchivio, a.OpenForReading(ArchivePath()));
         QVERIFY(!folder.exists(QStringLiteral("Clienti.rbc")));
 
-        const QByteArray bytes =
-            HandRecord().slot(Field::Cliente, "Rossi").bytes + HandRecord().slot(Field::Cliente, "Bianchi").bytes + "xy";
+        const QByteArray bytes = HandRecord().slot(Field::Cliente, "Rossi").bytes +
+                                 HandRecord().slot(Field::Cliente, "Bianchi").bytes + "xy";
         folder.write(QStringLiteral("Clienti.rbc"), bytes);
         QFile::setPermissions(ArchivePath(), QFile::ReadOwner);
         a.OpenForReading(ArchivePath());
@@ -333,6 +354,136 @@ private slots:
     // Another copy changing a card while this one reads it: every read gives
     // one whole version of the card, never the start of one and the end of
     // the other.
+    // A scan hands each whole record where it lies, numbered, from the current
+    // index: stray bytes after the last card are no card, a record is whole
+    // on both sides of the end of a mapped window, and the file is scanned
+    // the same way where it cannot be mapped at all.
+    void scanHandsWholeRecords_data() {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("stray");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("refusals");
+        const int window = int(TArchivio::ScanWindowRecords);
+        QTest::newRow("stray bytes after the last card") << 7 << 1000 << 0 << QString();
+        QTest::newRow("from the current index") << 7 << 0 << 3 << QString();
+        QTest::newRow("across the end of a window") << window + 3 << 17 << window - 2 << QString();
+        QTest::newRow("not mapped") << 150 << 5 << 0 << QStringLiteral("no-mmap");
+    }
+    void scanHandsWholeRecords() {
+        QFETCH(int, cards);
+        QFETCH(int, stray);
+        QFETCH(int, from);
+        QFETCH(QString, refusals);
+        ScratchFolder folder;
+        // A long archive is mostly holes: only cards near the start, around
+        // each window's end and at the end carry tags; the others are zero.
+        const int window = int(TArchivio::ScanWindowRecords);
+        auto tagged = [&](int n) {
+            return n <= 80 || n > cards - 80 ||
+                   std::abs((n - 1) % window - window / 2) > window / 2 - 40;
+        };
+        {
+            QFile f(folder.file(QStringLiteral("Clienti.rbc")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(qint64(cards) * Record::Size + stray));
+            for (int n = 1; n <= cards; ++n) {
+                if (!tagged(n))
+                    continue;
+                f.seek(Record::CardOffset(n));
+                f.write(Tagged::Card(QStringLiteral("c%1").arg(n)));
+            }
+        }
+        QStringList handed;
+        if (refusals.isEmpty()) {
+            TArchivio a;
+            a.Open(folder.file(QStringLiteral("Clienti.rbc")));
+            a.Seek(from);
+            int expected = from + 1;
+            a.Scan([&](const TScheda& s, int n) {
+                if (n != expected++)
+                    handed << QStringLiteral("out of order: %1").arg(n);
+                else if (tagged(n) && Tagged::TagOf(toBytes(s)) != QStringLiteral("c%1").arg(n))
+                    handed << QStringLiteral("%1: %2").arg(n).arg(Tagged::Mismatch(toBytes(s)));
+            });
+            QCOMPARE(handed, QStringList());
+            QCOMPARE(a.Position(), cards);
+            QVERIFY(a.AtEnd());
+        } else {
+            // A copy of this test on a file system that maps nothing.
+            QProcess p;
+            p.setProcessEnvironment(ShimEnvironment(refusals));
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--worker"), QStringLiteral("scan"), QStringLiteral("0"),
+                     folder.path(), QStringLiteral("1"), QStringLiteral("0")});
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+            QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(),
+                     QStringLiteral("R %1").arg(cards));
+        }
+    }
+
+    // Another program cuts the file short, or adds to it, while a scan is
+    // going through it: the scan goes on without a fault, hands the cards
+    // still there whole and in order, and ends at the file's new end, which
+    // Position gives; a card added meanwhile is scanned too.
+    void scanOfAFileThatChanges_data() {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("at");      // the card being scanned when the file changes
+        QTest::addColumn<qint64>("size"); // the file's new size
+        QTest::addColumn<int>("whole");   // the cards the file holds then
+        const qint64 card = Record::Size;
+        QTest::newRow("cut to whole cards") << 100 << 5 << 20 * card << 20;
+        QTest::newRow("cut inside a card") << 100 << 5 << 20 * card + 100 << 20;
+        QTest::newRow("cut before the card being scanned") << 100 << 30 << 20 * card << 20;
+        QTest::newRow("cut to nothing") << 100 << 1 << qint64(0) << 0;
+        QTest::newRow("grown by seven cards") << 10 << 2 << 17 * card << 17;
+    }
+    void scanOfAFileThatChanges() {
+        QFETCH(int, cards);
+        QFETCH(int, at);
+        QFETCH(qint64, size);
+        QFETCH(int, whole);
+        ScratchFolder folder;
+        QStringList tags;
+        for (int n = 1; n <= std::max(cards, whole); ++n)
+            tags << QStringLiteral("c%1").arg(n);
+        const QByteArray all = Tagged::Archive(tags);
+        const QString path = folder.file(QStringLiteral("Clienti.rbc"));
+        folder.write(QStringLiteral("Clienti.rbc"), all.left(qsizetype(cards) * Record::Size));
+
+        TArchivio a;
+        a.Open(path);
+        QStringList bad;
+        QList<int> numbers;
+        a.Scan([&](const TScheda& s, int n) {
+            numbers << n;
+            if (n == at) {
+                // Another program, through a file of its own, without a lock.
+                QFile other(path);
+                QVERIFY(other.open(QIODevice::ReadWrite));
+                if (size < other.size())
+                    QVERIFY(other.resize(size));
+                else {
+                    other.seek(other.size());
+                    other.write(all.mid(other.size(), size - other.size()));
+                }
+            }
+            // Every byte of each card handed is read, as a search reads its
+            // fields. Cards past the new end may come as zeros; those within
+            // it are whole.
+            const QByteArray bytes = toBytes(s);
+            if (n <= whole && Tagged::TagOf(bytes) != tags[n - 1])
+                bad << QStringLiteral("%1: %2").arg(n).arg(Tagged::Mismatch(bytes));
+        });
+        QCOMPARE(bad, QStringList());
+        QCOMPARE(a.Position(), whole);
+        for (int i = 0; i < numbers.size(); ++i)
+            QCOMPARE(numbers[i], i + 1);
+        QVERIFY(numbers.size() >= std::min(whole, at));
+        QVERIFY(a.AtEnd());
+    }
+
     void aCardBeingOverwrittenReadsWhole() {
         ScratchFolder folder;
         const TScheda first = fromBytes(Tagged::Card(QStringLiteral("prima"))),
@@ -378,6 +529,7 @@ private slots:
         QTest::newRow("all locks") << QString();
         QTest::newRow("no flock") << QStringLiteral("no-flock");
         QTest::newRow("no locks at all") << QStringLiteral("no-flock,no-range-locks");
+        QTest::newRow("no mapping") << QStringLiteral("no-mmap");
     }
     void copiesShareTheArchiveOnEveryFileSystem() {
         QFETCH(QString, refusals);
@@ -393,15 +545,17 @@ private slots:
         QStringList modes;
         for (int i = 0; i < Appenders; ++i)
             modes << QStringLiteral("append");
-        modes << QStringLiteral("overwrite") << QStringLiteral("overwrite") << QStringLiteral("read")
-              << QStringLiteral("read");
+        modes << QStringLiteral("overwrite") << QStringLiteral("overwrite")
+              << QStringLiteral("read") << QStringLiteral("read") << QStringLiteral("scan")
+              << QStringLiteral("scan");
         for (int i = 0; i < modes.size(); ++i) {
             auto* p = new QProcess(&owner);
             p->setProcessEnvironment(ShimEnvironment(refusals));
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--worker"), modes[i], QString::number(i), folder.path(),
-                      QString::number(modes[i] == u"read"_qs ? Rounds / 10 : Rounds),
+                      QString::number(modes[i] == u"read"_qs || modes[i] == u"scan"_qs ? Rounds / 10
+                                                                                       : Rounds),
                       QString::number(Seeded)});
             copies << p;
         }
@@ -442,7 +596,7 @@ private slots:
             }
         }
         QCOMPARE(int(appended.size()), Appenders * Rounds);
-        QCOMPARE(scans, 2 * (Rounds / 10));
+        QCOMPARE(scans, 4 * (Rounds / 10));
 
         // Read back by hand: every card where its copy said, whole.
         const QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
@@ -451,10 +605,12 @@ private slots:
             QCOMPARE(Tagged::TagOf(Record::CardAt(file, it.key())), it.value());
         for (int n = 1; n <= Seeded; ++n) {
             const QString tag = Tagged::TagOf(Record::CardAt(file, n));
-            QVERIFY2(overwritten.value(n).contains(tag), qPrintable(QString::number(n) + u' ' + tag));
+            QVERIFY2(overwritten.value(n).contains(tag),
+                     qPrintable(QString::number(n) + u' ' + tag));
         }
-        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("Clienti.rbc")});
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Clienti.rbc")});
     }
 
     // Where the file system offers no lock at all, the lock file beside the
@@ -484,13 +640,15 @@ private slots:
         QCOMPARE(run("append"), QStringLiteral("0 A a1-1 3"));
         QCOMPARE(Tagged::TagsOf(folder.read(QStringLiteral("Clienti.rbc"))),
                  (QStringList{"s1", "s2", "a1-1"}));
-        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{QStringLiteral("Clienti.rbc")});
+        QCOMPARE(
+            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Clienti.rbc")});
 
         QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
         const QByteArray before = folder.read(QStringLiteral("Clienti.rbc"));
         const QString append = run("append"), overwrite = run("overwrite"), read = run("read");
-        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(folder.path(),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY2(append.startsWith(u"1 ERR"_qs), qPrintable(append));
         QVERIFY2(overwrite.startsWith(u"1 ERR"_qs), qPrintable(overwrite));
         QCOMPARE(read, QStringLiteral("0 R 3"));

@@ -6,13 +6,18 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <linux/capability.h>
+#include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-ScratchFolder::ScratchFolder() { SetProgramFolderOverride(dir_.path()); }
-ScratchFolder::~ScratchFolder() { SetProgramFolderOverride(QString()); }
+ScratchFolder::ScratchFolder() {
+    SetProgramFolderOverride(dir_.path());
+}
+ScratchFolder::~ScratchFolder() {
+    SetProgramFolderOverride(QString());
+}
 
 QByteArray ScratchFolder::read(const QString& name) const {
     QFile f(file(name));
@@ -27,17 +32,21 @@ void ScratchFolder::write(const QString& name, const QByteArray& bytes) const {
         f.write(bytes);
 }
 
-bool ScratchFolder::exists(const QString& name) const { return QFile::exists(file(name)); }
+bool ScratchFolder::exists(const QString& name) const {
+    return QFile::exists(file(name));
+}
 
-bool RunningAsRoot() { return ::geteuid() == 0; }
+bool RunningAsRoot() {
+    return ::geteuid() == 0;
+}
 
 namespace {
 bool capabilities(bool set, __user_cap_data_struct (&data)[2]) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
 }
-constexpr unsigned Overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) |
-                               (1u << CAP_FOWNER);
+constexpr unsigned Overrides =
+    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
 } // namespace
 
 PermissionsHold::PermissionsHold() {
@@ -87,7 +96,7 @@ QString ShimNotInForce() {
     QStringList notRefused;
     if (asked.contains(u"no-flock"_qs) && !(::flock(fd, LOCK_EX) != 0 && errno == ENOLCK))
         notRefused << QStringLiteral("flock");
-    struct flock range{};
+    struct flock range {};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
     if (asked.contains(u"no-range-locks"_qs) &&
@@ -95,5 +104,14 @@ QString ShimNotInForce() {
         notRefused << QStringLiteral("byte-range locks");
     if (asked.contains(u"no-sync"_qs) && !(::fdatasync(fd) != 0 && errno == EIO))
         notRefused << QStringLiteral("fdatasync");
+    if (asked.contains(u"no-mmap"_qs)) {
+        probe.write("x");
+        probe.flush();
+        void* map = ::mmap(nullptr, 1, PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            ::munmap(map, 1);
+            notRefused << QStringLiteral("mmap");
+        }
+    }
     return notRefused.join(u", ");
 }
