@@ -1,10 +1,13 @@
 // The four check routines on arbitrary text, as the card window hands over
 // whatever a card holds: none may fail, each keeps to the range of answers it
 // has, and the IBAN remainder agrees with a plain digit-by-digit remainder.
+// The tax code read from such a text, and compared with a card holding it,
+// keeps to real dates within a hundred years.
 
 #include "FuzzSupport.h"
 
 #include "checks/Checks.h"
+#include "checks/TaxCode.h"
 
 #include <QStringList>
 
@@ -44,6 +47,31 @@ int remainder97(const QString& digits) {
 void check(const QString& text) {
     const std::optional<bool> cf = CheckCF(text);
     FUZZ_CHECK(cf.has_value() == (text.size() == 16));
+    if (cf)
+        FUZZ_CHECK(*cf == (CheckLetterCF(text) == std::optional<QChar>(text[15])));
+
+    const QDate today(2024, 6, 15);
+    if (const std::optional<BirthData> data = DecodeCF(text, today)) {
+        FUZZ_CHECK(data->born.isValid() && data->born <= today &&
+                   data->born > today.addYears(-100));
+        FUZZ_CHECK(data->sex == u'M' || data->sex == u'F');
+        FUZZ_CHECK(data->placeCode.size() == 4);
+        FUZZ_CHECK(!BirthLine(*data).isEmpty());
+        const QString half = text.left(text.size() / 2);
+        (void)CompareWithCard(*data, {text, half, text, half});
+    }
+    const SplitName split = SplitCliente(text);
+    const QString computed =
+        ComputeCF({split.surname, split.name, u'F', today, QStringLiteral("H501")});
+    if (!computed.isEmpty()) {
+        FUZZ_CHECK(CheckCF(computed) == std::optional<bool>(true));
+        const std::optional<BirthData> back = DecodeCF(computed, today);
+        FUZZ_CHECK(back && back->born == today && back->sex == u'F');
+    }
+    if (const std::optional<CardDate> date = ParseCardDate(text)) {
+        FUZZ_CHECK(date->month >= 1 && date->month <= 12 && date->day >= 1 && date->day <= 31);
+        FUZZ_CHECK(ResolveCardDate(*date, today).isValid() || date->twoDigits);
+    }
 
     const bool piva = CheckPIVA(text);
     if (piva) {

@@ -1,6 +1,7 @@
 #include "access/AccessLook.h"
 
 #include "access/AccessPictures.h"
+#include "platform/InputField.h"
 #include "platform/Window.h"
 
 #include <QFrame>
@@ -70,17 +71,6 @@ QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap, const 
 }
 
 QLineEdit* PasswordField(QWidget* parent, const char* name, const QRect& geometry) {
-    // The frame first, so that the field lies on top of it.
-    auto* highlight = new QFrame(parent);
-    const QString highlightName = QStringLiteral("eff") + QLatin1String(name + 3);
-    highlight->setObjectName(highlightName);
-    highlight->setGeometry(geometry.adjusted(-4, -4, 4, 4));
-    highlight->setStyleSheet(QStringLiteral("QFrame#%1 { background: #FFF176; border: 2px solid "
-                                            "#F2C200; border-radius: 5px; }")
-                                 .arg(highlightName));
-    highlight->setAttribute(Qt::WA_TransparentForMouseEvents);
-    highlight->hide();
-
     auto* field = new QLineEdit(parent);
     field->setObjectName(QLatin1String(name));
     field->setGeometry(geometry);
@@ -88,12 +78,8 @@ QLineEdit* PasswordField(QWidget* parent, const char* name, const QRect& geometr
     field->setEchoMode(QLineEdit::Password);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #A98484; "
                                         "border-radius: 3px; padding: 0 4px; }"));
+    new InputField(field, {});
     return field;
-}
-
-QFrame* HighlightOf(QLineEdit* field) {
-    return field->parentWidget()->findChild<QFrame*>(
-        QStringLiteral("eff") + field->objectName().mid(3), Qt::FindDirectChildrenOnly);
 }
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption,

@@ -36,12 +36,10 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, const QFon
 
 QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap, const QRect& geometry);
 
-// A masked password field (Verdana 14 bold) and, behind it, its hidden yellow
-// highlight frame, named "eff" + the field's name without "txt".
+// A masked password field (Verdana 14 bold) with the field kit's behaviour:
+// its highlight frame while it has the focus, named "eff" + the field's name
+// without "txt"; the window gives it its Enter (InputField::Of).
 QLineEdit* PasswordField(QWidget* parent, const char* name, const QRect& geometry);
-
-// The highlight frame that PasswordField made for `field`.
-QFrame* HighlightOf(QLineEdit* field);
 
 QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
                     const QRect& geometry);

@@ -4,12 +4,15 @@
 #include "platform/ProgramFolder.h"
 #include "platform/TextRules.h"
 
+#include "archive/Archivio.h"
+#include "platform/SaveFile.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // SimpleIni keeps every section, key and comment of the file, in their order,
@@ -28,6 +31,50 @@ constexpr qsizetype MaxPasswordLength = 255;
         message += ": " + detail.toStdString();
     throw EPasswordFile(message);
 }
+// The password file is a few lines long; anything far larger is not one, and
+// is not read into memory.
+constexpr qint64 MaxFileSize = 256 * 1024;
+
+// Reads the whole file; false when there is none. A name that is not a
+// regular file (a named pipe would wait for a writer for ever), or a file far
+// too large to be the password file, fails like an unreadable file.
+bool readWhole(const QString& path, QByteArray* data) {
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return false;
+        fail("cannot open", path, QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        fail("cannot open", path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode))
+        fail("not a regular file", path);
+    if (st.st_size > MaxFileSize)
+        fail("far too large", path);
+    data->resize(qsizetype(st.st_size) + 1); // one more: a file still growing shows
+    qsizetype got = 0;
+    while (got < data->size()) {
+        const ssize_t n = ::read(fd, data->data() + got, std::size_t(data->size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail("cannot read", path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > MaxFileSize)
+        fail("far too large", path);
+    data->truncate(got);
+    return true;
+}
+
 } // namespace
 
 struct TPasswordFile::Ini {
@@ -37,7 +84,7 @@ struct TPasswordFile::Ini {
 };
 
 QString PasswordPath() {
-    return ProgramFolder() + QStringLiteral("unins000.dll");
+    return ProgramFolder() + QLatin1String(PasswordFileName);
 }
 
 QString PreparePassword(QStringView typed) {
@@ -62,14 +109,9 @@ void Wipe(QString& text) {
 
 TPasswordFile::TPasswordFile(const QString& path) : path_(path), ini_(std::make_unique<Ini>()) {
     ini_->ini.SetSpaces(false); // "Valore=..." with no blanks around the equals sign
-    QFile file(path_);
-    if (!file.exists())
+    QByteArray data;
+    if (!readWhole(path_, &data))
         return;
-    if (!file.open(QIODevice::ReadOnly))
-        fail("cannot open", path_, file.errorString());
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail("cannot read", path_, file.errorString());
     ini_->crlf = data.contains("\r\n");
     ini_->signed_ = data.startsWith(Utf8Signature);
     if (ini_->ini.LoadData(data.constData(), size_t(data.size())) < 0)
@@ -101,28 +143,9 @@ void TPasswordFile::Save() {
     if (ini_->crlf)
         bytes.replace("\n", "\r\n");
 
-    // QSaveFile writes a temporary file in the same folder, gives it the old
-    // file's permissions and renames it over the old one only once everything
-    // is on disk; on any failure the temporary file goes and the old one stays.
-    // A file the user may not write stays as it is: replacing it through the
-    // folder would get round its permissions. QSaveFile asks access(), which
-    // answers for the real user; opening it asks what a write would be told.
-    const QByteArray name = QFile::encodeName(path_);
-    if (::access(name.constData(), F_OK) == 0) {
-        const int probe = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (probe < 0)
-            fail("cannot write", path_, QString::fromLocal8Bit(std::strerror(errno)));
-        ::close(probe);
-    }
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly))
-        fail("cannot write", path_, file.errorString());
-    // Flushed here because commit() does not look at a flush that fails
-    // part-way (QTBUG-75077): it would rename the cut file over the old one.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        fail("cannot write", path_, file.errorString());
-    }
-    if (!file.commit())
-        fail("cannot write", path_, file.errorString());
+    // Beside the old file, renamed over it once whole: a failed write leaves
+    // the old one as it was. Never over the archive, whatever the name says.
+    QString reason;
+    if (!SaveFile::Replace(path_, bytes, {ArchivePath()}, &reason))
+        fail("cannot write", path_, reason);
 }

@@ -4,6 +4,7 @@
 #include "access/AccessPictures.h"
 #include "access/PasswordFile.h"
 #include "access/TfrmPassword.h"
+#include "platform/InputField.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
@@ -83,6 +84,9 @@ TfrmCambiaPassword::TfrmCambiaPassword(TfrmPassword* login, QWidget* parent)
     connect(cmdOK_, &QPushButton::clicked, this, &TfrmCambiaPassword::cmdOKClick);
 
     lblMemory_ = Memory(panContainer);
+    // Enter walks the three fields round; it never presses OK here.
+    for (int i = 0; i < 3; ++i)
+        InputField::Of(fields_[i])->setEnterFocus(fields_[(i + 1) % 3]);
     setTabOrder(fields_[Old], fields_[New]);
     setTabOrder(fields_[New], fields_[Conferma]);
     setTabOrder(fields_[Conferma], cmdOK_);
@@ -106,16 +110,6 @@ bool TfrmCambiaPassword::eventFilter(QObject* watched, QEvent* event) {
     const int field = fieldIndexOf(watched);
     if (field >= 0) {
         switch (event->type()) {
-        case QEvent::FocusIn:
-            AccessLook::HighlightOf(fields_[field])->show();
-            break;
-        case QEvent::FocusOut:
-            AccessLook::HighlightOf(fields_[field])->hide();
-            break;
-        case QEvent::KeyPress:
-            if (txtKeyDown(field, static_cast<QKeyEvent*>(event)->key()))
-                return true;
-            break;
         case QEvent::KeyRelease:
             txtChange();
             break;
@@ -147,13 +141,6 @@ void TfrmCambiaPassword::txtChange() {
     cmdOK_->setEnabled(filled);
 }
 
-// Enter walks the three fields round; it never presses OK here.
-bool TfrmCambiaPassword::txtKeyDown(int field, int key) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
-    fields_[(field + 1) % 3]->setFocus();
-    return true;
-}
 
 void TfrmCambiaPassword::refuseNewPassword(const QString& message) {
     Messages::Plain(message, this);

@@ -31,7 +31,6 @@ private slots:
 private:
     enum Field { Old, New, Conferma };
     int fieldIndexOf(QObject* watched) const;
-    bool txtKeyDown(int field, int key);
     void refuseNewPassword(const QString& message);
 
     TfrmPassword* frmPassword_;

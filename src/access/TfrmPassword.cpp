@@ -6,6 +6,7 @@
 #include "access/PasswordFile.h"
 #include "access/TfrmCambiaPassword.h"
 #include "card/TfrmClienti.h"
+#include "platform/InputField.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
@@ -64,6 +65,7 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QWidget(parent) {
 
     txtPassword_ = PasswordField(panContainer, "txtPassword", QRect(84, 246, 252, 36));
     txtPassword_->installEventFilter(this);
+    InputField::Of(txtPassword_)->setEnterAction([this] { txtPasswordEnter(); });
     connect(txtPassword_, &QLineEdit::textChanged, this, &TfrmPassword::txtPasswordChange);
 
     cmdOK_ = Button(panContainer, "cmdOK", QStringLiteral("OK"), QRect(348, 246, 76, 36));
@@ -107,16 +109,6 @@ void TfrmPassword::closeEvent(QCloseEvent* event) {
 bool TfrmPassword::eventFilter(QObject* watched, QEvent* event) {
     if (watched == txtPassword_) {
         switch (event->type()) {
-        case QEvent::FocusIn:
-            AccessLook::HighlightOf(txtPassword_)->show();
-            break;
-        case QEvent::FocusOut:
-            AccessLook::HighlightOf(txtPassword_)->hide();
-            break;
-        case QEvent::KeyPress:
-            if (txtPasswordKeyDown(static_cast<QKeyEvent*>(event)->key()))
-                return true;
-            break;
         case QEvent::KeyRelease:
             txtPasswordChange();
             break;
@@ -136,13 +128,10 @@ void TfrmPassword::txtPasswordChange() {
 }
 
 // Enter confirms the password, as OK does, but only a non-blank one; it
-// never moves the focus out of the field. True when the key was used.
-bool TfrmPassword::txtPasswordKeyDown(int key) {
-    if (key != Qt::Key_Return && key != Qt::Key_Enter)
-        return false;
+// never moves the focus out of the field.
+void TfrmPassword::txtPasswordEnter() {
     if (!TextRules::Trim(txtPassword_->text()).isEmpty())
         cmdOKClick();
-    return true;
 }
 
 void TfrmPassword::cmdOKClick() {

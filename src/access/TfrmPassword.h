@@ -38,7 +38,7 @@ private slots:
     void btnCambiaPasswordClick();
 
 private:
-    bool txtPasswordKeyDown(int key);
+    void txtPasswordEnter();
 
     QLineEdit* txtPassword_ = nullptr;
     QPushButton* cmdOK_ = nullptr;

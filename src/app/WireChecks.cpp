@@ -49,10 +49,10 @@ void WireChecks(TfrmClienti* card) {
         if (CodFiscDiSocieta(code))
             openCheck<TfrmPartitaIva>(card, code);
         else
-            openCheck<TfrmCodFisc>(card, code, std::function<void(TfrmCodFisc*)>(
-                                                   [card](TfrmCodFisc* w) {
-                                                       w->SetCardBirth(cardBirth(card));
-                                                   }));
+            openCheck<TfrmCodFisc>(card, code,
+                                   std::function<void(TfrmCodFisc*)>([card](TfrmCodFisc* w) {
+                                       w->SetCardBirth(cardBirth(card));
+                                   }));
     });
     QObject::connect(card, &TfrmClienti::btnPartitaIvaClicked, card, [card] {
         openCheck<TfrmPartitaIva>(card, trimmedField(card, Campo::PartitaIva));
@@ -97,9 +97,9 @@ void CompilaDaCodiceFiscale(TfrmClienti* card) {
                           card);
         return;
     }
-    const std::optional<BirthData> data =
-        VerdettoCodFisc(code).esito == Verdetto::Valido ? DecodeCF(code, QDate::currentDate())
-                                                        : std::nullopt;
+    const std::optional<BirthData> data = VerdettoCodFisc(code).esito == Verdetto::Valido
+                                              ? DecodeCF(code, QDate::currentDate())
+                                              : std::nullopt;
     if (!data) {
         Messages::Warning(QStringLiteral("Attenzione: il codice fiscale della scheda \u00e8 "
                                          "ERRATO: i dati di nascita non possono esserne "
@@ -140,10 +140,9 @@ void CompilaDaCodiceFiscale(TfrmClienti* card) {
                               card);
         return;
     }
-    QString text = filled.isEmpty()
-                       ? QStringLiteral("La scheda non \u00e8 stata cambiata.")
-                       : QStringLiteral("Compilati dal codice fiscale: ") +
-                             filled.join(QStringLiteral(", ")) + QLatin1Char('.');
+    QString text = filled.isEmpty() ? QStringLiteral("La scheda non \u00e8 stata cambiata.")
+                                    : QStringLiteral("Compilati dal codice fiscale: ") +
+                                          filled.join(QStringLiteral(", ")) + QLatin1Char('.');
     if (placeLeft)
         text += QStringLiteral("\nIl luogo di nascita (codice ") + data->placeCode +
                 QStringLiteral(") non \u00e8 nell'elenco dei comuni e degli stati esteri.");

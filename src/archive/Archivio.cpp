@@ -2,6 +2,7 @@
 
 #include "archive/MappedWindow.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 
 #include <cerrno>
 #include <climits>
@@ -20,9 +21,7 @@ constexpr int ReadAheadRecords = 64;
 
 } // namespace
 
-QString ArchivePath() {
-    return ProgramFolder() + QStringLiteral("Clienti.rbc");
-}
+QString ArchivePath() { return ProgramFolder() + QLatin1String(ArchiveFileName); }
 
 const QString AccessFailureText =
     QStringLiteral("Attenzione: il sistema non permette di accedere all'archivio.") +
@@ -63,6 +62,7 @@ void TArchivio::OpenForReading(const QString& path) {
 
 void TArchivio::Open(const QString& path) {
     Close();
+    IgnoreFileSizeSignal(); // a write past a size limit fails instead of ending the program
     const QByteArray name = path.toLocal8Bit();
     // Open without creating first: an existing archive is never emptied or
     // replaced. Only when it is missing, create it exclusively, and if another

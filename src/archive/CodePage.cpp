@@ -1,6 +1,7 @@
 #include "archive/CodePage.h"
 
 #include <array>
+#include <cstring>
 
 namespace CodePage {
 
@@ -293,10 +294,20 @@ void AppendUtf8(QByteArray& out, QByteArrayView win1252) {
     const qsizetype start = out.size();
     out.resize(start + win1252.size() * 3);
     char* at = out.data() + start;
-    for (const char byte : win1252) {
-        const std::array<char, 4>& utf8 = table[static_cast<unsigned char>(byte)];
-        for (int i = 0; i < utf8[0]; ++i)
-            *at++ = utf8[1 + i];
+    const char* from = win1252.data();
+    const char* const end = from + win1252.size();
+    while (from < end) {
+        // Runs of ASCII, most of any text, go across as they are.
+        const char* run = from;
+        while (run < end && static_cast<unsigned char>(*run) < 0x80)
+            ++run;
+        std::memcpy(at, from, std::size_t(run - from));
+        at += run - from;
+        for (from = run; from < end && static_cast<unsigned char>(*from) >= 0x80; ++from) {
+            const std::array<char, 4>& utf8 = table[static_cast<unsigned char>(*from)];
+            for (int i = 0; i < utf8[0]; ++i)
+                *at++ = utf8[1 + i];
+        }
     }
     out.resize(at - out.constData());
 }

@@ -10,9 +10,10 @@ public:
     TMisc() = delete;
 
     // Runs the desktop's open command with `target` as its single argument,
-    // directly (no command interpreter), and returns when the command has
-    // returned. Its exit status and output are ignored and nothing is shown:
-    // a target that cannot be opened fails silently.
+    // directly (no command interpreter), and returns as soon as it has
+    // started: the command runs on its own, detached from the program. Its
+    // exit status and output are ignored and nothing is shown: a target that
+    // cannot be opened fails silently.
     static void Open(const QString& target);
 
     // Tests point Open at a command of their own (a script that records its
@@ -27,6 +28,6 @@ public:
 
 // The target of the card window's e-mail button: a new message to the card's
 // address, trimmed and otherwise as typed ("mailto:" alone for an empty field),
-// save that "%", "?" and "#" are escaped so the address cannot carry header
-// fields of its own.
+// save that "%", "?", "#" and the control characters (codes 0-31 and 127) are
+// percent-escaped, so the address cannot carry header fields of its own.
 QString MailTarget(const QString& address);

@@ -4,8 +4,9 @@
 #include "card/CardPictures.h"
 #include "card/Province.h"
 #include "platform/FormatSettings.h"
-#include "platform/Highlight.h"
+#include "platform/InputField.h"
 #include "platform/Messages.h"
+#include "platform/StatusLine.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
 
@@ -28,13 +29,6 @@
 
 namespace {
 
-// What a field does to its text on every key release and on leaving it.
-enum Normalise : unsigned {
-    None = 0,
-    Trim = 1,
-    Upper = 2,
-};
-
 struct FieldLayout {
     const char* name;  // the control; its highlight is "eff" + name without "txt"
     const char* label; // shown just above the field
@@ -42,46 +36,71 @@ struct FieldLayout {
     int row;           // within the section
     int x;             // left edge within the section's field area
     int width;
-    unsigned onKeyUp;
-    unsigned onExit;
+    InputField::Rules rules = {};
     bool centred = false;
-    bool digitsOnly = false;
-    bool province = false;
+    bool province = false; // a combo field with the province codes
 };
 
 // The 29 input fields, in the order of the card's fields, which is also the
 // Enter chain (the last one leads back to the first).
+using enum InputField::Normalise;
+using enum InputField::Accept;
+// clang-format off
 const std::array<FieldLayout, TfrmClienti::InputCount> Fields = {{
-    {"txtCliente", "Cognome e nome o ragione sociale:", 1, 0, 0, 330, None, None},
-    {"txtDataNasc", "Data di nascita:", 1, 0, 340, 130, None, None, true},
-    {"txtComuneNasc", "Comune di nascita:", 1, 0, 480, 240, None, None},
-    {"txtProvNasc", "Prov.", 1, 0, 730, 60, Trim | Upper, Trim | Upper, false, false, true},
-    {"txtSesso", "Sesso:", 1, 1, 0, 60, Upper, None, true},
-    {"txtRecapito", "Recapito preferenziale:", 1, 1, 70, 260, None, None},
-    {"txtIndirizzoRes", "Residente in Via / Piazza e numero civico:", 1, 1, 340, 380, None, None},
-    {"txtProvRes", "Prov.", 1, 1, 730, 60, Trim | Upper, Trim | Upper, false, false, true},
-    {"txtComuneRes", "Comune di residenza:", 1, 2, 0, 260, None, None},
-    {"txtCapRes", "CAP:", 1, 2, 270, 80, Upper, None},
-    {"txtEstremi", "Modalit\u00e0 di pagamento:", 1, 2, 360, 430, None, None},
-    {"txtTelCasa", "Tel. casa:", 2, 0, 0, 256, None, None},
-    {"txtTelUff", "Tel. ufficio:", 2, 0, 266, 257, None, None},
-    {"txtTelCel", "Tel. cellulare:", 2, 0, 533, 257, None, None},
-    {"txtFax", "Fax:", 2, 1, 0, 256, None, None},
-    {"txtEmail", "E-mail:", 2, 1, 266, 494, Trim, Trim},
-    {"txtCodFisc", "Codice fiscale:", 3, 0, 0, 250, Trim | Upper, None},
-    {"txtCarta", "Carta di credito n.", 3, 0, 290, 270, None, None, false, true},
-    {"txtScadeCarta", "Scadenza:", 3, 0, 600, 190, None, None},
-    {"txtPartitaIva", "Partita IVA:", 3, 1, 0, 220, None, None, false, true},
-    {"txtIban", "IBAN:", 3, 1, 260, 500, Trim | Upper, None},
-    {"txtDocumento", "Estremi documento:", 4, 0, 0, 390, None, None},
-    {"txtOccupazione", "Occupazione:", 4, 0, 400, 190, None, None},
-    {"txtCivile", "Stato civile:", 4, 0, 600, 190, None, None},
-    {"txtTitoli", "Titoli e qualifiche:", 4, 1, 0, 290, None, None},
-    {"txtProdotti", "Prodotti o servizi di interesse:", 4, 1, 300, 290, None, None},
-    {"txtZona", "Zona di appartenenza:", 4, 1, 600, 190, None, None},
-    {"txtQuestioni", "Questioni in sospeso:", 5, 0, 0, 590, None, None},
-    {"txtNote", "Note:", 5, 1, 0, 790, None, None},
+    {.name = "txtCliente", .label = "Cognome e nome o ragione sociale:",
+     .section = 1, .row = 0, .x = 0, .width = 330},
+    {.name = "txtDataNasc", .label = "Data di nascita:", .section = 1, .row = 0, .x = 340, .width = 130,
+     .centred = true},
+    {.name = "txtComuneNasc", .label = "Comune di nascita:",
+     .section = 1, .row = 0, .x = 480, .width = 240},
+    {.name = "txtProvNasc", .label = "Prov.", .section = 1, .row = 0, .x = 730, .width = 60,
+     .rules = {.onKeyUp = Trim | Upper, .onExit = Trim | Upper}, .province = true},
+    {.name = "txtSesso", .label = "Sesso:", .section = 1, .row = 1, .x = 0, .width = 60,
+     .rules = {.onKeyUp = Upper}, .centred = true},
+    {.name = "txtRecapito", .label = "Recapito preferenziale:",
+     .section = 1, .row = 1, .x = 70, .width = 260},
+    {.name = "txtIndirizzoRes", .label = "Residente in Via / Piazza e numero civico:",
+     .section = 1, .row = 1, .x = 340, .width = 380},
+    {.name = "txtProvRes", .label = "Prov.", .section = 1, .row = 1, .x = 730, .width = 60,
+     .rules = {.onKeyUp = Trim | Upper, .onExit = Trim | Upper}, .province = true},
+    {.name = "txtComuneRes", .label = "Comune di residenza:",
+     .section = 1, .row = 2, .x = 0, .width = 260},
+    {.name = "txtCapRes", .label = "CAP:", .section = 1, .row = 2, .x = 270, .width = 80,
+     .rules = {.onKeyUp = Upper}},
+    {.name = "txtEstremi", .label = "Modalit\u00e0 di pagamento:",
+     .section = 1, .row = 2, .x = 360, .width = 430},
+    {.name = "txtTelCasa", .label = "Tel. casa:", .section = 2, .row = 0, .x = 0, .width = 256},
+    {.name = "txtTelUff", .label = "Tel. ufficio:", .section = 2, .row = 0, .x = 266, .width = 257},
+    {.name = "txtTelCel", .label = "Tel. cellulare:",
+     .section = 2, .row = 0, .x = 533, .width = 257},
+    {.name = "txtFax", .label = "Fax:", .section = 2, .row = 1, .x = 0, .width = 256},
+    {.name = "txtEmail", .label = "E-mail:", .section = 2, .row = 1, .x = 266, .width = 494,
+     .rules = {.onKeyUp = Trim, .onExit = Trim}},
+    {.name = "txtCodFisc", .label = "Codice fiscale:", .section = 3, .row = 0, .x = 0, .width = 250,
+     .rules = {.onKeyUp = Trim | Upper}},
+    {.name = "txtCarta", .label = "Carta di credito n.", .section = 3, .row = 0, .x = 290, .width = 270,
+     .rules = {.accept = Digits}},
+    {.name = "txtScadeCarta", .label = "Scadenza:", .section = 3, .row = 0, .x = 600, .width = 190},
+    {.name = "txtPartitaIva", .label = "Partita IVA:", .section = 3, .row = 1, .x = 0, .width = 220,
+     .rules = {.accept = Digits}},
+    {.name = "txtIban", .label = "IBAN:", .section = 3, .row = 1, .x = 260, .width = 500,
+     .rules = {.accept = NoBlanks, .onKeyUp = Trim | Upper}},
+    {.name = "txtDocumento", .label = "Estremi documento:",
+     .section = 4, .row = 0, .x = 0, .width = 390},
+    {.name = "txtOccupazione", .label = "Occupazione:",
+     .section = 4, .row = 0, .x = 400, .width = 190},
+    {.name = "txtCivile", .label = "Stato civile:", .section = 4, .row = 0, .x = 600, .width = 190},
+    {.name = "txtTitoli", .label = "Titoli e qualifiche:",
+     .section = 4, .row = 1, .x = 0, .width = 290},
+    {.name = "txtProdotti", .label = "Prodotti o servizi di interesse:",
+     .section = 4, .row = 1, .x = 300, .width = 290},
+    {.name = "txtZona", .label = "Zona di appartenenza:",
+     .section = 4, .row = 1, .x = 600, .width = 190},
+    {.name = "txtQuestioni", .label = "Questioni in sospeso:",
+     .section = 5, .row = 0, .x = 0, .width = 590},
+    {.name = "txtNote", .label = "Note:", .section = 5, .row = 1, .x = 0, .width = 790},
 }};
+// clang-format on
 
 constexpr Campo AttachmentCampi[6] = {Campo::File01, Campo::File02, Campo::File03,
                                       Campo::Desc01, Campo::Desc02, Campo::Desc03};
@@ -104,20 +123,6 @@ const QColor SectionFill(0xE7, 0xEF, 0xF7);
 const QColor LabelBlue(0x1F, 0x3A, 0x6E);
 const QColor SlateBlue(0x4A, 0x5F, 0x80);
 
-// A field's text after the normalisation `rule`.
-QString normalised(unsigned rule, const QString& text) {
-    QString out = text;
-    if (rule & Trim)
-        out = TextRules::Trim(out);
-    if (rule & Upper)
-        out = TextRules::UpperAZ(out);
-    return out;
-}
-
-QString highlightName(const char* fieldName) {
-    return QStringLiteral("eff") + QLatin1String(fieldName + 3);
-}
-
 } // namespace
 
 QString TfrmClienti::Etichetta(Campo campo) {
@@ -129,10 +134,10 @@ QString TfrmClienti::Etichetta(Campo campo) {
 
 // Where a command's picture button stands.
 enum class TfrmClienti::Place {
-    Column, // the command column, `slot` from the top
-    Arrows, // the navigation group, `slot` its left edge
-    Info,   // the information box of the bottom bar
-    Field,  // right of the input field number `slot`
+    Column,     // the command column, `slot` from the top
+    Arrows,     // the navigation group, `slot` its left edge
+    Info,       // the information box of the bottom bar
+    InputField, // right of the input field number `slot`
 };
 
 struct TfrmClienti::CardCommand {
@@ -300,7 +305,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
              .menu = "Controlli",
              .entry = "Codice fiscale"},
      .run = &TfrmClienti::btnCodFiscClicked,
-     .place = Place::Field,
+     .place = Place::InputField,
      .slot = int(Campo::CodFisc),
      .picture = CardPictures::Verify},
     {.row = {.name = "btnPartitaIva",
@@ -308,7 +313,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
              .menu = "Controlli",
              .entry = "Partita IVA"},
      .run = &TfrmClienti::btnPartitaIvaClicked,
-     .place = Place::Field,
+     .place = Place::InputField,
      .slot = int(Campo::PartitaIva),
      .picture = CardPictures::Verify},
     {.row = {.name = "btnCarta",
@@ -316,12 +321,12 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
              .menu = "Controlli",
              .entry = "Carta di credito"},
      .run = &TfrmClienti::btnCartaClicked,
-     .place = Place::Field,
+     .place = Place::InputField,
      .slot = int(Campo::Carta),
      .picture = CardPictures::Verify},
     {.row = {.name = "btnIban", .hint = "Controlla l'IBAN.", .menu = "Controlli", .entry = "IBAN"},
      .run = &TfrmClienti::btnIbanClicked,
-     .place = Place::Field,
+     .place = Place::InputField,
      .slot = int(Campo::Iban),
      .picture = CardPictures::Verify},
 
@@ -348,7 +353,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
              .caption = "@",
              .hint = "Invia una e-mail all'indirizzo indicato."},
      .run = &TfrmClienti::btnEmailClicked,
-     .place = Place::Field,
+     .place = Place::InputField,
      .slot = int(Campo::Email)},
 };
 
@@ -361,8 +366,8 @@ TfrmClienti::TfrmClienti(QWidget* parent) : QMainWindow(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(0x9F, 0xB2, 0xC8));
     setPalette(pal);
-    setMouseTracking(true);
-    clearing_ << this;
+    status_ = new StatusLine(this);
+    status_->clearOver(this);
 
     // The menu bar above the panel, and every command's action.
     menuBar()->setObjectName(QStringLiteral("mnuClienti"));
@@ -419,11 +424,10 @@ void TfrmClienti::placeCommands(Place place, QWidget* parent) {
     std::ranges::sort(rows, {}, [](const CardCommand* c) { return c->slot; });
     const QFont captionFont = Window::Font(QStringLiteral("Verdana"), 10);
     for (const CardCommand* c : rows) {
-        QWidget* field = place == Place::Field ? inputs_[c->slot].widget : nullptr;
+        QWidget* field = place == Place::InputField ? inputs_[c->slot].widget : nullptr;
         QToolButton* b =
             commands_->Button(field ? field->parentWidget() : parent, Command(c->row.name));
-        b->installEventFilter(this);
-        hints_.insert(b, QString::fromUtf8(c->row.hint));
+        status_->hint(b, QString::fromUtf8(c->row.hint));
         switch (place) {
         case Place::Column:
             b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
@@ -437,7 +441,7 @@ void TfrmClienti::placeCommands(Place place, QWidget* parent) {
         case Place::Info:
             b->setGeometry(3, 1, 26, 24);
             break;
-        case Place::Field:
+        case Place::InputField:
             if (c->row.caption) // a sign instead of a picture
                 b->setFont(Window::Font(QStringLiteral("Verdana"), 14, true));
             else
@@ -458,18 +462,17 @@ void TfrmClienti::buildLayout() {
     scroll->viewport()->setBackgroundRole(QPalette::Window);
     scroll->viewport()->setAutoFillBackground(true);
     setCentralWidget(scroll);
-    clearing_ << scroll->viewport();
+    status_->clearOver(scroll->viewport());
 
     panContainer_ = new QWidget;
     panContainer_->setObjectName(QStringLiteral("panContainer"));
     panContainer_->setFixedSize(PanelW, PanelH);
-    panContainer_->setMouseTracking(true);
     scroll->setWidget(panContainer_);
-    clearing_ << panContainer_;
+    status_->clearOver(panContainer_);
 
     QFrame* shpContainer =
         Window::Box(panContainer_, "shpContainer", Background, QRect(0, 0, PanelW, PanelH));
-    clearing_ << shpContainer;
+    status_->clearOver(shpContainer);
 
     const QFont fieldFont = Window::Font(QStringLiteral("Verdana"), 12, true);
     const QFont labelFont = Window::Font(QStringLiteral("Verdana"), 11);
@@ -497,7 +500,8 @@ void TfrmClienti::buildLayout() {
             CardPictures::Glyph(QString::fromUtf16(pictures[s]), pictureColours[s], 40));
         picture->setGeometry(8, 8, 40, 40);
         picture->setAttribute(Qt::WA_TransparentForMouseEvents);
-        clearing_ << sections[s] << bkg;
+        status_->clearOver(sections[s]);
+        status_->clearOver(bkg);
     }
 
     for (int i = 0; i < InputCount; ++i) {
@@ -536,24 +540,22 @@ void TfrmClienti::buildLayout() {
         in.widget->setGeometry(x, y + LabelH + 2, field.width, FieldH);
         if (field.centred)
             in.edit->setAlignment(Qt::AlignCenter);
-        in.highlight = new Highlight(in.widget);
-        in.highlight->setObjectName(highlightName(field.name));
+        in.field =
+            in.combo ? new InputField(in.combo, field.rules) : new InputField(in.edit, field.rules);
         in.widget->installEventFilter(this);
-        if (in.combo)
-            in.edit->installEventFilter(this);
     }
+    for (int i = 0; i < InputCount; ++i)
+        inputs_[i].field->setEnterFocus(inputs_[(i + 1) % InputCount].widget);
 
     // The check and e-mail buttons right of their fields.
-    placeCommands(Place::Field, nullptr);
+    placeCommands(Place::InputField, nullptr);
 
     chkRicontatta_ = new QCheckBox(RicontattaCaption, sections[4]);
     chkRicontatta_->setObjectName(QStringLiteral("chkRicontatta"));
     chkRicontatta_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
     chkRicontatta_->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
     chkRicontatta_->setGeometry(FieldsX + 605, SectionPad + LabelH + 2, 185, FieldH);
-    chkRicontatta_->setMouseTracking(true);
-    chkRicontatta_->installEventFilter(this);
-    hints_.insert(
+    status_->hint(
         chkRicontatta_,
         QStringLiteral("Annota che il Cliente \u00e8 da ricontattare per questioni in sospeso."));
 
@@ -571,7 +573,7 @@ void TfrmClienti::buildCommands() {
         panContainer_->findChild<QFrame*>(QStringLiteral("shpContainer")), "panControlli",
         Qt::white, QRect(888, 8, 97, 644),
         QStringLiteral("background: white; border: 1px solid #9DB1C9; border-radius: 4px;"));
-    clearing_ << panControlli;
+    status_->clearOver(panControlli);
 
     placeCommands(Place::Column, panControlli);
     const int y = 4 + 50 * 12;
@@ -580,9 +582,7 @@ void TfrmClienti::buildCommands() {
     imgDecoro->setGeometry(4, y + 2, 89, 636 - y);
     imgDecoro->setAlignment(Qt::AlignCenter);
     imgDecoro->setPixmap(CardPictures::Glyph(QStringLiteral("R"), QColor(0x4A, 0x5F, 0x80), 28));
-    imgDecoro->setMouseTracking(true);
-    imgDecoro->installEventFilter(this);
-    clearing_ << imgDecoro;
+    status_->clearOver(imgDecoro);
 }
 
 void TfrmClienti::buildBottomBar() {
@@ -591,7 +591,7 @@ void TfrmClienti::buildBottomBar() {
 
     QFrame* shpInfo = Window::Box(shpContainer, "shpInfo", SlateBlue, QRect(SectionX, y, 636, h),
                                   QStringLiteral("background: #4A5F80; border-radius: 3px;"));
-    clearing_ << shpInfo;
+    status_->clearOver(shpInfo);
     panInfo_ = new QLabel(StatusReady, shpInfo);
     panInfo_->setObjectName(QStringLiteral("panInfo"));
     panInfo_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
@@ -599,30 +599,22 @@ void TfrmClienti::buildBottomBar() {
     panInfo_->setWordWrap(false);
     panInfo_->setGeometry(8, 0, 620, h);
     panInfo_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    status_->setLine(panInfo_);
 
     QFrame* shpInformazioni =
         Window::Box(shpContainer, "shpInformazioni", Qt::white, QRect(652, y, 32, h));
-    clearing_ << shpInformazioni;
+    status_->clearOver(shpInformazioni);
     placeCommands(Place::Info, shpInformazioni);
 
     QFrame* shpFrecce = Window::Box(shpContainer, "shpFrecce", Qt::white, QRect(690, y, 295, h));
-    clearing_ << shpFrecce;
+    status_->clearOver(shpFrecce);
     placeCommands(Place::Arrows, shpFrecce);
     lblPosizione_ = new QLabel(shpFrecce);
     lblPosizione_->setObjectName(QStringLiteral("lblPosizione"));
     lblPosizione_->setAlignment(Qt::AlignCenter);
     lblPosizione_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
     lblPosizione_->setGeometry(92, 1, 111, 24);
-    lblPosizione_->setMouseTracking(true);
-    lblPosizione_->installEventFilter(this);
-    clearing_ << lblPosizione_;
-
-    for (QObject* o : clearing_) {
-        if (auto* w = qobject_cast<QWidget*>(o)) {
-            w->setMouseTracking(true);
-            w->installEventFilter(this);
-        }
-    }
+    status_->clearOver(lblPosizione_);
 }
 
 // ---- The card's data -------------------------------------------------------
@@ -672,7 +664,9 @@ void TfrmClienti::ClearScheda() {
 QStringList TfrmClienti::contents() const {
     QStringList out;
     for (int i = 0; i < InputCount; ++i)
-        out << normalised(Fields[i].onKeyUp | Fields[i].onExit | Trim, inputs_[i].edit->text());
+        out << InputField::Normalised(Fields[i].rules.onKeyUp | Fields[i].rules.onExit |
+                                          InputField::Trim,
+                                      inputs_[i].edit->text());
     out << QString::number(chkRicontatta_->isChecked());
     for (const QLabel* l : attachments_)
         out << TextRules::Trim(l->text());
@@ -945,11 +939,7 @@ void TfrmClienti::cmdIndietroClick() {
     navigate(previous);
 }
 
-// ---- Field behaviour and status hints --------------------------------------
-
-void TfrmClienti::setStatus(const QString& text) {
-    panInfo_->setText(text);
-}
+// ---- InputField behaviour and status hints --------------------------------------
 
 int TfrmClienti::inputIndexOf(QObject* watched) const {
     for (int i = 0; i < InputCount; ++i)
@@ -960,38 +950,6 @@ int TfrmClienti::inputIndexOf(QObject* watched) const {
 
 bool TfrmClienti::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
-    case QEvent::MouseMove: {
-        auto it = hints_.constFind(watched);
-        if (it != hints_.constEnd()) {
-            setStatus(*it);
-        } else if (clearing_.contains(watched)) {
-            auto* w = static_cast<QWidget*>(watched);
-            const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-            if (!w->childAt(pos))
-                setStatus(QString());
-        }
-        break;
-    }
-    case QEvent::FocusIn:
-    case QEvent::FocusOut: {
-        const int i = inputIndexOf(watched);
-        // A province's drop-down list taking the focus for a moment is not
-        // leaving the field.
-        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
-            break;
-        if (i >= 0 && watched == inputs_[i].widget) {
-            const bool in = event->type() == QEvent::FocusIn;
-            inputs_[i].highlight->setVisible(in);
-            if (!in)
-                normalise(i, true);
-        }
-        break;
-    }
-    case QEvent::Wheel:
-        // The wheel must not change a province the user is only scrolling past.
-        if (const int i = inputIndexOf(watched); i >= 0 && inputs_[i].combo)
-            return true;
-        break;
     case QEvent::ShortcutOverride:
         // The window's shortcuts come before a field's own use of the keys
         // (Ctrl+Home and Ctrl+End move a field's caret, like Home and End).
@@ -1000,63 +958,8 @@ bool TfrmClienti::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         break;
-    case QEvent::KeyPress: {
-        const int i = inputIndexOf(watched);
-        if (i >= 0 && watched == inputs_[i].widget)
-            return inputKeyPress(i, static_cast<QKeyEvent*>(event));
-        break;
-    }
-    case QEvent::KeyRelease: {
-        const int i = inputIndexOf(watched);
-        if (i >= 0 && watched == inputs_[i].widget &&
-            !static_cast<QKeyEvent*>(event)->isAutoRepeat())
-            normalise(i, false);
-        break;
-    }
     default:
         break;
     }
     return QWidget::eventFilter(watched, event);
-}
-
-bool TfrmClienti::inputKeyPress(int index, QKeyEvent* event) {
-    const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        inputs_[(index + 1) % InputCount].widget->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    if (!Fields[index].digitsOnly)
-        return false;
-    // Digits-only fields: editing keys and digits pass, every other key
-    // (with or without modifiers) is swallowed. Tab still moves the focus.
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
-        return false;
-    if (key == Qt::Key_Backspace || key == Qt::Key_Delete || key == Qt::Key_Left ||
-        key == Qt::Key_Right)
-        return false;
-    const QString text = event->text();
-    if (text.size() == 1 && text[0] >= u'0' && text[0] <= u'9')
-        return false;
-    return true;
-}
-
-void TfrmClienti::normalise(int index, bool onExit) {
-    const unsigned rule = onExit ? Fields[index].onExit : Fields[index].onKeyUp;
-    if (rule == None)
-        return;
-    QLineEdit* edit = inputs_[index].edit;
-    const QString before = edit->text();
-    const QString after = normalised(rule, before);
-    if (after == before)
-        return;
-    // Keep the caret where it was relative to the text that stays.
-    int cursor = edit->cursorPosition();
-    if (rule & Trim) {
-        qsizetype lead = 0;
-        while (lead < before.size() && TextRules::IsBlank(before[lead]))
-            ++lead;
-        cursor = int(qBound<qsizetype>(0, cursor - lead, after.size()));
-    }
-    edit->setText(after);
-    edit->setCursorPosition(cursor);
 }

@@ -17,7 +17,9 @@
 #include <array>
 #include <functional>
 
+class InputField;
 class QCheckBox;
+class StatusLine;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -108,10 +110,10 @@ private:
     static const CardCommand CommandRows[];
 
     struct Input {
-        QWidget* widget = nullptr;  // the QLineEdit or the QComboBox
-        QLineEdit* edit = nullptr;  // the text the user types into
-        QComboBox* combo = nullptr; // province fields only
-        QWidget* highlight = nullptr;
+        QWidget* widget = nullptr;   // the QLineEdit or the QComboBox
+        QLineEdit* edit = nullptr;   // the text the user types into
+        QComboBox* combo = nullptr;  // province fields only
+        InputField* field = nullptr; // its behaviour: Enter, keys, tidying, highlight
     };
 
     void buildLayout();
@@ -133,9 +135,6 @@ private:
     void startAfresh();
 
     int inputIndexOf(QObject* watched) const;
-    bool inputKeyPress(int index, QKeyEvent* event);
-    void normalise(int index, bool onExit);
-    void setStatus(const QString& text);
 
     std::array<Input, InputCount> inputs_{};
     CommandTable* commands_ = nullptr;
@@ -144,8 +143,7 @@ private:
     std::array<QLabel*, 6> attachments_{}; // lblFile01..03, lblDesc01..03
     QLabel* lblPosizione_ = nullptr;
     QLabel* panInfo_ = nullptr;
-    QHash<QObject*, QString> hints_;
-    QList<QObject*> clearing_;
+    StatusLine* status_ = nullptr;
     QStringList lastShown_; // the contents last shown, cleared or saved
     TScheda scheda_{};
 };

@@ -6,9 +6,9 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QShowEvent>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QShowEvent>
 
 namespace CheckLook {
 
@@ -77,7 +77,6 @@ QPushButton* button(QWidget* parent, const char* name, const char* caption) {
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
-
 
 } // namespace CheckLook
 

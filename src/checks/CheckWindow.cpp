@@ -6,7 +6,6 @@
 #include "platform/TextRules.h"
 #include "platform/Window.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
@@ -69,11 +68,15 @@ TfrmCheck::TfrmCheck(const Design& design, QWidget* parent)
         field_->fontMetrics().horizontalAdvance(QString(design.visibleChars, QLatin1Char('0'))) +
         18;
     field_->setGeometry(12, (StripH - FieldH) / 2, fieldW, FieldH);
-    field_->installEventFilter(this);
+    InputField::Rules rules = design.rules;
+    rules.highlight = false;
+    auto* behaviour = new InputField(field_, rules);
 
     btnControlla_ = button(shpCodFisc, "btnControlla", "Controlla");
     btnControlla_->setGeometry(innerW - 12 - ButtonW, (StripH - ButtonH) / 2, ButtonW, ButtonH);
     connect(btnControlla_, &QPushButton::clicked, this, &TfrmCheck::btnControllaClick);
+    // Enter hands the focus to the check button; it does not press it.
+    behaviour->setEnterFocus(btnControlla_);
 
     setTabOrder(field_, btnControlla_);
     setTabOrder(btnControlla_, btnChiudi());
@@ -105,50 +108,4 @@ void TfrmCheck::report(bool valid, const QString& text, const QString& informati
 
 void TfrmCheck::FormShow() {
     field_->setFocus();
-}
-
-bool TfrmCheck::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == field_) {
-        if (event->type() == QEvent::KeyPress)
-            return fieldKeyDown(static_cast<QKeyEvent*>(event));
-        if (event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
-            fieldKeyUp();
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-bool TfrmCheck::fieldKeyDown(QKeyEvent* event) {
-    const int key = event->key();
-    // Enter hands the focus to the check button; it does not press it.
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        btnControlla_->setFocus(Qt::TabFocusReason);
-        return true;
-    }
-    if (!design_.digitsOnly)
-        return false;
-    // Digits and the editing keys pass; every other key press is dropped
-    // before the field sees it. Tab still moves the focus and Escape still
-    // closes the window.
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Backspace ||
-        key == Qt::Key_Delete || key == Qt::Key_Left || key == Qt::Key_Right ||
-        key == Qt::Key_Escape)
-        return false;
-    const QString text = event->text();
-    return !(text.size() == 1 && text[0] >= u'0' && text[0] <= u'9');
-}
-
-void TfrmCheck::fieldKeyUp() {
-    if (!design_.keyUpTidy)
-        return;
-    const QString before = field_->text();
-    const QString after = TextRules::UpperAZ(TextRules::Trim(before));
-    if (after == before)
-        return;
-    // The caret stays where it was in the text that remains.
-    qsizetype lead = 0;
-    while (lead < before.size() && TextRules::IsBlank(before[lead]))
-        ++lead;
-    const int cursor = int(qBound<qsizetype>(0, field_->cursorPosition() - lead, after.size()));
-    field_->setText(after);
-    field_->setCursorPosition(cursor);
 }

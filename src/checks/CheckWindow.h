@@ -8,6 +8,7 @@
 // only stops the user from typing past it.
 
 #include "checks/CheckLook.h"
+#include "platform/InputField.h"
 
 class QLineEdit;
 class QPushButton;
@@ -26,12 +27,11 @@ protected:
         const char* caption; // UTF-8, leading blank included
         int width;           // client area
         int height;
-        const char* title; // lblTitolo, UTF-8
-        const char* field; // the field's name
-        int maxLength;     // what the user can type
-        int visibleChars;  // how many characters the field shows at once
-        bool digitsOnly;   // only digits and the editing keys can be typed
-        bool keyUpTidy;    // trimmed and A-Z upper-cased on every key release
+        const char* title;       // lblTitolo, UTF-8
+        const char* field;       // the field's name
+        int maxLength;           // what the user can type
+        int visibleChars;        // how many characters the field shows at once
+        InputField::Rules rules; // what it accepts, how it is tidied
     };
 
     TfrmCheck(const Design& design, QWidget* parent);
@@ -46,16 +46,12 @@ protected:
     // window then closes, whichever button was pressed.
     void report(bool valid, const QString& text, const QString& informative = QString());
 
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void FormShow() override;
 
 protected slots:
     virtual void btnControllaClick() = 0;
 
 private:
-    bool fieldKeyDown(QKeyEvent* event);
-    void fieldKeyUp();
-
     Design design_;
     QLineEdit* field_ = nullptr;
     TypingLimit* limit_ = nullptr;

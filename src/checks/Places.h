@@ -13,9 +13,9 @@
 #include <QStringView>
 
 struct Place {
-    QString code;     // "H501"; "Z110" for a foreign state
-    QString name;     // in capitals, as the table lists it: "ROMA", "FRANCIA"
-    QString province; // two letters; "EE" for a foreign state
+    QString code;        // "H501"; "Z110" for a foreign state
+    QString name;        // in capitals, as the table lists it: "ROMA", "FRANCIA"
+    QString province;    // two letters; "EE" for a foreign state
     bool active = false; // false for a ceased comune or a former state
 
     bool foreign() const { return province == QLatin1String("EE"); }

@@ -73,9 +73,9 @@ QString firstThree(const Split& s) {
 
 // ---- Dates as the card holds them ----
 
-constexpr const char16_t* MonthNames[12] = {
-    u"GENNAIO", u"FEBBRAIO", u"MARZO",     u"APRILE",  u"MAGGIO",   u"GIUGNO",
-    u"LUGLIO",  u"AGOSTO",   u"SETTEMBRE", u"OTTOBRE", u"NOVEMBRE", u"DICEMBRE"};
+constexpr const char16_t* MonthNames[12] = {u"GENNAIO",   u"FEBBRAIO", u"MARZO",    u"APRILE",
+                                            u"MAGGIO",    u"GIUGNO",   u"LUGLIO",   u"AGOSTO",
+                                            u"SETTEMBRE", u"OTTOBRE",  u"NOVEMBRE", u"DICEMBRE"};
 
 int monthByName(QStringView word) {
     const QString w = word.toString().toUpper();
@@ -182,8 +182,8 @@ std::optional<CardDate> ParseCardDate(QStringView text) {
         parts << part;
     if (parts.size() != 3 || !allDigits(parts[0]) || parts[0].size() > 2)
         return std::nullopt;
-    const int month = allDigits(parts[1]) && parts[1].size() <= 2 ? parts[1].toInt()
-                                                                   : monthByName(parts[1]);
+    const int month =
+        allDigits(parts[1]) && parts[1].size() <= 2 ? parts[1].toInt() : monthByName(parts[1]);
     if (month < 1 || month > 12)
         return std::nullopt;
     return cardDate(parts[0].toInt(), month, parts[2]);
@@ -258,13 +258,15 @@ QString ComputeCF(const Holder& holder) {
     const QString placeCode = holder.placeCode.trimmed().toUpper();
     if (letters(holder.surname).isEmpty() || letters(holder.name).isEmpty() ||
         (holder.sex != u'M' && holder.sex != u'F') || !holder.born.isValid() ||
-        placeCode.size() != 4 || !isAZ(placeCode[0]) || !allDigits(QStringView(placeCode).sliced(1)))
+        placeCode.size() != 4 || !isAZ(placeCode[0]) ||
+        !allDigits(QStringView(placeCode).sliced(1)))
         return {};
     const int day = holder.born.day() + (holder.sex == u'F' ? 40 : 0);
-    const QString first15 = SurnameLetters(holder.surname) + NameLetters(holder.name) +
-                            QStringLiteral("%1").arg(holder.born.year() % 100, 2, 10, QLatin1Char('0')) +
-                            MonthLetters[holder.born.month() - 1] +
-                            QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0')) + placeCode;
+    const QString first15 =
+        SurnameLetters(holder.surname) + NameLetters(holder.name) +
+        QStringLiteral("%1").arg(holder.born.year() % 100, 2, 10, QLatin1Char('0')) +
+        MonthLetters[holder.born.month() - 1] +
+        QStringLiteral("%1").arg(day, 2, 10, QLatin1Char('0')) + placeCode;
     const std::optional<QChar> check = CheckLetterCF(first15);
     return check ? first15 + *check : QString();
 }
@@ -280,11 +282,10 @@ SplitName SplitCliente(QStringView cliente) {
         QStringLiteral("LO"),    QStringLiteral("LA"),    QStringLiteral("VAN"),
         QStringLiteral("VON"),   QStringLiteral("DER"),
     };
-    const QStringList words = cliente.toString().simplified().split(QLatin1Char(' '),
-                                                                    Qt::SkipEmptyParts);
+    const QStringList words =
+        cliente.toString().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     qsizetype surnameWords = 0;
-    while (surnameWords + 1 < words.size() &&
-           particles.contains(letters(words[surnameWords])))
+    while (surnameWords + 1 < words.size() && particles.contains(letters(words[surnameWords])))
         ++surnameWords;
     ++surnameWords;
     return {words.mid(0, surnameWords).join(QLatin1Char(' ')),

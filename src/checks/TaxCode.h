@@ -65,11 +65,12 @@ QDate ResolveCardDate(const CardDate& date, QDate today);
 
 // One line for each of the card's filled fields that disagrees with the code,
 // or one line saying that they agree; nothing when none of the card's four
-// fields could be compared (all empty, or only a place the table lacks). Dates are compared as dates (a two-digit year against the last
-// two digits), places by their folded names and every name the code has had.
-// Where the table lacks the code, the place is not compared; for a foreign
-// state, the card's comune is compared only when it names a place the table
-// knows (a foreign town on the card is not a disagreement).
+// fields could be compared (all empty, or only a place the table lacks).
+// Dates are compared as dates (a two-digit year against the last two digits),
+// places by their folded names and every name the code has had. Where the
+// table lacks the code, the place is not compared; for a foreign state, the
+// card's comune is compared only when it names a place the table knows (a
+// foreign town on the card is not a disagreement).
 QStringList CompareWithCard(const BirthData& data, const CardBirth& card);
 
 // ---- Computing a code ----------------------------------------------------------

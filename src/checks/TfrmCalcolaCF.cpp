@@ -36,19 +36,20 @@ TfrmCalcolaCF::TfrmCalcolaCF(QWidget* parent)
     QWidget* shpContainer = card();
     const int innerW = innerWidth();
     const int half = (innerW - 10) / 2;
-    txtCalcCognome_ = addField(shpContainer, "txtCalcCognome", "Cognome:",
-                               QRect(Margin, RowTop[0], half, FieldH));
-    txtCalcNome_ = addField(shpContainer, "txtCalcNome", "Nome:",
-                            QRect(Margin + half + 10, RowTop[0], half, FieldH));
-    txtCalcSesso_ = addField(shpContainer, "txtCalcSesso", "Sesso (M o F):",
-                             QRect(Margin, RowTop[1], 120, FieldH));
+    txtCalcCognome_ = addField(shpContainer, "txtCalcCognome",
+                               "Cognome:", QRect(Margin, RowTop[0], half, FieldH));
+    txtCalcNome_ = addField(shpContainer, "txtCalcNome",
+                            "Nome:", QRect(Margin + half + 10, RowTop[0], half, FieldH));
+    txtCalcSesso_ = addField(shpContainer, "txtCalcSesso",
+                             "Sesso (M o F):", QRect(Margin, RowTop[1], 120, FieldH));
     txtCalcSesso_->setMaxLength(1);
     txtCalcSesso_->setAlignment(Qt::AlignCenter);
-    txtCalcData_ = addField(shpContainer, "txtCalcData", "Data di nascita:",
-                            QRect(Margin + 130, RowTop[1], 170, FieldH));
+    txtCalcData_ = addField(shpContainer, "txtCalcData",
+                            "Data di nascita:", QRect(Margin + 130, RowTop[1], 170, FieldH));
     txtCalcData_->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
-    txtCalcComune_ = addField(shpContainer, "txtCalcComune", "Comune o stato estero di nascita:",
-                              QRect(Margin, RowTop[2], innerW, FieldH));
+    txtCalcComune_ =
+        addField(shpContainer, "txtCalcComune",
+                 "Comune o stato estero di nascita:", QRect(Margin, RowTop[2], innerW, FieldH));
     txtCalcComune_->setPlaceholderText(QStringLiteral("ad esempio ROMA (RM) o FRANCIA (EE)"));
 
     // Completion over every comune and foreign state, each with its province.
@@ -85,9 +86,9 @@ TfrmCalcolaCF::TfrmCalcolaCF(QWidget* parent)
     // Enter goes from field to field, as on the card (see eventFilter), and
     // presses the button that has the focus.
     QWidget* previous = nullptr;
-    for (QWidget* w : std::initializer_list<QWidget*>{txtCalcCognome_, txtCalcNome_, txtCalcSesso_,
-                                                      txtCalcData_, txtCalcComune_, btnCalcUsa_,
-                                                      btnChiudi()}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{txtCalcCognome_, txtCalcNome_, txtCalcSesso_, txtCalcData_,
+                                         txtCalcComune_, btnCalcUsa_, btnChiudi()}) {
         if (previous)
             setTabOrder(previous, w);
         previous = w;
@@ -220,10 +221,9 @@ bool TfrmCalcolaCF::eventFilter(QObject* watched, QEvent* event) {
         const bool popupOpen = txtCalcComune_->completer()->popup()->isVisible();
         if (i >= 0 && (key == Qt::Key_Return || key == Qt::Key_Enter) && !popupOpen) {
             // Enter moves on to the next field; from the last one, to the button.
-            QWidget* next = i + 1 < fields_.size() ? static_cast<QWidget*>(fields_[i + 1])
-                                                   : btnCalcUsa_->isEnabled()
-                                                         ? static_cast<QWidget*>(btnCalcUsa_)
-                                                         : btnChiudi();
+            QWidget* next = i + 1 < fields_.size()     ? static_cast<QWidget*>(fields_[i + 1])
+                            : btnCalcUsa_->isEnabled() ? static_cast<QWidget*>(btnCalcUsa_)
+                                                       : btnChiudi();
             next->setFocus(Qt::TabFocusReason);
             return true;
         }

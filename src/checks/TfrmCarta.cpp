@@ -6,10 +6,18 @@
 #include <QLineEdit>
 
 TfrmCarta::TfrmCarta(QWidget* parent)
-    : TfrmCheck({"frmCarta", " Controllo carta di credito", 519, 254,
-                 "Immettere il numero di carta di credito e premere il pulsante di controllo.",
-                 "txtNumero", 30, 24, true, true},
-                parent) {}
+    : TfrmCheck(
+          {.name = "frmCarta",
+           .caption = " Controllo carta di credito",
+           .width = 519,
+           .height = 254,
+           .title = "Immettere il numero di carta di credito e premere il pulsante di controllo.",
+           .field = "txtNumero",
+           .maxLength = 30,
+           .visibleChars = 24,
+           .rules = {.accept = InputField::Digits,
+                     .onKeyUp = InputField::Trim | InputField::Upper}},
+          parent) {}
 
 void TfrmCarta::btnControllaClick() {
     const Verdetto verdetto = VerdettoCarta(field()->text());

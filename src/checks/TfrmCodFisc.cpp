@@ -7,9 +7,15 @@
 #include <QLineEdit>
 
 TfrmCodFisc::TfrmCodFisc(QWidget* parent)
-    : TfrmCheck({"frmCodFisc", " Controllo codice fiscale", 478, 254,
-                 "Immettere il codice fiscale e premere il pulsante di controllo.", "txtCodFisc",
-                 16, 16, false, true},
+    : TfrmCheck({.name = "frmCodFisc",
+                 .caption = " Controllo codice fiscale",
+                 .width = 478,
+                 .height = 254,
+                 .title = "Immettere il codice fiscale e premere il pulsante di controllo.",
+                 .field = "txtCodFisc",
+                 .maxLength = 16,
+                 .visibleChars = 16,
+                 .rules = {.onKeyUp = InputField::Trim | InputField::Upper}},
                 parent) {}
 
 void TfrmCodFisc::btnControllaClick() {

@@ -5,9 +5,16 @@
 #include <QLineEdit>
 
 TfrmIban::TfrmIban(QWidget* parent)
-    : TfrmCheck({"frmIban", " Controllo IBAN", 608, 270,
-                 "Immettere l'IBAN e premere il pulsante di controllo.", "txtIban", 27, 27, false,
-                 true},
+    : TfrmCheck({.name = "frmIban",
+                 .caption = " Controllo IBAN",
+                 .width = 608,
+                 .height = 270,
+                 .title = "Immettere l'IBAN e premere il pulsante di controllo.",
+                 .field = "txtIban",
+                 .maxLength = 27,
+                 .visibleChars = 27,
+                 .rules = {.accept = InputField::NoBlanks,
+                           .onKeyUp = InputField::Trim | InputField::Upper}},
                 parent) {}
 
 void TfrmIban::btnControllaClick() {

@@ -5,9 +5,15 @@
 #include <QLineEdit>
 
 TfrmPartitaIva::TfrmPartitaIva(QWidget* parent)
-    : TfrmCheck({"frmPartitaIva", " Controllo partita IVA", 480, 254,
-                 "Immettere il numero di partita IVA e premere il pulsante di controllo.",
-                 "txtPartitaIva", 11, 13, true, false},
+    : TfrmCheck({.name = "frmPartitaIva",
+                 .caption = " Controllo partita IVA",
+                 .width = 480,
+                 .height = 254,
+                 .title = "Immettere il numero di partita IVA e premere il pulsante di controllo.",
+                 .field = "txtPartitaIva",
+                 .maxLength = 11,
+                 .visibleChars = 13,
+                 .rules = {.accept = InputField::Digits}},
                 parent) {}
 
 void TfrmPartitaIva::btnControllaClick() {

@@ -1,22 +1,38 @@
 // check: the verdicts of the four check windows on values given on the
 // command line or one per line on standard input.
 
+#include "checks/TaxCode.h"
 #include "checks/Verdetti.h"
 #include "cli/Commands.h"
 #include "platform/TextRules.h"
 
+#include <QDate>
+
+#include <optional>
+
 namespace Cli {
 namespace {
+
+// What the tax-code window adds to a valid code of a person: its holder's
+// birth data as the code tells them.
+QString birthData(const QString& value) {
+    if (CodFiscDiSocieta(value))
+        return QString();
+    const std::optional<BirthData> data =
+        DecodeCF(TextRules::UpperAZ(value), QDate::currentDate());
+    return data ? BirthLine(*data) : QString();
+}
 
 struct Kind {
     const char* name;
     Verdetto (*judge)(QStringView);
+    QString (*more)(const QString& value) = nullptr; // said after a valid verdict
 };
 
 // A tax code of digits only is a company's, checked as its VAT number, as the
 // card window has it checked.
-constexpr Kind Kinds[] = {
-    {"cf", VerdettoCodFiscScheda},
+const Kind Kinds[] = {
+    {"cf", VerdettoCodFiscScheda, birthData},
     {"piva", VerdettoPartitaIva},
     {"carta", VerdettoCarta},
     {"iban", VerdettoIban},
@@ -44,7 +60,8 @@ public:
                 "riga (le righe vuote non contano). Gli spazi prima e dopo un valore non "
                 "contano.\n\nPer ogni valore scrive una riga: il valore, un tabulatore e VALIDO "
                 "oppure ERRATO; dopo VALIDO, un altro tabulatore e l'Ufficio IVA che ha "
-                "rilasciato la partita IVA o il tipo della carta, dove la finestra lo nomina; "
+                "rilasciato la partita IVA o il tipo della carta, dove la finestra lo nomina, "
+                "o la data e il luogo di nascita e il sesso che il codice fiscale riporta; "
                 "dopo ERRATO, per un valore della lunghezza sbagliata, l'avviso della finestra. "
                 "Lo stato d'uscita \u00e8 0 soltanto se ogni valore \u00e8 VALIDO."),
             {},
@@ -74,7 +91,12 @@ public:
             allValid = allValid && valid;
             ++checked;
             QString line = value + (valid ? QStringLiteral("\tVALIDO") : QStringLiteral("\tERRATO"));
-            const QString& said = valid ? verdetto.nome : verdetto.rifiuto;
+            QString said = valid ? verdetto.nome : verdetto.rifiuto;
+            if (valid && kind->more) {
+                // A company's code keeps the VAT office its check names.
+                if (const QString more = kind->more(value); !more.isEmpty())
+                    said = more;
+            }
             if (!said.isEmpty())
                 line += u'\t' + said;
             // Each verdict as soon as it is known, for whoever types the

@@ -6,9 +6,10 @@
 #include "output/CsvWriter.h"
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace Cli {
 namespace {
@@ -18,35 +19,24 @@ const QString Output = QStringLiteral("output");
 
 constexpr qsizetype Chunk = qsizetype(1) << 18;
 
-// Where the export goes: standard output, or a file written beside its name
-// and put in its place only once complete, so that a failure leaves an
-// earlier file as it was.
+// Where the export goes: standard output, or a file written as every output
+// of the program is (beside its name, put in its place only once complete,
+// never over the program's data files or the archive worked on).
 class Destination {
 public:
-    Destination(Context& context, const QString& file) : context_(context), file_(file) {}
+    Destination(Context& context, const QString& file)
+        : context_(context), file_(file),
+          save_(file, ProgramDataFiles() << context.archivePath()) {}
 
     bool toStandardOutput() const { return file_.isEmpty() || file_ == u"-"; }
 
-    bool open() {
-        if (toStandardOutput())
-            return true;
-        save_.setFileName(file_);
-        if (!save_.open(QIODevice::WriteOnly))
-            return failed();
-        return true;
-    }
+    bool open() { return toStandardOutput() || save_.Open() || failed(); }
     bool put(QByteArrayView bytes) {
         if (toStandardOutput())
             return context_.write(bytes);
-        if (save_.write(bytes.data(), bytes.size()) != bytes.size())
-            return failed();
-        return true;
+        return save_.Write(bytes) || failed();
     }
-    bool commit() {
-        if (toStandardOutput() || save_.commit())
-            return true;
-        return failed();
-    }
+    bool commit() { return toStandardOutput() || save_.Commit() || failed(); }
     bool failed() {
         context_.say(QStringLiteral("Impossibile scrivere il file %1.").arg(file_));
         return false;
@@ -55,7 +45,7 @@ public:
 private:
     Context& context_;
     QString file_;
-    QSaveFile save_;
+    SaveFile save_;
 };
 
 class Export : public Command {

@@ -133,9 +133,10 @@ public:
         TArchivio archivio;
         if (!context.openForReading(archivio))
             return Failure;
-        std::vector<Ricerca::Voce> voci;
+        // The lines as the windows keep them.
+        Ricerca::Elenco elenco;
         if (!Ricerca::Elenca(archivio, listed,
-                             ricontattare ? Campo::Questioni : Campo::Note, voci))
+                             ricontattare ? Campo::Questioni : Campo::Note, elenco))
             return context.accessFailure();
         archivio.Close();
 
@@ -146,12 +147,13 @@ public:
         else if (format == Json)
             out.append('[');
         bool first = true;
-        for (const Ricerca::Voce& voce : voci) {
+        for (qsizetype i = 0; i < elenco.size(); ++i) {
             if (format == Lines) {
-                CodePage::AppendUtf8(out, voce.line);
+                CodePage::AppendUtf8(out, elenco.line(i));
                 out.append('\n');
             } else {
-                const auto at = std::lower_bound(positions.begin(), positions.end(), voce.position);
+                const auto at =
+                    std::lower_bound(positions.begin(), positions.end(), elenco.position(i));
                 const QByteArray& row = rows[std::size_t(at - positions.begin())];
                 if (format == Json)
                     out.append(first ? "\n" : ",\n");
@@ -165,10 +167,10 @@ public:
             }
         }
         if (format == Json)
-            out.append(voci.empty() ? "]\n" : "\n]\n");
+            out.append(elenco.empty() ? "]\n" : "\n]\n");
         if (!context.write(out))
             return Failure;
-        return voci.empty() ? Findings : Success;
+        return elenco.empty() ? Findings : Success;
     }
 };
 

@@ -1,6 +1,7 @@
 // rubricora-cli: the register from a terminal and from scripts.
 
 #include "cli/Cli.h"
+#include "platform/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,6 +20,10 @@ int main(int argc, char* argv[]) {
     if (qtItalian.load(QStringLiteral("qtbase_it"),
                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtItalian);
+
+    // Data sent past a file-size limit is a failed write, reported, rather
+    // than the end of the program.
+    IgnoreFileSizeSignal();
 
     QFile in, out, err;
     in.open(stdin, QIODevice::ReadOnly);

@@ -3,20 +3,16 @@
 #include "archive/CodePage.h"
 #include "archive/Scheda.h"
 #include "output/ExpClientiModel.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 #include "platform/TextRules.h"
 
-#include <QFileInfo>
 #include <QIODevice>
-#include <QRandomGenerator>
 
 #include <array>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <functional>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace ExcelWriter {
 namespace {
@@ -58,7 +54,13 @@ constexpr const char* Closing[] = {"</table>", "</body>", "</html>"};
 
 constexpr QByteArrayView HeaderCellOpen =
     "<td style=\"text-align: left; font-weight: bold;\" width=";
-constexpr QByteArrayView DataCellOpen = "<td style=\"text-align: left;\">";
+// A data cell is marked as text twice over, since "x:str" on the table is
+// read by Excel alone: Excel takes the text number format of the style,
+// LibreOffice the text format of "sdnum" (Italian, format "@"). Without them
+// LibreOffice drops leading zeros, turns long card numbers into powers of ten
+// and runs a text that starts with "=" as a formula.
+constexpr QByteArrayView DataCellOpen =
+    "<td style=\"text-align: left; mso-number-format:\\@;\" sdnum=\"1040;0;@\">";
 constexpr QByteArrayView CellClose = "</td>";
 constexpr QByteArrayView RowOpen = "<tr>";
 constexpr QByteArrayView RowClose = "</tr>";
@@ -82,87 +84,6 @@ QByteArrayView markupReference(char c) {
         return {};
     }
 }
-
-// A file written under a temporary name beside its final one and renamed
-// over it once complete; removed again if it never gets there.
-class ReplacingFile {
-public:
-    explicit ReplacingFile(const QString& target) : target_(finalName(target)) {}
-    ~ReplacingFile() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        if (!temp_.isEmpty())
-            ::unlink(temp_.constData());
-    }
-    ReplacingFile(const ReplacingFile&) = delete;
-    ReplacingFile& operator=(const ReplacingFile&) = delete;
-
-    bool open() {
-        // An existing file we may not write stays as it is: replacing it
-        // through the folder would get round its permissions.
-        struct stat old {};
-        const bool exists = ::stat(target_.constData(), &old) == 0;
-        if (exists) {
-            const int probe = ::open(target_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (probe < 0)
-                return false;
-            ::close(probe);
-        }
-        for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-            const QByteArray name =
-                target_ + ".tmp" + QByteArray::number(QRandomGenerator::global()->generate(), 36);
-            fd_ = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ >= 0)
-                temp_ = name;
-            else if (errno != EEXIST)
-                return false;
-        }
-        if (fd_ < 0)
-            return false;
-        if (exists)
-            ::fchmod(fd_, old.st_mode & 0777);
-        return true;
-    }
-
-    bool write(QByteArrayView bytes) {
-        const char* at = bytes.data();
-        qsizetype left = bytes.size();
-        while (left > 0) {
-            const ssize_t n = ::write(fd_, at, std::size_t(left));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                return false;
-            }
-            at += n;
-            left -= n;
-        }
-        return true;
-    }
-
-    bool commit() {
-        const int fd = fd_;
-        fd_ = -1;
-        if (::close(fd) != 0)
-            return false;
-        if (::rename(temp_.constData(), target_.constData()) != 0)
-            return false;
-        temp_.clear();
-        return true;
-    }
-
-private:
-    // Through a symbolic link the file it points to is the one replaced.
-    static QByteArray finalName(const QString& target) {
-        const QFileInfo info(target);
-        const QString real = info.isSymLink() ? info.canonicalFilePath() : QString();
-        return QFile::encodeName(real.isEmpty() ? target : real);
-    }
-
-    QByteArray target_;
-    QByteArray temp_;
-    int fd_ = -1;
-};
 
 // Where the page goes: a file, or any device. False when a write failed.
 using Sink = std::function<bool(QByteArrayView)>;
@@ -309,11 +230,11 @@ bool Write(QIODevice& out, const ExpClientiModel& grid) {
 }
 
 bool Export(const QString& path, const ExpClientiModel& grid) {
-    ReplacingFile file(path);
-    if (!file.open())
+    SaveFile file(path, ProgramDataFiles());
+    if (!file.Open())
         return false;
-    return writePage([&file](QByteArrayView bytes) { return file.write(bytes); }, grid) &&
-           file.commit();
+    return writePage([&file](QByteArrayView bytes) { return file.Write(bytes); }, grid) &&
+           file.Commit();
 }
 
 } // namespace ExcelWriter

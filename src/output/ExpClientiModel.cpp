@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 
@@ -212,6 +213,8 @@ bool ExpClientiModel::Load(TArchivio& archivio) {
     bool ok = true;
     try {
         const int count = archivio.Count();
+        if (count > ExpClienti::MaxRows)
+            return false;
         if (count > 0) {
             BeginLoad(count);
             loading = true;
@@ -257,6 +260,8 @@ bool ExpClientiModel::Load(TArchivio& archivio) {
         }
     } catch (const EArchivio&) {
         ok = false;
+    } catch (const std::bad_alloc&) {
+        ok = false; // memory ran out part-way: as for any load that fails
     }
     if (loading)
         EndLoad();

@@ -34,6 +34,10 @@ struct Column {
 
 inline constexpr int ColumnCount = 26;
 inline constexpr int DesignedRows = 10;
+// The most cards the grid holds. An archive claiming more (a damaged or
+// sparse file of terabytes) cannot be held whole, and its loading fails as
+// any other would.
+inline constexpr int MaxRows = 4'000'000;
 
 // Column 0 is the card's position; columns 1 to 25 are also the columns of
 // the spreadsheet, whose headers and widths are not the grid's.

@@ -180,6 +180,7 @@ Report::PdfExport SchedaPdfExport(const QString& fileName) {
     pdf.Subject = QStringLiteral("Scheda informativa");
     pdf.Author = QString::fromUtf8(BuildSettings::VendorName);
     pdf.Creator = QString::fromUtf8(BuildSettings::VendorName);
+    pdf.KeepOff = ProgramDataFiles();
     return pdf;
 }
 

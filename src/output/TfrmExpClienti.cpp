@@ -5,6 +5,7 @@
 #include "output/ExpClientiModel.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
+#include "platform/StatusLine.h"
 #include "platform/Window.h"
 
 #include <QApplication>
@@ -168,13 +169,14 @@ TfrmExpClienti::TfrmExpClienti(QWidget* parent) : QDialog(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, LightGrey);
     setPalette(pal);
-    watchForClearing(this);
+    status_ = new StatusLine(this);
+    status_->clearOver(this);
 
     QFrame* panel = Window::Box(
         this, "panContainer", PanelGrey,
         QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH),
         QStringLiteral("background: #F0F0F0; border: 1px solid #B4B4B4; border-radius: 4px;"));
-    watchForClearing(panel);
+    status_->clearOver(panel);
 
     buildHeader(panel);
     buildGrid(panel);
@@ -190,7 +192,7 @@ void TfrmExpClienti::buildHeader(QWidget* panel) {
                                 QRect(Margin, Margin, PanelW - 2 * Margin, HeaderH),
                                 QStringLiteral("background: white; border: 1px solid #C8C8C8; "
                                                "border-radius: 4px;"));
-    watchForClearing(strip);
+    status_->clearOver(strip);
 
     auto* banner = new QLabel(strip);
     banner->setObjectName(QStringLiteral("imgBanner"));
@@ -258,56 +260,32 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
     for (int c = 0; c < ExpClienti::ColumnCount; ++c)
         grid->setColumnWidth(c, ExpClienti::Columns[c].width);
 
-    watchForClearing(grid);
-    watchForClearing(grid->viewport());
-    watchForClearing(header);
-    watchForClearing(header->viewport());
+    status_->clearOver(grid);
+    status_->clearOver(grid->viewport());
+    status_->clearOver(header);
+    status_->clearOver(header->viewport());
 }
 
 void TfrmExpClienti::buildStatus(QWidget* panel) {
     QFrame* strip =
         Window::Box(panel, "shpInfo", SlateBlue, QRect(Margin, StatusTop, GridW, StatusH),
                     QStringLiteral("background: #4A5F80; border-radius: 3px;"));
-    watchForClearing(strip);
+    status_->clearOver(strip);
     panInfo_ = new QLabel(StatusStart, strip);
     panInfo_->setObjectName(QStringLiteral("panInfo"));
     panInfo_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
     panInfo_->setStyleSheet(QStringLiteral("color: white;"));
     panInfo_->setGeometry(8, 0, GridW - 16, StatusH);
     panInfo_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    status_->setLine(panInfo_);
 }
 
 QToolButton* TfrmExpClienti::makeButton(QWidget* parent, const char* name, const QString& hint,
                                         const QPixmap& picture) {
     QToolButton* b = Window::PictureButton(parent, name, hint, QIcon(picture));
     b->setIconSize(picture.size());
-    b->installEventFilter(this);
-    hints_.insert(b, hint);
+    status_->hint(b, hint);
     return b;
-}
-
-void TfrmExpClienti::watchForClearing(QWidget* w) {
-    w->setMouseTracking(true);
-    w->installEventFilter(this);
-    clearing_ << w;
-}
-
-bool TfrmExpClienti::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseMove) {
-        auto it = hints_.constFind(watched);
-        if (it != hints_.constEnd()) {
-            panInfo_->setText(*it);
-        } else if (clearing_.contains(watched)) {
-            // A move the button under the pointer passed on to its parent
-            // must not undo the button's hint.
-            auto* w = static_cast<QWidget*>(watched);
-            const QPoint pos = static_cast<QMouseEvent*>(event)->position().toPoint();
-            QWidget* child = w->childAt(pos);
-            if (!child || !hints_.contains(child))
-                panInfo_->clear();
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmExpClienti::showEvent(QShowEvent* event) {

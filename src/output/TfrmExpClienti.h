@@ -15,6 +15,7 @@
 class ExpClientiModel;
 class QLabel;
 class QTableView;
+class StatusLine;
 class QToolButton;
 
 class TfrmExpClienti : public QDialog {
@@ -34,7 +35,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void FormShow();
@@ -48,14 +48,12 @@ private:
     void buildStatus(QWidget* panel);
     QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint,
                             const QPixmap& picture);
-    void watchForClearing(QWidget* w);
 
     ExpClientiModel* model_ = nullptr;
     bool loadFailed_ = false; // the grid lacks cards the archive could not give
     QTableView* grdRecords_ = nullptr;
     QLabel* panInfo_ = nullptr;
-    QHash<QObject*, QString> hints_;
-    QList<QObject*> clearing_;
+    StatusLine* status_ = nullptr;
     bool loaded_ = false;
     std::function<void(QWidget*)> guide_;
     std::function<void(const QString&)> open_;

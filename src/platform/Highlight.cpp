@@ -1,12 +1,24 @@
 #include "platform/Highlight.h"
 
+#include <QEvent>
 #include <QPainter>
 
-Highlight::Highlight(QWidget* field) : QWidget(field->parentWidget()) {
-    setGeometry(field->geometry().adjusted(-4, -4, 4, 4));
+Highlight::Highlight(QWidget* field) : QWidget(field->parentWidget()), field_(field) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     hide();
-    stackUnder(field);
+    follow();
+    field->installEventFilter(this);
+}
+
+void Highlight::follow() {
+    setGeometry(field_->geometry().adjusted(-4, -4, 4, 4));
+    stackUnder(field_);
+}
+
+bool Highlight::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        follow();
+    return QWidget::eventFilter(watched, event);
 }
 
 void Highlight::paintEvent(QPaintEvent*) {

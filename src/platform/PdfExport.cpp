@@ -1,6 +1,7 @@
 #include "platform/PdfExport.h"
 
 #include "platform/Report.h"
+#include "platform/SaveFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -92,22 +93,7 @@ bool PdfExport::Export(const TReport& report, QString* reason) const {
             *reason = QString::fromLocal8Bit(e.what());
         return false;
     }
-    // Written in place, so that a file the user has made read-only (or one
-    // another program holds) is reported rather than silently swapped.
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(bytes) != bytes.size() || !file.flush()) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
-        if (reason)
-            *reason = file.errorString();
-        return false;
-    }
-    return true;
+    return SaveFile::Replace(FileName, bytes, KeepOff, reason);
 }
 
 } // namespace Report

@@ -4,6 +4,7 @@
 // information (title, subject, author, creator) filled in.
 
 #include <QString>
+#include <QStringList>
 
 namespace Report {
 
@@ -15,10 +16,12 @@ struct PdfExport {
     QString Subject;
     QString Author;
     QString Creator;
+    // Files the export must never replace, whatever FileName resolves to.
+    QStringList KeepOff;
 
-    // Writes the report's prepared sheets to FileName. On failure returns
-    // false and sets `reason` to the system's explanation; an earlier file
-    // may then be left as it was.
+    // Writes the report's prepared sheets to FileName through SaveFile. On
+    // failure returns false and sets `reason` to the system's explanation;
+    // an earlier file stays as it was.
     bool Export(const TReport& report, QString* reason) const;
 };
 

@@ -25,3 +25,8 @@ QString ProgramFolder() {
 void SetProgramFolderOverride(const QString& folder) {
     overrideFolder() = folder.isEmpty() ? QString() : QDir::cleanPath(folder);
 }
+
+QStringList ProgramDataFiles() {
+    return {ProgramFolder() + QLatin1String(ArchiveFileName),
+            ProgramFolder() + QLatin1String(PasswordFileName)};
+}

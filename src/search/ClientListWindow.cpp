@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
 #include "platform/FormatSettings.h"
+#include "platform/InputField.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
@@ -159,8 +160,9 @@ void ClientListWindow::buildResultPanel(QFrame* panel) {
     txtTrova_->setObjectName(QStringLiteral("txtTrova"));
     txtTrova_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
     txtTrova_->setGeometry(16, 106, 593, 28);
-    txtTrova_->installEventFilter(this);
     btnTrova_ = makeButton(panel, "btnTrova", QStringLiteral("Trova"), QRect(617, 105, 200, 30));
+    // Enter hands the focus to Trova; it does not press it.
+    (new InputField(txtTrova_, {.highlight = false}))->setEnterFocus(btnTrova_);
 
     lstRecords_ = new QListView(panel);
     lstRecords_->setObjectName(QStringLiteral("lstRecords"));
@@ -348,10 +350,6 @@ bool ClientListWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter && watched == txtTrova_) {
-            btnTrova_->setFocus(Qt::TabFocusReason);
-            return true;
-        }
         // Enter on a chosen line loads it, as a double-click does; with no
         // line chosen it does nothing.
         if (enter && watched == lstRecords_) {

@@ -92,14 +92,4 @@ bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& list
     return ok;
 }
 
-bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
-            std::vector<Voce>& out) {
-    Elenco elenco;
-    const bool ok = Elenca(archivio, listed, last, elenco);
-    out.reserve(out.size() + std::size_t(elenco.size()));
-    for (qsizetype i = 0; i < elenco.size(); ++i)
-        out.push_back({elenco.line(i).toByteArray(), elenco.position(i)});
-    return ok;
-}
-
 } // namespace Ricerca

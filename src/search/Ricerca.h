@@ -73,13 +73,6 @@ private:
     qsizetype longest_ = 0;
 };
 
-// One listed card: its list line in the archive's code page and its 1-based
-// number.
-struct Voce {
-    QByteArray line;
-    int position = 0;
-};
-
 // Scans every card of the open archive in file order, from its current index,
 // and adds each one `listed` accepts as its line (`last` the last column);
 // then puts the lines in list order, those equal but for the case of their
@@ -87,8 +80,5 @@ struct Voce {
 // then holds, in order, the cards read before the failure.
 bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
             Elenco& out);
-// The same, each line in a buffer of its own.
-bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
-            std::vector<Voce>& out);
 
 } // namespace Ricerca

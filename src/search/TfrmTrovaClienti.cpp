@@ -1,7 +1,7 @@
 #include "search/TfrmTrovaClienti.h"
 
 #include "archive/Archivio.h"
-#include "platform/Highlight.h"
+#include "platform/InputField.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "search/Ricerca.h"
@@ -108,9 +108,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
         f.edit->setObjectName(QLatin1String(filter.name));
         f.edit->setFont(field);
         f.edit->setGeometry(x, y + CaptionH + 1, w, FieldH);
-        f.edit->installEventFilter(this);
-        f.highlight = new Highlight(f.edit);
-        f.highlight->setObjectName(QStringLiteral("eff") + QLatin1String(filter.name + 3));
+        f.field = new InputField(f.edit, {});
         if (previous)
             setTabOrder(previous, f.edit);
         previous = f.edit;
@@ -139,6 +137,8 @@ void TfrmTrovaClienti::buildFilterPanel() {
         makeButton(panAvvio_, "btnCerca", QStringLiteral("Cerca"), QRect(697, 482, 120, 32));
     setTabOrder(previous, btnAnnulla_);
     setTabOrder(btnAnnulla_, btnCerca_);
+    for (int i = 0; i < FilterCount; ++i)
+        filters_[i].field->setEnterFocus(filters_[(i + 1) % FilterCount].edit);
 
     lblAttendere_ = new QLabel(QStringLiteral("Ricerca schede in corso. Attendere..."), panAvvio_);
     lblAttendere_->setObjectName(QStringLiteral("lblAttendere"));
@@ -157,13 +157,6 @@ void TfrmTrovaClienti::FormShow() {
     filters_[0].edit->setFocus(Qt::OtherFocusReason);
 }
 
-int TfrmTrovaClienti::filterIndexOf(QObject* watched) const {
-    for (int i = 0; i < FilterCount; ++i)
-        if (filters_[i].edit == watched)
-            return i;
-    return -1;
-}
-
 bool TfrmTrovaClienti::eventFilter(QObject* watched, QEvent* event) {
     if (watched == btnCerca_ && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -171,27 +164,6 @@ bool TfrmTrovaClienti::eventFilter(QObject* watched, QEvent* event) {
         // the search runs.
         lblAttendere_->show();
         lblAttendere_->repaint();
-    }
-    const int i = filterIndexOf(watched);
-    if (i >= 0) {
-        switch (event->type()) {
-        case QEvent::FocusIn:
-            filters_[i].highlight->show();
-            break;
-        case QEvent::FocusOut:
-            filters_[i].highlight->hide();
-            break;
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                filters_[(i + 1) % FilterCount].edit->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-            break;
-        }
-        default:
-            break;
-        }
     }
     return ClientListWindow::eventFilter(watched, event);
 }

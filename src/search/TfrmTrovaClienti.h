@@ -7,6 +7,8 @@
 
 #include <array>
 
+class InputField;
+
 class TfrmTrovaClienti : public ClientListWindow {
     Q_OBJECT
 public:
@@ -26,11 +28,10 @@ private slots:
 private:
     struct Filter {
         QLineEdit* edit = nullptr;
-        QWidget* highlight = nullptr;
+        InputField* field = nullptr; // Enter, highlight
     };
 
     void buildFilterPanel();
-    int filterIndexOf(QObject* watched) const;
 
     QFrame* panAvvio_ = nullptr;
     QFrame* panContainer_ = nullptr;

@@ -338,7 +338,7 @@ private slots:
         a.installInitial();
         QVERIFY(a.showLogin());
         QCOMPARE(a.txtPassword()->echoMode(), QLineEdit::Password);
-        auto* effPassword = a.in<QFrame>(&a.login, "effPassword");
+        auto* effPassword = a.in<QWidget>(&a.login, "effPassword");
         QVERIFY(a.txtPassword()->hasFocus());
         QVERIFY(effPassword->isVisible());
         a.in<QPushButton>(&a.login, "cmdEsci")->setFocus();
@@ -352,7 +352,7 @@ private slots:
             QCOMPARE(field->echoMode(), QLineEdit::Password);
             field->setFocus();
             for (int j = 0; j < 3; ++j)
-                QCOMPARE(a.in<QFrame>(&a.cambia, frames[j])->isVisible(), i == j);
+                QCOMPARE(a.in<QWidget>(&a.cambia, frames[j])->isVisible(), i == j);
         }
     }
 

@@ -173,6 +173,16 @@ private slots:
             // and every byte comes back as itself
             QCOMPARE(CodePage::ToWin1252(text), QByteArray(1, char(b)));
         }
+        // Straight to UTF-8: every byte, alone and among runs of ASCII, and
+        // appended after what the buffer already holds.
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all += "ab" + QByteArray(1, char(b)) + QByteArray(b % 3, char(0xE0 + b % 32));
+        QByteArray utf8 = "prima ";
+        CodePage::AppendUtf8(utf8, all);
+        QCOMPARE(utf8, "prima " + Record::FromWin1252(all).toUtf8());
+        CodePage::AppendUtf8(utf8, QByteArrayView());
+        QCOMPARE(utf8, "prima " + Record::FromWin1252(all).toUtf8());
     }
 
     void flagBytes() {

@@ -27,14 +27,18 @@
 #include <QToolButton>
 
 #include <functional>
+#include <unistd.h>
 
 // Stands in for the desktop's open command: a script that writes the number of
-// arguments it got and each argument, NUL-terminated, into a file.
+// arguments it got and each argument, NUL-terminated, into a file (whole, by
+// a rename). The command runs on its own, so what it did is waited for.
 class RecordingCommand {
 public:
     RecordingCommand() {
         const QByteArray script = "#!/bin/sh\n"
                                   "printf '%s\\0' \"$#\" \"$@\" > '" +
+                                  record().toUtf8() + ".part'\n"
+                                  "mv '" + record().toUtf8() + ".part' '" +
                                   record().toUtf8() + "'\n";
         folder_.write(QStringLiteral("open-command"), script);
         QFile::setPermissions(folder_.file(QStringLiteral("open-command")),
@@ -45,11 +49,20 @@ public:
 
     QString record() const { return folder_.file(QStringLiteral("record")); }
     QString marker() const { return folder_.file(QStringLiteral("marker")); }
-    bool ran() const { return QFile::exists(record()); }
+    // Whether the command has run, waiting for it a while.
+    bool ran() const {
+        return QTest::qWaitFor([&] { return QFile::exists(record()); }, 10000);
+    }
+    // That it has not run: it would have written its record by now.
+    bool idle() const {
+        QTest::qWait(300);
+        return !QFile::exists(record());
+    }
     void reset() const { QFile::remove(record()); }
 
     // The arguments of the last run; empty when the command did not run.
     QStringList arguments() const {
+        ran();
         QList<QByteArray> parts = folder_.read(QStringLiteral("record")).split('\0');
         if (parts.isEmpty())
             return {};
@@ -149,6 +162,7 @@ private slots:
     void escapeAndCloseBoxCancel_data();
     void escapeAndCloseBoxCancel();
     void apriOpensTrimmedPath();
+    void windowAnswersWhileTheCommandRuns();
     void longTextsAreCutWhenSaved();
 
     void guideTopics();
@@ -225,6 +239,11 @@ void TestAttach::emailButtonOpensMailTarget_data() {
     // A stored address cannot add an attachment or a hidden copy to the message.
     QTest::newRow("header fields") << "x@y.it?attach=/etc/passwd&bcc=z@w.it#a%b"
                                    << "mailto:x@y.it%3Fattach=/etc/passwd&bcc=z@w.it%23a%25b";
+    // Nor a header line of its own: every control character is escaped.
+    QTest::newRow("line feed") << "a@b.it\nBcc: x@evil.it"
+                               << "mailto:a@b.it%0ABcc: x@evil.it";
+    QTest::newRow("other controls") << QStringLiteral("a\r\tb\x01" "c\x1f\x7f@d.it")
+                                    << "mailto:a%0D%09b%01c%1F%7F@d.it";
 }
 
 void TestAttach::emailButtonOpensMailTarget() {
@@ -440,7 +459,7 @@ void TestAttach::escapeAndCloseBoxCancel() {
     click<QToolButton>(w.card, button);
     QVERIFY(closed);
     QCOMPARE(w.labels(), before);
-    QVERIFY(!command.ran());
+    QVERIFY(command.idle());
 }
 
 void TestAttach::apriOpensTrimmedPath() {
@@ -453,6 +472,65 @@ void TestAttach::apriOpensTrimmedPath() {
     });
     click(w.card, QStringLiteral("cmdFile"));
     QCOMPARE(command.arguments(), QStringList{"/doc/l'ordine di \"Rossi\" & C.pdf"});
+}
+
+namespace {
+// The processes whose parent is this one and that have ended without being
+// waited for.
+QStringList zombieChildren() {
+    QStringList zombies;
+    const QString me = QString::number(::getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so after its ")".
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 1 && f[0] == "Z" && f[1] == me.toLatin1())
+            zombies << pid;
+    }
+    return zombies;
+}
+} // namespace
+
+// A desktop whose open command keeps its viewer in the foreground until the
+// viewer closes: the window goes on at once (another button works while the
+// command still runs), and the command is not this program's child, so it
+// leaves no zombie behind when it ends.
+void TestAttach::windowAnswersWhileTheCommandRuns() {
+    ScratchFolder folder;
+    const QByteArray f = folder.path().toUtf8();
+    folder.write(QStringLiteral("viewer"),
+                 "#!/bin/sh\n"
+                 "echo $$ > '" + f + "pid.part' && mv '" + f + "pid.part' '" + f + "pid'\n"
+                 "i=0\n"
+                 "while [ ! -e '" + f + "release' ] && [ $i -lt 80 ]; do sleep 0.1; i=$((i+1)); done\n"
+                 ": > '" + f + "done'\n");
+    QFile::setPermissions(folder.file(QStringLiteral("viewer")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    TMisc::SetCommandForTests(folder.file(QStringLiteral("viewer")));
+    CardWindow w;
+    Messages::MessageHook messages;
+    control<QLineEdit>(w.card, QStringLiteral("txtEmail"))->setText(QStringLiteral("a@b.it"));
+    click(w.card, QStringLiteral("btnEmail"));
+    click(w.card, QStringLiteral("cmdPrimo")); // the archive is empty, and says so
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("L'archivio non contiene nessuna scheda.")});
+
+    QVERIFY(QTest::qWaitFor([&] { return folder.exists(QStringLiteral("pid")); }, 10000));
+    QVERIFY2(!folder.exists(QStringLiteral("done")), "the window waited for the command");
+    const QByteArray pid = folder.read(QStringLiteral("pid")).trimmed();
+    QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+    QVERIFY(stat.open(QIODevice::ReadOnly));
+    const QByteArray line = stat.readAll();
+    QVERIFY2(line.mid(line.lastIndexOf(')') + 2).split(' ').value(1) !=
+                 QByteArray::number(::getpid()),
+             "the command is a child of the program");
+
+    folder.write(QStringLiteral("release"), "");
+    QVERIFY(QTest::qWaitFor([&] { return folder.exists(QStringLiteral("done")); }, 10000));
+    TMisc::SetCommandForTests(QString());
+    QCOMPARE(zombieChildren(), QStringList());
 }
 
 void TestAttach::longTextsAreCutWhenSaved() {
@@ -553,7 +631,7 @@ void TestAttach::linkColoursFollowTheMouse() {
     for (QLabel* target : {link, picture}) {
         QTest::mousePress(target, Qt::LeftButton, {}, target->rect().center());
         QCOMPARE(colour(), QColor(0xFF, 0xA5, 0x00));
-        QVERIFY(!command.ran());
+        QVERIFY(command.idle());
         QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
         QCOMPARE(colour(), QColor(0x00, 0x00, 0x8B));
         QVERIFY(command.ran());
@@ -563,7 +641,7 @@ void TestAttach::linkColoursFollowTheMouse() {
     QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(-20, -20));
     QCOMPARE(colour(), QColor(0x00, 0x00, 0x8B));
-    QVERIFY(!command.ran());
+    QVERIFY(command.idle());
 }
 
 void TestAttach::infoContactTarget() {

@@ -471,10 +471,23 @@ private slots:
             QTest::keyClick(e, Qt::Key_Right);
             QTest::keyClick(e, Qt::Key_9);
             QCOMPARE(e->text(), QStringLiteral("149"));
+            // Home, End, selection and the editing shortcuts all work.
             QTest::keyClick(e, Qt::Key_Home);
-            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(e, Qt::Key_5);
-            QCOMPARE(e->text(), QStringLiteral("1495")); // Home and Ctrl+A were ignored
+            QTest::keyClick(e, Qt::Key_End);
+            QTest::keyClick(e, Qt::Key_0);
+            QCOMPARE(e->text(), QStringLiteral("51490"));
+            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+            QCOMPARE(e->selectedText(), QStringLiteral("51490"));
+            QTest::keyClick(e, Qt::Key_X, Qt::ControlModifier);
+            QCOMPARE(e->text(), QString());
+            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("51490"));
+            QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
+            QCOMPARE(e->text(), QStringLiteral("51490"));
+            QTest::keyClick(e, Qt::Key_End);
+            QTest::keyClick(e, Qt::Key_Left, Qt::ShiftModifier);
+            QTest::keyClick(e, Qt::Key_7);
+            QCOMPARE(e->text(), QStringLiteral("51497"));
         }
         field("txtCarta")->setFocus();
         QTest::keyClick(field("txtCarta"), Qt::Key_Return);
@@ -482,6 +495,43 @@ private slots:
         field("txtPartitaIva")->setFocus();
         QTest::keyClick(field("txtPartitaIva"), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), field("txtIban"));
+    }
+
+    // Numbers pasted as people write them arrive whole, within the field's
+    // limit; an IBAN in groups arrives as its 27 characters.
+    void pastedNumbersArriveWhole_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("card in groups") << "txtCarta" << "4111 1111 1111 1111" << "4111111111111111";
+        QTest::newRow("card with dashes") << "txtCarta" << "4111-1111-1111-1111" << "4111111111111111";
+        QTest::newRow("vat with prefix") << "txtPartitaIva" << "IT 01234567890" << "01234567890";
+        QTest::newRow("vat past its limit") << "txtPartitaIva" << "0123 4567 8901 23" << "01234567890";
+        QTest::newRow("nothing but letters") << "txtCarta" << "abc" << "";
+        QTest::newRow("iban in groups") << "txtIban" << "IT60 X054 2811 1010 0000 0123 456"
+                                        << "IT60X0542811101000000123456";
+        QTest::newRow("iban small letters") << "txtIban" << " it60 x054 2811 1010 0000 0123 456 "
+                                            << "IT60X0542811101000000123456";
+    }
+    void pastedNumbersArriveWhole() {
+        QFETCH(QString, field);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QLineEdit* e = edit(field.toLatin1().constData());
+        e->setFocus();
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(e->text(), shown);
+        e->clear();
+        QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(e->text(), shown);
+    }
+
+    void anIbanTypedInGroupsArrivesWhole() {
+        QLineEdit* e = edit("txtIban");
+        e->setFocus();
+        QTest::keyClicks(e, QStringLiteral("IT60 X054 2811 1010 0000 0123 456"));
+        QCOMPARE(e->text(), QStringLiteral("IT60X0542811101000000123456"));
     }
 
     void statusLineShowsTheLastHint() {

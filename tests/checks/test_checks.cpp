@@ -11,6 +11,7 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -529,6 +530,47 @@ private slots:
         Shown s(window);
         QTest::keyClicks(s.field, typed);
         QCOMPARE(s.field->text(), shown);
+    }
+
+    // A number pasted as people write it arrives whole, within the field's
+    // limit, and an IBAN typed in groups arrives without its blanks.
+    void pastedAndGroupedNumbers_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("paste");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("card pasted") << "frmCarta" << true << "4111 1111 1111 1111"
+                                     << "4111111111111111";
+        QTest::newRow("VAT pasted with prefix") << "frmPartitaIva" << true << "IT 0015 956 0366 99"
+                                                << "00159560366";
+        QTest::newRow("IBAN pasted in groups") << "frmIban" << true
+                                               << "it60 x054 2811 1010 0000 0123 456"
+                                               << "IT60X0542811101000000123456";
+        QTest::newRow("IBAN typed in groups") << "frmIban" << false
+                                              << "IT60 X054 2811 1010 0000 0123 456"
+                                              << "IT60X0542811101000000123456";
+        QTest::newRow("tax code pasted") << "frmCodFisc" << true << " rssmra80a01h501u"
+                                         << "RSSMRA80A01H501U";
+    }
+    void pastedAndGroupedNumbers() {
+        QFETCH(QString, window);
+        QFETCH(bool, paste);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        Shown s(window);
+        if (paste) {
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(s.field, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(s.field, text);
+        }
+        QCOMPARE(s.field->text(), shown);
+        // Home, selection and the editing shortcuts work in every field.
+        QTest::keyClick(s.field, Qt::Key_Home);
+        QTest::keyClick(s.field, Qt::Key_Right, Qt::ShiftModifier);
+        QCOMPARE(s.field->selectedText(), shown.left(1));
+        QTest::keyClick(s.field, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(s.field->selectedText(), shown);
     }
 
     // The VAT field is neither trimmed nor upper-cased on key release; the

@@ -44,7 +44,7 @@ struct CardValues {
 
 void fillCard(TfrmClienti& card, const CardValues& v) {
     const std::pair<const char*, QString> fields[] = {
-        {"txtCliente", v.cliente}, {"txtDataNasc", v.data},   {"txtSesso", v.sesso},
+        {"txtCliente", v.cliente},   {"txtDataNasc", v.data},   {"txtSesso", v.sesso},
         {"txtComuneNasc", v.comune}, {"txtCodFisc", v.codFisc},
     };
     for (const auto& [name, text] : fields)
@@ -113,8 +113,8 @@ private slots:
         // between 0 and 100 years old on the day the code is read.
         const QString moretti = QStringLiteral("MRTMTT25D09F205Z");
         const QString morettiLine = QStringLiteral("Nato il %1 a MILANO (MI), sesso M");
-        QTest::newRow("public, 2020") << moretti << QDate(2020, 1, 1) << QDate(1925, 4, 9)
-                                      << morettiLine.arg("09/04/1925");
+        QTest::newRow("public, 2020")
+            << moretti << QDate(2020, 1, 1) << QDate(1925, 4, 9) << morettiLine.arg("09/04/1925");
         QTest::newRow("public, day before 100th birthday")
             << moretti << QDate(2025, 4, 8) << QDate(1925, 4, 9) << morettiLine.arg("09/04/1925");
         QTest::newRow("public, on 100th birthday: a newborn")
@@ -213,7 +213,8 @@ private slots:
         QTest::addColumn<QStringList>("card"); // date, sex, comune, province
         QTest::addColumn<QStringList>("lines");
         const QString roma = QStringLiteral("RSSMRA80A01H501U");
-        const QStringList agree{QStringLiteral("I dati della scheda corrispondono al codice fiscale.")};
+        const QStringList agree{
+            QStringLiteral("I dati della scheda corrispondono al codice fiscale.")};
         const auto c = [](const char* date, const char* sex, const char* comune, const char* prov) {
             return QStringList{QString::fromUtf8(date), QString::fromUtf8(sex),
                                QString::fromUtf8(comune), QString::fromUtf8(prov)};
@@ -225,19 +226,18 @@ private slots:
             QTest::newRow(date) << roma << c(date, "", "", "") << agree;
         QTest::newRow("lower case and accents folded")
             << "BNCLCU70C03D704I" << c("", "m", "Forl\u00ec", "fc") << agree;
-        QTest::newRow("former name") << "RSSMRA85T10A562S" << c("", "", "Bagni San Giuliano", "")
-                                     << agree;
+        QTest::newRow("former name")
+            << "RSSMRA85T10A562S" << c("", "", "Bagni San Giuliano", "") << agree;
         QTest::newRow("former province") << "NRELCU00B69L511F" << c("", "", "", "MI") << agree;
         QTest::newRow("every field wrong")
             << roma << c("02/01/1980", "F", "MILANO", "MI")
-            << QStringList{
-                   "La data di nascita della scheda (02/01/1980) non corrisponde al codice "
-                   "fiscale (01/01/1980).",
-                   "Il sesso della scheda (F) non corrisponde al codice fiscale (M).",
-                   "Il comune di nascita della scheda (MILANO) non corrisponde al codice "
-                   "fiscale (ROMA).",
-                   "La provincia di nascita della scheda (MI) non corrisponde al codice "
-                   "fiscale (RM)."};
+            << QStringList{"La data di nascita della scheda (02/01/1980) non corrisponde al codice "
+                           "fiscale (01/01/1980).",
+                           "Il sesso della scheda (F) non corrisponde al codice fiscale (M).",
+                           "Il comune di nascita della scheda (MILANO) non corrisponde al codice "
+                           "fiscale (ROMA).",
+                           "La provincia di nascita della scheda (MI) non corrisponde al codice "
+                           "fiscale (RM)."};
         QTest::newRow("two-digit year of another century")
             << roma << c("1.1.81", "", "", "")
             << QStringList{"La data di nascita della scheda (1.1.81) non corrisponde al codice "
@@ -250,8 +250,8 @@ private slots:
             << "RSSCRL68S52A002G" << c("", "", "Abbadia", "TO")
             << QStringList{"La provincia di nascita della scheda (TO) non corrisponde al codice "
                            "fiscale (CO)."};
-        QTest::newRow("foreign town on the card") << "DPNJNE75L20Z110B" << c("", "", "Parigi", "EE")
-                                                  << agree;
+        QTest::newRow("foreign town on the card")
+            << "DPNJNE75L20Z110B" << c("", "", "Parigi", "EE") << agree;
         QTest::newRow("comune on the card, foreign state in the code")
             << "DPNJNE75L20Z110B" << c("", "", "Milano", "MI")
             << QStringList{"Il comune di nascita della scheda (Milano) non corrisponde al codice "
@@ -279,19 +279,54 @@ private slots:
         QTest::addColumn<QString>("surnameLetters");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("nameLetters");
-        QTest::newRow("plain") << "Rossi" << "RSS" << "Mario" << "MRA";
-        QTest::newRow("short: vowels, then X") << "Fo" << "FOX" << "Ugo" << "GUO";
-        QTest::newRow("vowels only") << "Ai" << "AIX" << "Ia" << "IAX";
-        QTest::newRow("one letter") << "A" << "AXX" << "E" << "EXX";
-        QTest::newRow("name with four consonants: 1st, 3rd, 4th")
-            << "Bianchi" << "BNC" << "Gianfranco" << "GFR";
-        QTest::newRow("name with three consonants") << "Neri" << "NRE" << "Carlo" << "CRL";
-        QTest::newRow("two names") << "Verdi" << "VRD" << "Maria Luisa" << "MLS";
-        QTest::newRow("apostrophe") << "D'Annunzio" << "DNN" << "Gabriele" << "GRL";
-        QTest::newRow("apostrophe inside") << "Dell'Acqua" << "DLL" << "Nicol\u00f2" << "NCL";
-        QTest::newRow("hyphen and blank") << "Lo Russo" << "LRS" << "Anna-Maria" << "NMR";
-        QTest::newRow("accents folded") << "M\u00fcller" << "MLL" << "Zo\u00eb" << "ZOE";
-        QTest::newRow("capitals and lower case alike") << "ROSSI" << "RSS" << "mario" << "MRA";
+        QTest::newRow("plain") << "Rossi"
+                               << "RSS"
+                               << "Mario"
+                               << "MRA";
+        QTest::newRow("short: vowels, then X") << "Fo"
+                                               << "FOX"
+                                               << "Ugo"
+                                               << "GUO";
+        QTest::newRow("vowels only") << "Ai"
+                                     << "AIX"
+                                     << "Ia"
+                                     << "IAX";
+        QTest::newRow("one letter") << "A"
+                                    << "AXX"
+                                    << "E"
+                                    << "EXX";
+        QTest::newRow("name with four consonants: 1st, 3rd, 4th") << "Bianchi"
+                                                                  << "BNC"
+                                                                  << "Gianfranco"
+                                                                  << "GFR";
+        QTest::newRow("name with three consonants") << "Neri"
+                                                    << "NRE"
+                                                    << "Carlo"
+                                                    << "CRL";
+        QTest::newRow("two names") << "Verdi"
+                                   << "VRD"
+                                   << "Maria Luisa"
+                                   << "MLS";
+        QTest::newRow("apostrophe") << "D'Annunzio"
+                                    << "DNN"
+                                    << "Gabriele"
+                                    << "GRL";
+        QTest::newRow("apostrophe inside") << "Dell'Acqua"
+                                           << "DLL"
+                                           << "Nicol\u00f2"
+                                           << "NCL";
+        QTest::newRow("hyphen and blank") << "Lo Russo"
+                                          << "LRS"
+                                          << "Anna-Maria"
+                                          << "NMR";
+        QTest::newRow("accents folded") << "M\u00fcller"
+                                        << "MLL"
+                                        << "Zo\u00eb"
+                                        << "ZOE";
+        QTest::newRow("capitals and lower case alike") << "ROSSI"
+                                                       << "RSS"
+                                                       << "mario"
+                                                       << "MRA";
     }
     void letters() {
         QFETCH(QString, surname);
@@ -309,38 +344,71 @@ private slots:
         QTest::addColumn<QDate>("born");
         QTest::addColumn<QString>("place");
         QTest::addColumn<QString>("code");
-        QTest::newRow("Roma") << "Rossi" << "Mario" << "M" << QDate(1980, 1, 1) << "H501"
+        QTest::newRow("Roma") << "Rossi"
+                              << "Mario"
+                              << "M" << QDate(1980, 1, 1) << "H501"
                               << "RSSMRA80A01H501U";
-        QTest::newRow("woman") << "Bianchi" << "Anna" << "F" << QDate(1992, 3, 15) << "F205"
+        QTest::newRow("woman") << "Bianchi"
+                               << "Anna"
+                               << "F" << QDate(1992, 3, 15) << "F205"
                                << "BNCNNA92C55F205Q";
-        QTest::newRow("foreign") << "Dupont" << "Jean" << "M" << QDate(1975, 7, 20) << "Z110"
+        QTest::newRow("foreign") << "Dupont"
+                                 << "Jean"
+                                 << "M" << QDate(1975, 7, 20) << "Z110"
                                  << "DPNJNE75L20Z110B";
-        QTest::newRow("short surname") << "Fo" << "Dario" << "M" << QDate(1926, 3, 24) << "E734"
+        QTest::newRow("short surname") << "Fo"
+                                       << "Dario"
+                                       << "M" << QDate(1926, 3, 24) << "E734"
                                        << "FOXDRA26C24E734T";
-        QTest::newRow("short surname and name") << "Re" << "Ugo" << "M" << QDate(1950, 12, 1)
-                                                << "A002" << "REXGUO50T01A002C";
-        QTest::newRow("particle, four consonants")
-            << "De Luca" << "Gianfranco" << "M" << QDate(1965, 5, 5) << "A562"
-            << "DLCGFR65E05A562V";
-        QTest::newRow("apostrophe and accent")
-            << "D'Amico" << "Nicol\u00f2" << "M" << QDate(1999, 12, 31) << "L219"
-            << "DMCNCL99T31L219I";
-        QTest::newRow("accents, 2000s") << "M\u00fcller" << "Zo\u00eb" << "F" << QDate(2002, 2, 2)
-                                        << "Z112" << "MLLZOE02B42Z112M";
-        QTest::newRow("vowels only") << "Ai" << "Ia" << "F" << QDate(1988, 8, 7) << "H501"
+        QTest::newRow("short surname and name") << "Re"
+                                                << "Ugo"
+                                                << "M" << QDate(1950, 12, 1) << "A002"
+                                                << "REXGUO50T01A002C";
+        QTest::newRow("particle, four consonants") << "De Luca"
+                                                   << "Gianfranco"
+                                                   << "M" << QDate(1965, 5, 5) << "A562"
+                                                   << "DLCGFR65E05A562V";
+        QTest::newRow("apostrophe and accent") << "D'Amico"
+                                               << "Nicol\u00f2"
+                                               << "M" << QDate(1999, 12, 31) << "L219"
+                                               << "DMCNCL99T31L219I";
+        QTest::newRow("accents, 2000s") << "M\u00fcller"
+                                        << "Zo\u00eb"
+                                        << "F" << QDate(2002, 2, 2) << "Z112"
+                                        << "MLLZOE02B42Z112M";
+        QTest::newRow("vowels only") << "Ai"
+                                     << "Ia"
+                                     << "F" << QDate(1988, 8, 7) << "H501"
                                      << "AIXIAX88M47H501W";
-        QTest::newRow("29 February") << "Neri" << "Lucia" << "F" << QDate(2000, 2, 29) << "L511"
+        QTest::newRow("29 February") << "Neri"
+                                     << "Lucia"
+                                     << "F" << QDate(2000, 2, 29) << "L511"
                                      << "NRELCU00B69L511F";
         // What leaves the code undefined.
-        QTest::newRow("no surname") << "" << "Mario" << "M" << QDate(1980, 1, 1) << "H501" << "";
-        QTest::newRow("name without letters")
-            << "Rossi" << "' -" << "M" << QDate(1980, 1, 1) << "H501" << "";
-        QTest::newRow("no sex") << "Rossi" << "Mario" << "X" << QDate(1980, 1, 1) << "H501" << "";
-        QTest::newRow("no date") << "Rossi" << "Mario" << "M" << QDate() << "H501" << "";
-        QTest::newRow("short place code")
-            << "Rossi" << "Mario" << "M" << QDate(1980, 1, 1) << "H50" << "";
-        QTest::newRow("place code of letters")
-            << "Rossi" << "Mario" << "M" << QDate(1980, 1, 1) << "HABC" << "";
+        QTest::newRow("no surname") << ""
+                                    << "Mario"
+                                    << "M" << QDate(1980, 1, 1) << "H501"
+                                    << "";
+        QTest::newRow("name without letters") << "Rossi"
+                                              << "' -"
+                                              << "M" << QDate(1980, 1, 1) << "H501"
+                                              << "";
+        QTest::newRow("no sex") << "Rossi"
+                                << "Mario"
+                                << "X" << QDate(1980, 1, 1) << "H501"
+                                << "";
+        QTest::newRow("no date") << "Rossi"
+                                 << "Mario"
+                                 << "M" << QDate() << "H501"
+                                 << "";
+        QTest::newRow("short place code") << "Rossi"
+                                          << "Mario"
+                                          << "M" << QDate(1980, 1, 1) << "H50"
+                                          << "";
+        QTest::newRow("place code of letters") << "Rossi"
+                                               << "Mario"
+                                               << "M" << QDate(1980, 1, 1) << "HABC"
+                                               << "";
     }
     void compute() {
         QFETCH(QString, surname);
@@ -366,20 +434,45 @@ private slots:
         QTest::addColumn<QString>("cliente");
         QTest::addColumn<QString>("surname");
         QTest::addColumn<QString>("name");
-        QTest::newRow("surname and name") << "Rossi Mario" << "Rossi" << "Mario";
-        QTest::newRow("two names") << "Verdi Maria Luisa" << "Verdi" << "Maria Luisa";
-        QTest::newRow("De") << "De Luca Mario" << "De Luca" << "Mario";
-        QTest::newRow("Della") << "Della Valle Anna Maria" << "Della Valle" << "Anna Maria";
-        QTest::newRow("Lo, capitals") << "LO RUSSO CARMELA" << "LO RUSSO" << "CARMELA";
-        QTest::newRow("van der") << "van der Berg Jan" << "van der Berg" << "Jan";
-        QTest::newRow("Von") << "Von Braun Wernher" << "Von Braun" << "Wernher";
-        QTest::newRow("apostrophe is one word") << "D'Amico Nicol\u00f2" << "D'Amico"
+        QTest::newRow("surname and name") << "Rossi Mario"
+                                          << "Rossi"
+                                          << "Mario";
+        QTest::newRow("two names") << "Verdi Maria Luisa"
+                                   << "Verdi"
+                                   << "Maria Luisa";
+        QTest::newRow("De") << "De Luca Mario"
+                            << "De Luca"
+                            << "Mario";
+        QTest::newRow("Della") << "Della Valle Anna Maria"
+                               << "Della Valle"
+                               << "Anna Maria";
+        QTest::newRow("Lo, capitals") << "LO RUSSO CARMELA"
+                                      << "LO RUSSO"
+                                      << "CARMELA";
+        QTest::newRow("van der") << "van der Berg Jan"
+                                 << "van der Berg"
+                                 << "Jan";
+        QTest::newRow("Von") << "Von Braun Wernher"
+                             << "Von Braun"
+                             << "Wernher";
+        QTest::newRow("apostrophe is one word") << "D'Amico Nicol\u00f2"
+                                                << "D'Amico"
                                                 << "Nicol\u00f2";
-        QTest::newRow("blanks") << "  Rossi   Mario " << "Rossi" << "Mario";
-        QTest::newRow("surname only") << "Rossi" << "Rossi" << "";
-        QTest::newRow("particle and surname only") << "Di Stefano" << "Di Stefano" << "";
-        QTest::newRow("a particle alone is the surname") << "De" << "De" << "";
-        QTest::newRow("empty") << "" << "" << "";
+        QTest::newRow("blanks") << "  Rossi   Mario "
+                                << "Rossi"
+                                << "Mario";
+        QTest::newRow("surname only") << "Rossi"
+                                      << "Rossi"
+                                      << "";
+        QTest::newRow("particle and surname only") << "Di Stefano"
+                                                   << "Di Stefano"
+                                                   << "";
+        QTest::newRow("a particle alone is the surname") << "De"
+                                                         << "De"
+                                                         << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "";
     }
     void splitCliente() {
         QFETCH(QString, cliente);
@@ -395,13 +488,20 @@ private slots:
     void fold_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("folded");
-        QTest::newRow("accent") << "Forl\u00ec" << "FORLI";
-        QTest::newRow("apostrophe for an accent") << "FORLI'" << "FORLI";
-        QTest::newRow("apostrophe between words") << " sant'angelo  lodigiano " << "SANT ANGELO LODIGIANO";
-        QTest::newRow("typographic apostrophe") << "Sant\u2019Elena" << "SANT ELENA";
-        QTest::newRow("hyphen") << "Calasca-Castiglione" << "CALASCA CASTIGLIONE";
-        QTest::newRow("capital accent") << "ZOPP\u00c8 DI CADORE" << "ZOPPE DI CADORE";
-        QTest::newRow("brackets kept") << "Falkland (isole)" << "FALKLAND (ISOLE)";
+        QTest::newRow("accent") << "Forl\u00ec"
+                                << "FORLI";
+        QTest::newRow("apostrophe for an accent") << "FORLI'"
+                                                  << "FORLI";
+        QTest::newRow("apostrophe between words") << " sant'angelo  lodigiano "
+                                                  << "SANT ANGELO LODIGIANO";
+        QTest::newRow("typographic apostrophe") << "Sant\u2019Elena"
+                                                << "SANT ELENA";
+        QTest::newRow("hyphen") << "Calasca-Castiglione"
+                                << "CALASCA CASTIGLIONE";
+        QTest::newRow("capital accent") << "ZOPP\u00c8 DI CADORE"
+                                        << "ZOPPE DI CADORE";
+        QTest::newRow("brackets kept") << "Falkland (isole)"
+                                       << "FALKLAND (ISOLE)";
     }
     void fold() {
         QFETCH(QString, name);
@@ -414,18 +514,37 @@ private slots:
         QTest::addColumn<QString>("name"); // empty: not in the table
         QTest::addColumn<QString>("province");
         QTest::addColumn<bool>("active");
-        QTest::newRow("Roma") << "H501" << "ROMA" << "RM" << true;
-        QTest::newRow("current name before the former") << "A001" << "ABANO TERME" << "PD" << true;
-        QTest::newRow("current province") << "L511" << "USMATE VELATE" << "MB" << true;
-        QTest::newRow("ceased") << "A002" << "ABBADIA" << "CO" << false;
+        QTest::newRow("Roma") << "H501"
+                              << "ROMA"
+                              << "RM" << true;
+        QTest::newRow("current name before the former") << "A001"
+                                                        << "ABANO TERME"
+                                                        << "PD" << true;
+        QTest::newRow("current province") << "L511"
+                                          << "USMATE VELATE"
+                                          << "MB" << true;
+        QTest::newRow("ceased") << "A002"
+                                << "ABBADIA"
+                                << "CO" << false;
         // The source lists some names under the neighbouring code too.
-        QTest::newRow("name also listed elsewhere") << "B380" << "CALASCA-CASTIGLIONE" << "VB"
-                                                    << true;
-        QTest::newRow("foreign state") << "Z110" << "FRANCIA" << "EE" << true;
-        QTest::newRow("unknown") << "X999" << "" << "" << false;
-        QTest::newRow("lower case") << "h501" << "" << "" << false;
-        QTest::newRow("too long") << "H5011" << "" << "" << false;
-        QTest::newRow("empty") << "" << "" << "" << false;
+        QTest::newRow("name also listed elsewhere") << "B380"
+                                                    << "CALASCA-CASTIGLIONE"
+                                                    << "VB" << true;
+        QTest::newRow("foreign state") << "Z110"
+                                       << "FRANCIA"
+                                       << "EE" << true;
+        QTest::newRow("unknown") << "X999"
+                                 << ""
+                                 << "" << false;
+        QTest::newRow("lower case") << "h501"
+                                    << ""
+                                    << "" << false;
+        QTest::newRow("too long") << "H5011"
+                                  << ""
+                                  << "" << false;
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "" << false;
     }
     void byCode() {
         QFETCH(QString, code);
@@ -450,22 +569,38 @@ private slots:
         QTest::addColumn<QString>("code");
         const auto U = Places::Found::Unique, A = Places::Found::Ambiguous,
                    N = Places::Found::Unknown;
-        QTest::newRow("Roma") << "Roma" << "" << U << "H501";
-        QTest::newRow("with its province") << "ROMA" << "rm" << U << "H501";
-        QTest::newRow("in another province") << "Roma" << "MI" << N << "";
-        QTest::newRow("shared name, CO") << "Abbadia" << "CO" << U << "A002";
-        QTest::newRow("shared name, TO") << "Abbadia" << "TO" << U << "A003";
-        QTest::newRow("shared name, no province") << "Abbadia" << "" << A << "";
-        QTest::newRow("former name") << "Abano Bagni" << "" << U << "A001";
-        QTest::newRow("current name") << "abano terme" << "PD" << U << "A001";
-        QTest::newRow("the one that still exists") << "Forl\u00ec" << "" << U << "D704";
-        QTest::newRow("former name of another comune") << "Forl\u00ec" << "CB" << U << "D703";
-        QTest::newRow("listed under two codes") << "Calascibetta" << "EN" << U << "B381";
-        QTest::newRow("foreign state") << "Francia" << "" << U << "Z110";
-        QTest::newRow("foreign state, apostrophe") << "Stati Uniti d'America" << "EE" << U << "Z404";
-        QTest::newRow("one of two names") << "Russia" << "" << U << "Z154";
-        QTest::newRow("unknown") << "Atlantide" << "" << N << "";
-        QTest::newRow("empty") << "" << "" << N << "";
+        QTest::newRow("Roma") << "Roma"
+                              << "" << U << "H501";
+        QTest::newRow("with its province") << "ROMA"
+                                           << "rm" << U << "H501";
+        QTest::newRow("in another province") << "Roma"
+                                             << "MI" << N << "";
+        QTest::newRow("shared name, CO") << "Abbadia"
+                                         << "CO" << U << "A002";
+        QTest::newRow("shared name, TO") << "Abbadia"
+                                         << "TO" << U << "A003";
+        QTest::newRow("shared name, no province") << "Abbadia"
+                                                  << "" << A << "";
+        QTest::newRow("former name") << "Abano Bagni"
+                                     << "" << U << "A001";
+        QTest::newRow("current name") << "abano terme"
+                                      << "PD" << U << "A001";
+        QTest::newRow("the one that still exists") << "Forl\u00ec"
+                                                   << "" << U << "D704";
+        QTest::newRow("former name of another comune") << "Forl\u00ec"
+                                                       << "CB" << U << "D703";
+        QTest::newRow("listed under two codes") << "Calascibetta"
+                                                << "EN" << U << "B381";
+        QTest::newRow("foreign state") << "Francia"
+                                       << "" << U << "Z110";
+        QTest::newRow("foreign state, apostrophe") << "Stati Uniti d'America"
+                                                   << "EE" << U << "Z404";
+        QTest::newRow("one of two names") << "Russia"
+                                          << "" << U << "Z154";
+        QTest::newRow("unknown") << "Atlantide"
+                                 << "" << N << "";
+        QTest::newRow("empty") << ""
+                               << "" << N << "";
     }
     void byName() {
         QFETCH(QString, name);
@@ -515,12 +650,21 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("province");
-        QTest::newRow("comune") << "ROMA (RM)" << "ROMA" << "RM";
-        QTest::newRow("lower case province") << " Roma (rm) " << "Roma" << "RM";
-        QTest::newRow("brackets in the name") << "FALKLAND (ISOLE) (EE)" << "FALKLAND (ISOLE)"
+        QTest::newRow("comune") << "ROMA (RM)"
+                                << "ROMA"
+                                << "RM";
+        QTest::newRow("lower case province") << " Roma (rm) "
+                                             << "Roma"
+                                             << "RM";
+        QTest::newRow("brackets in the name") << "FALKLAND (ISOLE) (EE)"
+                                              << "FALKLAND (ISOLE)"
                                               << "EE";
-        QTest::newRow("brackets, no province") << "FALKLAND (ISOLE)" << "FALKLAND (ISOLE)" << "";
-        QTest::newRow("name only") << "Roma" << "Roma" << "";
+        QTest::newRow("brackets, no province") << "FALKLAND (ISOLE)"
+                                               << "FALKLAND (ISOLE)"
+                                               << "";
+        QTest::newRow("name only") << "Roma"
+                                   << "Roma"
+                                   << "";
     }
     void splitCompletion() {
         QFETCH(QString, text);
@@ -535,20 +679,19 @@ private slots:
     // row, double names split, rows merged, sorted by code.
     void makePlaces() {
         ScratchFolder dir;
-        dir.write(QStringLiteral("source.js"),
-                  "export const COMUNI = [\n"
-                  "  ['H501', 'RM', 'ROMA', 1],\n"
-                  "  ['A002', 'CO', 'ABBADIA', 0],\n"
-                  "  ['A001', 'PD', 'ABANO BAGNI', 0],\n"
-                  "  ['A001', 'PD', 'ABANO TERME', 1],\n"
-                  "  ['A930', 'CB', 'BOIANO (corr. BOJANO)', 0],\n"
-                  "  ['Z154', 'EE', 'RUSSIA=FEDERAZIONE RUSSA', 1],\n"
-                  "  ['A029', 'CT', \"ACI SANT'ANTONIO\", 1],\n"
-                  "  ['L511', 'MB', 'USMATE VELATE', 1],\n"
-                  "  ['L511', 'MI', 'USMATE VELATE', 0],\n"
-                  "  ['Z154', 'EE', 'FEDERAZIONE RUSSA', 1],\n"
-                  "  ['A002', 'CO', 'ABBADIA', 1]\n"
-                  "]\n");
+        dir.write(QStringLiteral("source.js"), "export const COMUNI = [\n"
+                                               "  ['H501', 'RM', 'ROMA', 1],\n"
+                                               "  ['A002', 'CO', 'ABBADIA', 0],\n"
+                                               "  ['A001', 'PD', 'ABANO BAGNI', 0],\n"
+                                               "  ['A001', 'PD', 'ABANO TERME', 1],\n"
+                                               "  ['A930', 'CB', 'BOIANO (corr. BOJANO)', 0],\n"
+                                               "  ['Z154', 'EE', 'RUSSIA=FEDERAZIONE RUSSA', 1],\n"
+                                               "  ['A029', 'CT', \"ACI SANT'ANTONIO\", 1],\n"
+                                               "  ['L511', 'MB', 'USMATE VELATE', 1],\n"
+                                               "  ['L511', 'MI', 'USMATE VELATE', 0],\n"
+                                               "  ['Z154', 'EE', 'FEDERAZIONE RUSSA', 1],\n"
+                                               "  ['A002', 'CO', 'ABBADIA', 1]\n"
+                                               "]\n");
         QProcess tool;
         tool.start(QStringLiteral(RUBRICORA_MAKE_PLACES),
                    {dir.file(QStringLiteral("source.js")), dir.file(QStringLiteral("places.tsv")),
@@ -591,12 +734,16 @@ private slots:
     void validBoxInformative_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("informative"); // empty: the box has none
-        QTest::newRow("valid") << "RSSMRA80A01H501U" << "Nato il 01/01/1980 a ROMA (RM), sesso M";
+        QTest::newRow("valid") << "RSSMRA80A01H501U"
+                               << "Nato il 01/01/1980 a ROMA (RM), sesso M";
         QTest::newRow("valid, lower case")
-            << "dpnjne75l20z110b" << "Nato il 20/07/1975 in FRANCIA (stato estero), sesso M";
+            << "dpnjne75l20z110b"
+            << "Nato il 20/07/1975 in FRANCIA (stato estero), sesso M";
         QTest::newRow("valid check letter, no date")
-            << "RSSMRA8:A01H501U" << "Il codice non riporta una data di nascita leggibile.";
-        QTest::newRow("wrong") << "RSSMRA80A01H501V" << "";
+            << "RSSMRA8:A01H501U"
+            << "Il codice non riporta una data di nascita leggibile.";
+        QTest::newRow("wrong") << "RSSMRA80A01H501V"
+                               << "";
     }
     void validBoxInformative() {
         QFETCH(QString, code);
@@ -661,21 +808,23 @@ private slots:
         TfrmClienti frm;
         frm.show();
         fillCard(frm, {"De Luca Gianfranco", "5.5.65", "M", "San Giuliano Terme", "PI", ""});
-        whileOpen<TfrmCalcolaCF>([&] { OpenCalcolaCF(&frm); }, [](TfrmCalcolaCF* w) {
-            QCOMPARE(w->windowTitle(), QStringLiteral(" Calcola codice fiscale"));
-            QCOMPARE(control<QLineEdit>(w, QStringLiteral("txtCalcCognome"))->text(),
-                     QStringLiteral("De Luca"));
-            QCOMPARE(control<QLineEdit>(w, QStringLiteral("txtCalcNome"))->text(),
-                     QStringLiteral("Gianfranco"));
-            QCOMPARE(control<QLineEdit>(w, QStringLiteral("txtCalcComune"))->text(),
-                     QStringLiteral("San Giuliano Terme (PI)"));
-            QCOMPARE(control<QLabel>(w, QStringLiteral("lblCalcRisultato"))->text(),
-                     QStringLiteral("DLCGFR65E05A562V"));
-            w->grab().save(QStringLiteral(RUBRICORA_TEST_BINARY_DIR "/frmCalcolaCF.png"));
-            QTest::mouseClick(control<QPushButton>(w, QStringLiteral("btnCalcUsa")),
-                              Qt::LeftButton);
-            QVERIFY(!w->isVisible());
-        });
+        whileOpen<TfrmCalcolaCF>(
+            [&] { OpenCalcolaCF(&frm); },
+            [](TfrmCalcolaCF* w) {
+                QCOMPARE(w->windowTitle(), QStringLiteral(" Calcola codice fiscale"));
+                QCOMPARE(control<QLineEdit>(w, QStringLiteral("txtCalcCognome"))->text(),
+                         QStringLiteral("De Luca"));
+                QCOMPARE(control<QLineEdit>(w, QStringLiteral("txtCalcNome"))->text(),
+                         QStringLiteral("Gianfranco"));
+                QCOMPARE(control<QLineEdit>(w, QStringLiteral("txtCalcComune"))->text(),
+                         QStringLiteral("San Giuliano Terme (PI)"));
+                QCOMPARE(control<QLabel>(w, QStringLiteral("lblCalcRisultato"))->text(),
+                         QStringLiteral("DLCGFR65E05A562V"));
+                w->grab().save(QStringLiteral(RUBRICORA_TEST_BINARY_DIR "/frmCalcolaCF.png"));
+                QTest::mouseClick(control<QPushButton>(w, QStringLiteral("btnCalcUsa")),
+                                  Qt::LeftButton);
+                QVERIFY(!w->isVisible());
+            });
         QCOMPARE(cardText(frm, "txtCodFisc"), QStringLiteral("DLCGFR65E05A562V"));
         // Nothing else on the card changed.
         QCOMPARE(cardText(frm, "txtCliente"), QStringLiteral("De Luca Gianfranco"));
@@ -758,11 +907,13 @@ private slots:
         Messages::MessageHook hook;
         hook.answers = {false, true};
         for (const bool yes : {false, true}) {
-            whileOpen<TfrmCalcolaCF>([&] { OpenCalcolaCF(&frm); }, [&](TfrmCalcolaCF* w) {
-                QTest::mouseClick(control<QPushButton>(w, QStringLiteral("btnCalcUsa")),
-                                  Qt::LeftButton);
-                QCOMPARE(w->isVisible(), !yes);
-            });
+            whileOpen<TfrmCalcolaCF>([&] { OpenCalcolaCF(&frm); },
+                                     [&](TfrmCalcolaCF* w) {
+                                         QTest::mouseClick(
+                                             control<QPushButton>(w, QStringLiteral("btnCalcUsa")),
+                                             Qt::LeftButton);
+                                         QCOMPARE(w->isVisible(), !yes);
+                                     });
             QCOMPARE(hook.last(),
                      QStringLiteral("Il codice fiscale della scheda (RSSMRA80A01H501X) sar\u00e0 "
                                     "sostituito da RSSMRA80A01H501U. Continuare?"));
@@ -771,18 +922,22 @@ private slots:
         }
         // The same code again: nothing to ask.
         hook.clear();
-        whileOpen<TfrmCalcolaCF>([&] { OpenCalcolaCF(&frm); }, [](TfrmCalcolaCF* w) {
-            QTest::mouseClick(control<QPushButton>(w, QStringLiteral("btnCalcUsa")),
-                              Qt::LeftButton);
-        });
+        whileOpen<TfrmCalcolaCF>([&] { OpenCalcolaCF(&frm); },
+                                 [](TfrmCalcolaCF* w) {
+                                     QTest::mouseClick(
+                                         control<QPushButton>(w, QStringLiteral("btnCalcUsa")),
+                                         Qt::LeftButton);
+                                 });
         QVERIFY(hook.shown.isEmpty());
         // Chiudi leaves the card alone.
         control<QLineEdit>(&frm, QStringLiteral("txtCodFisc"))->clear();
-        whileOpen<TfrmCalcolaCF>([&] { OpenCalcolaCF(&frm); }, [](TfrmCalcolaCF* w) {
-            QTest::mouseClick(control<QPushButton>(w, QStringLiteral("btnChiudi")),
-                              Qt::LeftButton);
-            QVERIFY(!w->isVisible());
-        });
+        whileOpen<TfrmCalcolaCF>([&] { OpenCalcolaCF(&frm); },
+                                 [](TfrmCalcolaCF* w) {
+                                     QTest::mouseClick(
+                                         control<QPushButton>(w, QStringLiteral("btnChiudi")),
+                                         Qt::LeftButton);
+                                     QVERIFY(!w->isVisible());
+                                 });
         QCOMPARE(cardText(frm, "txtCodFisc"), QString());
     }
 
@@ -801,9 +956,11 @@ private slots:
         QVERIFY(controlli);
         QStringList entries;
         for (QAction* a : controlli->actions())
-            entries << (a->isSeparator() ? QStringLiteral("-") : a->text().remove(QLatin1Char('&')));
-        QCOMPARE(entries.mid(entries.indexOf(QStringLiteral("IBAN"))),
-                 (QStringList{"IBAN", "-", "Calcola codice fiscale", "Compila dal codice fiscale"}));
+            entries << (a->isSeparator() ? QStringLiteral("-")
+                                         : a->text().remove(QLatin1Char('&')));
+        QCOMPARE(
+            entries.mid(entries.indexOf(QStringLiteral("IBAN"))),
+            (QStringList{"IBAN", "-", "Calcola codice fiscale", "Compila dal codice fiscale"}));
 
         fillCard(frm, {"Bianchi Anna", "", "", "", "", "BNCNNA92C55F205Q"});
         Messages::MessageHook hook;

@@ -457,13 +457,18 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("valid tax code, typed in lower case")
             << QStringList{"check", "cf", "rssmra80a01h501u"} << QByteArray() << 0
-            << QStringList{"rssmra80a01h501u\tVALIDO"};
+            << QStringList{"rssmra80a01h501u\tVALIDO\tNato il 01/01/1980 a ROMA (RM), sesso M"};
+        QTest::newRow("valid, but no birth data to read in it")
+            << QStringList{"check", "cf", "RSSMRA8:A01H501U"} << QByteArray() << 0
+            << QStringList{"RSSMRA8:A01H501U\tVALIDO"};
         QTest::newRow("a company's tax code is its VAT number")
             << QStringList{"check", "cf", "00159560366"} << QByteArray() << 0
             << QStringList{"00159560366\tVALIDO\tModena"};
         QTest::newRow("one wrong of two")
             << QStringList{"check", "cf", "RSSMRA80A01H501U", "RSSMRA80A01H501V"} << QByteArray()
-            << 1 << QStringList{"RSSMRA80A01H501U\tVALIDO", "RSSMRA80A01H501V\tERRATO"};
+            << 1
+            << QStringList{"RSSMRA80A01H501U\tVALIDO\tNato il 01/01/1980 a ROMA (RM), sesso M",
+                           "RSSMRA80A01H501V\tERRATO"};
         QTest::newRow("wrong length")
             << QStringList{"check", "cf", "RSSMRA80"} << QByteArray() << 1
             << QStringList{"RSSMRA80\tERRATO\tAttenzione: il codice fiscale deve essere composto "
@@ -639,7 +644,8 @@ private slots:
                              "RSSMRA80A01H501U\nRSSMRA80A01H501V\n");
         QCOMPARE(check->exitCode(), 1);
         QCOMPARE(check->readAllStandardOutput(),
-                 QByteArray("RSSMRA80A01H501U\tVALIDO\nRSSMRA80A01H501V\tERRATO\n"));
+                 QByteArray("RSSMRA80A01H501U\tVALIDO\tNato il 01/01/1980 a ROMA (RM), sesso M\n"
+                            "RSSMRA80A01H501V\tERRATO\n"));
 
         const QString beside = QStringLiteral(RUBRICORA_PROGRAM_DIR) + u'/';
         QFile manual(beside + QStringLiteral("rubricora-cli.1"));

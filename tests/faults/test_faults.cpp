@@ -200,14 +200,28 @@ int runWorker(int argc, char** argv) {
     QTextStream out(stdout);
     QElapsedTimer clock;
     clock.start();
-    if (mode == QLatin1String("save twice")) {
-        // A new card saved, then saved again: what each Save said, and the
-        // number the window showed after it.
+    if (mode == QLatin1String("save twice") || mode == QLatin1String("two new cards")) {
+        // Two saves, of one new card or of two: what each Save said, and the
+        // number the window showed after it. With a size limit (the fifth
+        // argument, in bytes) set here the way a user's shell sets it, with
+        // nothing done about the signal the system sends past it.
+        if (millis > 0) {
+            rlimit limit{};
+            ::getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = rlim_t(millis);
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        const bool twoCards = mode == QLatin1String("two new cards");
         card.fill(QStringLiteral("tre"));
         for (int i = 1; i <= 2; ++i) {
             hook.clear();
+            if (twoCards && i == 2) {
+                card.click("cmdNuovo");
+                card.fill(QStringLiteral("quattro"));
+            }
             card.click("cmdSalva");
             out << "SAVE " << i << ' ' << card.pos() << ' ' << hook.texts().join(u'|') << '\n';
+            out.flush();
         }
         return 0;
     }
@@ -618,6 +632,26 @@ private slots:
         QCOMPARE(Tagged::TagsOf(folder.read(Archive)), (QStringList{"uno", "due", "tre"}));
     }
 
+    // A size limit on the files of the process (as "ulimit -f" sets it): the
+    // save that would pass it fails like any other failed write, reported,
+    // instead of the system ending the program part-way through the card.
+    void fileSizeLimitFailsTheSaveInsteadOfEndingTheProgram() {
+        ScratchFolder folder;
+        const QByteArray cards = Tagged::Archive({"uno", "due"});
+        folder.write(Archive, cards);
+        QProcess copy;
+        copy.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        copy.start(QCoreApplication::applicationFilePath(),
+                   {QStringLiteral("--worker"), QStringLiteral("two new cards"), QStringLiteral("1"),
+                    folder.path(), QString::number(cards.size() + Record::Size + 100)});
+        QVERIFY(copy.waitForFinished(60000));
+        QCOMPARE(copy.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(copy.exitCode(), 0);
+        QCOMPARE(QString::fromLocal8Bit(copy.readAllStandardOutput()),
+                 QStringLiteral("SAVE 1 3 %1\nSAVE 2  %2\n").arg(SavedNew, AccessFailure));
+        QCOMPARE(Tagged::TagsOf(folder.read(Archive)), (QStringList{"uno", "due", "tre", "+100"}));
+    }
+
     // The password file damaged or out of reach, on the login and the
     // change-password windows: the program opens only with the right
     // password, says when the file is at fault, and never loses the file it
@@ -629,6 +663,8 @@ private slots:
         QTest::newRow("missing") << "missing" << WrongPassword << OldWrong;
         QTest::newRow("unreadable") << "unreadable" << ReadFailure << ChangeFailure;
         QTest::newRow("a folder in its place") << "folder" << ReadFailure << ChangeFailure;
+        QTest::newRow("a named pipe in its place") << "fifo" << ReadFailure << ChangeFailure;
+        QTest::newRow("far too large (1.4 GB)") << "huge" << ReadFailure << ChangeFailure;
         QTest::newRow("bytes of no INI file") << "garbage" << WrongPassword << OldWrong;
         QTest::newRow("no Valore key") << "no key" << WrongPassword << OldWrong;
         QTest::newRow("value not hexadecimal") << "non-hex" << ReadFailure << ChangeFailure;
@@ -649,6 +685,12 @@ private slots:
         const QByteArray usual = "[Altro]\r\nChiave=1\r\n[Accesso]\r\nValore=" + value + "\r\n";
         if (fault == QLatin1String("folder"))
             QVERIFY(QDir(folder.path()).mkdir(PasswordFile));
+        else if (fault == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (fault == QLatin1String("huge")) { // sparse: no disk space behind it
+            folder.write(PasswordFile, usual);
+            QVERIFY(QFile(path).resize(qint64(1400) << 20));
+        }
         else if (fault == QLatin1String("garbage"))
             folder.write(PasswordFile, QByteArray("\x00\x01\xff\xfe=\x00Valore\x00\x7f", 14));
         else if (fault == QLatin1String("no key"))
@@ -661,15 +703,24 @@ private slots:
             folder.write(PasswordFile, "[Accesso]\r\nValore=" + value.toLower() + "\r\n");
         else if (fault != QLatin1String("missing"))
             folder.write(PasswordFile, usual);
-        const QByteArray before = folder.read(PasswordFile);
+        // What the file was: its bytes, or for the two that must not be read
+        // here, what kind of file it is and its size.
+        const bool unreadable = fault == QLatin1String("fifo") || fault == QLatin1String("huge");
+        const auto state = [&] {
+            const QFileInfo info(path);
+            return unreadable ? QByteArray::number(info.isFile()) + ' ' +
+                                    QByteArray::number(info.size())
+                              : folder.read(PasswordFile);
+        };
+        const QByteArray before = state();
         if (fault == QLatin1String("unreadable"))
             QVERIFY(QFile::setPermissions(path, QFile::WriteOwner));
         if (fault == QLatin1String("read-only file"))
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
         if (fault == QLatin1String("read-only folder"))
             QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
-        const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                                   QDir::NoDotAndDotDot);
+        const QStringList entries = QDir(folder.path()).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 
         Messages::MessageHook hook;
         w->hide();
@@ -711,9 +762,9 @@ private slots:
             QVERIFY(folder.read(PasswordFile).contains("Valore=" + TCrypt::Encripta(u"NUOVA").toLatin1()));
         } else {
             QVERIFY(cambia.isVisible());
-            QCOMPARE(folder.read(PasswordFile), before);
+            QCOMPARE(state(), before);
             // Nothing was left behind: no half-written file beside the old one.
-            QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden |
+            QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                    QDir::NoDotAndDotDot),
                      entries);
         }
@@ -722,36 +773,38 @@ private slots:
     // The card's PDF and the spreadsheet export when their file cannot be
     // replaced: the failure is shown, nothing is offered for opening, and the
     // earlier file stays as it was, with nothing left half-written beside it.
-    // The PDF is written in place, so a writable one in a folder that is not
-    // is simply replaced, and one cut short by a full disk is not kept.
+    // Both are written beside their name and renamed over it once whole, so a
+    // folder that takes no new file fails them, and one cut short by a size
+    // limit leaves the last good file.
     void outputsThatCannotBeReplaced_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("fault");
-        QTest::addColumn<bool>("fails");
-        QTest::addColumn<bool>("keepsOld");
-        const char* faults[] = {"read-only file", "a folder in its place", "read-only folder",
-                                "read-only folder, no file", "size limit"};
-        for (const char* fault : faults) {
-            const bool inPlace = QByteArray(fault) == "read-only folder";
-            QTest::addRow("Cliente.pdf, %s", fault)
-                << "Cliente.pdf" << fault << !inPlace
-                << (!inPlace && QByteArray(fault) != "size limit");
-        }
-        for (const char* fault : faults)
-            QTest::addRow("Clienti.xls, %s", fault) << "Clienti.xls" << fault << true << true;
+        const char* faults[] = {"read-only file",     "a folder in its place",
+                                "read-only folder",   "read-only folder, no file",
+                                "size limit",         "a named pipe in its place",
+                                "a link to the archive", "a link to the password file"};
+        for (const char* output : {"Cliente.pdf", "Clienti.xls"})
+            for (const char* fault : faults)
+                QTest::addRow("%s, %s", output, fault) << output << fault;
     }
     void outputsThatCannotBeReplaced() {
         QFETCH(QString, output);
         QFETCH(QString, fault);
-        QFETCH(bool, fails);
-        QFETCH(bool, keepsOld);
         ScratchFolder folder;
         PermissionsHold permissions;
-        folder.write(Archive, Tagged::Archive({"uno", "due"}));
+        const QByteArray archive = Tagged::Archive({"uno", "due"});
+        const QByteArray password = "[Accesso]\r\nValore=00\r\n";
+        folder.write(Archive, archive);
+        folder.write(PasswordFile, password);
         const QString path = folder.file(output);
         const QByteArray old("vecchio");
+        const bool link = fault.startsWith(u"a link"_qs);
         if (fault == QLatin1String("a folder in its place"))
             QVERIFY(QDir(folder.path()).mkdir(output));
+        else if (fault == QLatin1String("a named pipe in its place"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (link)
+            QVERIFY(QFile::link(fault.endsWith(u"archive"_qs) ? Archive : PasswordFile, path));
         else if (fault != QLatin1String("read-only folder, no file"))
             folder.write(output, old);
         if (fault == QLatin1String("read-only file"))
@@ -770,8 +823,8 @@ private slots:
         } else {
             WireOutput(w);
         }
-        const QStringList entries = QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden |
-                                                                   QDir::NoDotAndDotDot);
+        const QStringList entries = QDir(folder.path()).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         hook.clear();
         {
             FileSizeLimit limit(fault == QLatin1String("size limit") ? 100 : RLIM_INFINITY);
@@ -786,10 +839,7 @@ private slots:
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 
         QCOMPARE(opened, QStringList());
-        if (!fails) {
-            QCOMPARE(hook.lastKind(), Messages::Kind::Confirmation);
-            QVERIFY(folder.read(output).startsWith("%PDF-"));
-        } else if (exporter) {
+        if (exporter) {
             QCOMPARE(hook.texts().size(), 2); // the question to export, then the failure
             QCOMPARE(hook.shown[1].kind, Messages::Kind::Plain);
             QCOMPARE(hook.shown[1].text, ExportFailed);
@@ -802,13 +852,49 @@ private slots:
         }
         if (fault == QLatin1String("a folder in its place"))
             QVERIFY(QFileInfo(path).isDir());
+        else if (fault == QLatin1String("a named pipe in its place"))
+            QCOMPARE(QFileInfo(path).isFile() || QFileInfo(path).isDir(), false);
+        else if (link)
+            QVERIFY(QFileInfo(path).isSymLink());
         else if (fault == QLatin1String("read-only folder, no file"))
             QVERIFY(!QFileInfo::exists(path));
-        else if (keepsOld)
+        else
             QCOMPARE(folder.read(output), old);
-        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden |
+        QCOMPARE(folder.read(Archive), archive);
+        QCOMPARE(folder.read(PasswordFile), password);
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                QDir::NoDotAndDotDot),
                  entries);
+    }
+
+    // An archive claiming terabytes (a sparse file: no disk space behind its
+    // length): the export window's grid cannot hold that many cards, so its
+    // loading fails as any other would, silently, and Export refuses the grid;
+    // the card window still shows the last card.
+    void hugeSparseArchive() {
+        ScratchFolder folder;
+        folder.write(Archive, Tagged::Archive({"uno"}));
+        const qint64 size = qint64(1) << 40;
+        QVERIFY(QFile(folder.file(Archive)).resize(size));
+        Messages::MessageHook hook;
+        {
+            TfrmExpClienti exporter(w);
+            exporter.show();
+            QCOMPARE(hook.texts(), QStringList());
+            QCOMPARE(exporter.Grid().rowCount(), 10);
+            hook.answers = {true, true};
+            QTest::mouseClick(exporter.findChild<QToolButton*>(QStringLiteral("cmdEsporta")),
+                              Qt::LeftButton);
+            QCOMPARE(hook.texts().size(), 2);
+            QCOMPARE(hook.lastKind(), Messages::Kind::Error);
+            QCOMPARE(hook.last(), AccessFailure);
+            QVERIFY(!folder.exists(QStringLiteral("Clienti.xls")));
+        }
+        hook.clear();
+        card.click("cmdUltimo");
+        QCOMPARE(hook.texts(), QStringList());
+        QCOMPARE(card.pos(), QString::number(size / Record::Size));
+        QCOMPARE(QFileInfo(folder.file(Archive)).size(), size);
     }
 
     // A search that runs while another copy keeps adding cards: it lists

@@ -12,7 +12,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTableView>
+#include <QXmlStreamReader>
 #include <QTest>
 #include <QToolButton>
 
@@ -109,10 +112,15 @@ QByteArray expectedHead() {
     return s;
 }
 
+// A data cell's opening: left-aligned, and of text format for Excel (the
+// style) and for LibreOffice (sdnum: Italian, format "@").
+const QByteArray DataCell =
+    "<td style=\"text-align: left; mso-number-format:\\@;\" sdnum=\"1040;0;@\">";
+
 QByteArray expectedRow(const QList<QByteArray>& cells) {
     QByteArray s = "<tr>";
     for (const QByteArray& c : cells)
-        s += "<td style=\"text-align: left;\">" + c + "</td>";
+        s += DataCell + c + "</td>";
     return s + "</tr>";
 }
 
@@ -129,6 +137,73 @@ QList<QByteArray> sheetCells(const QByteArray& record) {
         cells << text;
     }
     return cells;
+}
+
+// One cell of a sheet as a spreadsheet program read it.
+struct SheetCell {
+    QString text;
+    QString type;  // office:value-type: "string", "float", "date", ...
+    bool formula = false;
+};
+
+// The first sheet of a flat OpenDocument spreadsheet, row by row, with the
+// trailing empty rows dropped.
+QList<QList<SheetCell>> readFlatOds(const QByteArray& xml) {
+    QList<QList<SheetCell>> rows;
+    QXmlStreamReader r(xml);
+    int sheets = 0;
+    while (!r.atEnd() && sheets < 2) {
+        r.readNext();
+        if (!r.isStartElement()) {
+            if (r.isEndElement() && r.qualifiedName() == u"table:table")
+                ++sheets;
+            continue;
+        }
+        const QXmlStreamAttributes a = r.attributes();
+        if (r.qualifiedName() == u"table:table") {
+            ++sheets;
+        } else if (r.qualifiedName() == u"table:table-row") {
+            const int repeat = qMax(1, a.value(QLatin1String("table:number-rows-repeated")).toInt());
+            QList<SheetCell> row;
+            while (r.readNextStartElement()) {
+                const QXmlStreamAttributes c = r.attributes();
+                SheetCell cell;
+                cell.type = c.value(QLatin1String("office:value-type")).toString();
+                cell.formula = c.hasAttribute(QLatin1String("table:formula"));
+                const int columns = qMax(1, c.value(QLatin1String("table:number-columns-repeated")).toInt());
+                // The text: paragraphs joined by line feeds; runs of blanks
+                // are elements of their own.
+                QStringList paragraphs;
+                while (r.readNextStartElement()) {
+                    QString p;
+                    while (!r.atEnd()) {
+                        r.readNext();
+                        if (r.isCharacters())
+                            p += r.text();
+                        else if (r.isStartElement() && r.qualifiedName() == u"text:s")
+                            p += QString(qMax(1, r.attributes().value(QLatin1String("text:c")).toInt()), u' ');
+                        else if (r.isStartElement() && r.qualifiedName() == u"text:tab")
+                            p += u'\t';
+                        else if (r.isEndElement() && r.qualifiedName() == u"text:p")
+                            break;
+                    }
+                    paragraphs << p;
+                }
+                cell.text = paragraphs.join(u'\n');
+                for (int i = 0; i < columns && row.size() < 64; ++i)
+                    row << cell;
+            }
+            for (int i = 0; i < repeat && rows.size() < 1000; ++i)
+                rows << row;
+        }
+    }
+    auto empty = [](const QList<SheetCell>& row) {
+        return std::all_of(row.begin(), row.end(),
+                           [](const SheetCell& c) { return c.text.isEmpty() && !c.formula; });
+    };
+    while (!rows.isEmpty() && empty(rows.last()))
+        rows.removeLast();
+    return rows;
 }
 
 QString textOf(QWidget* w, const char* name) {
@@ -197,7 +272,7 @@ private slots:
         const QByteArray file = folder.read("Clienti.xls");
         QCOMPARE(file, expected);
         QVERIFY(!file.contains('\n') && !file.contains('\r'));
-        QVERIFY(file.contains("<td style=\"text-align: left;\">v82 36</td>")); // place and province
+        QVERIFY(file.contains(DataCell + "v82 36</td>")); // place and province
         QCOMPARE(hook.texts(), QStringList({AskExport, AskOpen}));
         QCOMPARE(hook.shown[0].kind, Messages::Kind::Confirmation);
         QCOMPARE(hook.shown[1].kind, Messages::Kind::Confirmation);
@@ -369,8 +444,7 @@ private slots:
         exportWith(w, {true, false}, hook);
         QVERIFY(
             folder.read("Clienti.xls")
-                .contains("<td style=\"text-align: left;\">X</td><td style=\"text-align: left;\">"
-                          "</td><td style=\"text-align: left;\">" +
+                .contains(DataCell + "X</td>" + DataCell + "</td>" + DataCell +
                           inFile + "</td>"));
     }
 
@@ -531,7 +605,9 @@ private slots:
         QCOMPARE(folderEntries(folder), QStringList({"Clienti.rbc", "Clienti.xls"}));
     }
 
-    void throughALinkTheLinkedFileIsReplaced() {
+    // A link in the file's place is replaced by the export; the file it
+    // pointed to is not the program's to write.
+    void aLinkInItsPlaceIsReplaced() {
         ScratchFolder folder;
         folder.write("Clienti.rbc", HandRecord().slot(Cliente, "Viola").bytes);
         folder.write("altrove.xls", "earlier export");
@@ -540,8 +616,9 @@ private slots:
         TfrmExpClienti w;
         w.show();
         exportWith(w, {true, false}, hook);
-        QVERIFY(QFileInfo(folder.file("Clienti.xls")).isSymLink());
-        QVERIFY(folder.read("altrove.xls").contains(">Viola</td>"));
+        QVERIFY(!QFileInfo(folder.file("Clienti.xls")).isSymLink());
+        QVERIFY(folder.read("Clienti.xls").contains(">Viola</td>"));
+        QCOMPARE(folder.read("altrove.xls"), QByteArray("earlier export"));
         QCOMPARE(folderEntries(folder), QStringList({"Clienti.rbc", "Clienti.xls", "altrove.xls"}));
     }
 
@@ -571,6 +648,73 @@ private slots:
         QCOMPARE(hook.texts(), QStringList({AskExport, ExportFailed}));
         QCOMPARE(folder.read("Clienti.xls"), QByteArray("earlier export"));
         QCOMPARE(folderEntries(folder), QStringList({"Clienti.rbc", "Clienti.xls"}));
+    }
+
+    // Opened in LibreOffice Calc, every exported cell is a text cell holding
+    // exactly the card's text: leading zeros, signs, dates, long card numbers
+    // and texts that look like formulas stay as typed, and nothing runs.
+    void libreOfficeReadsEveryCellAsText() {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QFAIL("soffice not found: make deps installs libreoffice-calc-nogui");
+        ScratchFolder folder;
+        using Card = QList<std::pair<Field, QString>>;
+        const QList<Card> cards = {
+            {{Cliente, "Rossi & Figli <Srl>"}, {DataNasc, "01/02/1970"}, {ComuneNasc, "Forl\u00ec"},
+             {ProvNasc, "FC"}, {Recapito, "@ufficio"}, {IndirizzoRes, "Via Roma 12"},
+             {ComuneRes, "Roma"}, {ProvRes, "RM"}, {Estremi, "-5%"}, {TelCasa, "+39 06 1234567"},
+             {TelUff, "0612345678"}, {TelCel, "3331234567"}, {Fax, "+390612345678"},
+             {Email, "mario@rossi.it"}, {CodFisc, "RSSMRA70B01D704X"}, {PartitaIva, "01234560157"},
+             {Carta, "1234567890123456789"}, {ScadeCarta, "12/27"},
+             {Iban, "IT60X0542811101000000123456"}, {Documento, "'001234"}, {Occupazione, "1e5"},
+             {Civile, "TRUE"}, {Titoli, "3,14"}, {Prodotti, "\u20ac 100"}, {Zona, "00184"},
+             {Questioni, "=1+1"}, {Note, "=HYPERLINK(\"http://esempio.it\";\"clic\")"}},
+            {{Cliente, "=SUM(1;2)"}, {DataNasc, "1970-02-01"}, {ProvNasc, "RM"}, {Recapito, "+"},
+             {Estremi, "-"}, {TelCasa, "4.111111E+15"}, {Carta, "4111111111111111"},
+             {ScadeCarta, "1/2"}, {PartitaIva, "00000000000"}, {Occupazione, "(5)"},
+             {Civile, "#N/A"}, {Zona, "0,5"}, {Questioni, "+1"}, {Note, "@SUM(A1)"}},
+        };
+        QByteArray archive;
+        for (const Card& c : cards) {
+            HandRecord r;
+            for (const auto& [field, text] : c)
+                r.text(field, text);
+            archive += r.bytes;
+        }
+        folder.write("Clienti.rbc", archive);
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        exportWith(w, {true, false}, hook);
+        QCOMPARE(hook.texts(), QStringList({AskExport, AskOpen}));
+
+        // A profile of its own, so that no other LibreOffice in use is asked.
+        QProcess lo;
+        lo.setProcessChannelMode(QProcess::MergedChannels);
+        lo.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + folder.path() + "profilo",
+                           QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                           QStringLiteral("fods"), QStringLiteral("--outdir"), folder.path(),
+                           folder.file("Clienti.xls")});
+        QVERIFY(lo.waitForFinished(180000));
+        const QByteArray said = lo.readAll();
+        QVERIFY2(folder.exists("Clienti.fods"), said.constData());
+        const QList<QList<SheetCell>> sheet = readFlatOds(folder.read("Clienti.fods"));
+
+        QCOMPARE(sheet.size(), 1 + cards.size());
+        for (int n = 0; n < cards.size(); ++n) {
+            const QByteArray record = Record::CardAt(archive, n + 1);
+            const QList<QByteArray> expected = sheetCells(record);
+            const QList<SheetCell>& row = sheet[n + 1];
+            for (int c = 0; c < expected.size(); ++c) {
+                const QString want = Record::FromWin1252(expected[c]);
+                const SheetCell got = c < row.size() ? row[c] : SheetCell();
+                const QString where = QStringLiteral("card %1, column %2: ").arg(n + 1).arg(c + 1);
+                QVERIFY2(!got.formula, qPrintable(where + got.text));
+                QVERIFY2(got.text == want, qPrintable(where + got.text + " instead of " + want));
+                QVERIFY2(want.isEmpty() || got.type == u"string",
+                         qPrintable(where + got.type + " for " + want));
+            }
+        }
     }
 
     void statusTexts() {

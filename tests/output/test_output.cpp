@@ -357,7 +357,8 @@ private slots:
         TMisc::SetCommandForTests(QString());
         QCOMPARE(messages.texts(), QStringList{Opened});
         QVERIFY(folder.exists("Cliente.pdf"));
-        QCOMPARE(QString::fromUtf8(folder.read("opened")), folder.file("Cliente.pdf"));
+        // The command runs on its own: its record is waited for.
+        QTRY_COMPARE(QString::fromUtf8(folder.read("opened")), folder.file("Cliente.pdf"));
     }
 };
 

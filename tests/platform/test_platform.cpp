@@ -1,6 +1,8 @@
 #include "platform/Commands.h"
 #include "platform/Dialogs.h"
 #include "platform/FormatSettings.h"
+#include "platform/Highlight.h"
+#include "platform/InputField.h"
 #include "platform/Language.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
@@ -8,26 +10,29 @@
 #include "platform/Window.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QMessageBox>
 #include <QTimer>
 
-#include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QTest>
-#include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 class TestPlatform : public QObject {
     Q_OBJECT
@@ -250,6 +255,145 @@ private slots:
         QVERIFY(flags & Qt::CustomizeWindowHint);
         QCOMPARE(answer, Messages::Kind(kind) != Messages::Kind::Confirmation &&
                              Messages::Kind(kind) != Messages::Kind::YesNoCancel);
+    }
+
+    // Whichever way text comes into a field, it keeps out what the field
+    // refuses: typed, pasted with the keys or the context menu, dropped.
+    void fieldsKeepOutWhatTheyRefuse_data() {
+        QTest::addColumn<int>("accept");
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString ways[] = {"typed", "Ctrl+V", "menu", "drop"};
+        for (const QString& way : ways) {
+            QTest::addRow("digits %s", qPrintable(way))
+                << int(InputField::Digits) << way << "4111 1111-11a1" << "4111111111";
+            QTest::addRow("no blanks %s", qPrintable(way))
+                << int(InputField::NoBlanks) << way << "IT60 X054\t28" << "IT60X05428";
+            QTest::addRow("anything %s", qPrintable(way))
+                << int(InputField::Anything) << way << "Via Roma, 1" << "Via Roma, 1";
+        }
+    }
+    void fieldsKeepOutWhatTheyRefuse() {
+        QFETCH(int, accept);
+        QFETCH(QString, way);
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        edit->setObjectName(QStringLiteral("txtProva"));
+        edit->setMaxLength(10);
+        new InputField(edit, {.accept = InputField::Accept(accept)});
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        edit->setFocus();
+        QApplication::clipboard()->setText(text);
+        if (way == QLatin1String("typed")) {
+            QTest::keyClicks(edit, text);
+        } else if (way == QLatin1String("Ctrl+V")) {
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else if (way == QLatin1String("menu")) {
+            bool pasted = false;
+            QTimer::singleShot(0, [&pasted] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                // The menu's Paste, in whichever language: the entry of its keys.
+                const QString keys = QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText);
+                for (QAction* entry : menu->actions())
+                    if (entry->text().section(u'\t', 1) == keys)
+                        entry->trigger();
+                menu->close();
+                pasted = true;
+            });
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
+            QApplication::sendEvent(edit, &menu);
+            QTRY_VERIFY(pasted);
+        } else {
+            QMimeData data;
+            data.setText(text);
+            QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &enter);
+            QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(edit, &drop);
+        }
+        // What the field takes in stops at its limit, after what it refuses is out.
+        QCOMPARE(edit->text(), shown.left(10));
+    }
+
+    // A field that trims what is typed takes a pasted text without the blanks
+    // that would end up at its ends, so they take no room within its limit.
+    void aPasteIsTrimmedWhereTheFieldTrims_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("into an empty field") << "" << 0 << "  rssmr  " << "RSSMR";
+        QTest::newRow("at the end") << "AB" << 2 << " c " << "AB C";
+        QTest::newRow("at the start") << "AB" << 0 << " c " << "C AB";
+        QTest::newRow("inside") << "AB" << 1 << " c " << "A C B";
+    }
+    void aPasteIsTrimmedWhereTheFieldTrims() {
+        QFETCH(QString, before);
+        QFETCH(int, caret);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        QLineEdit edit;
+        edit.setObjectName(QStringLiteral("txtProva"));
+        edit.setMaxLength(5);
+        new InputField(&edit, {.onKeyUp = InputField::Trim | InputField::Upper});
+        edit.setText(before);
+        edit.setCursorPosition(caret);
+        QApplication::clipboard()->setText(pasted);
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit.text(), after);
+    }
+
+    void aFieldTidiesItsTextAndKeepsTheCaret() {
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        edit->setObjectName(QStringLiteral("txtProva"));
+        auto* combo = new QComboBox(&window);
+        combo->setObjectName(QStringLiteral("txtProvincia"));
+        combo->setEditable(true);
+        combo->addItems({QStringLiteral("AG"), QStringLiteral("RM")});
+        auto* field = new InputField(edit, {.onKeyUp = InputField::Trim | InputField::Upper});
+        auto* province = new InputField(combo, {.onExit = InputField::Trim | InputField::Upper});
+        QCOMPARE(InputField::Of(edit), field);
+        QCOMPARE(InputField::Of(combo), province);
+        QVERIFY(!InputField::Of(&window));
+        int entered = 0;
+        field->setEnterAction([&entered] { ++entered; });
+        province->setEnterFocus(edit);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+
+        edit->setFocus();
+        QVERIFY(field->highlight()->isVisible());
+        QCOMPARE(field->highlight()->objectName(), QStringLiteral("effProva"));
+        edit->setText(QStringLiteral("  rossi mario"));
+        edit->setCursorPosition(7); // after "  rossi"
+        QTest::keyClick(edit, Qt::Key_Shift);
+        QCOMPARE(edit->text(), QStringLiteral("ROSSI MARIO"));
+        QCOMPARE(edit->cursorPosition(), 5);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QCOMPARE(entered, 1);
+
+        // The frame follows its field; leaving the combo tidies it, the wheel
+        // leaves its value alone.
+        edit->move(40, 50);
+        QCOMPARE(field->highlight()->geometry(), edit->geometry().adjusted(-4, -4, 4, 4));
+        combo->setFocus();
+        QVERIFY(!field->highlight()->isVisible());
+        combo->setEditText(QStringLiteral(" rm "));
+        QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPointF(5, 5)), QPoint(),
+                          QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(combo, &wheel);
+        QCOMPARE(combo->currentText(), QStringLiteral(" rm "));
+        QTest::keyClick(combo, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(combo->currentText(), QStringLiteral("RM"));
     }
 
     // Entries added after the window's own land where their row says, and a

@@ -5,12 +5,20 @@
 // program it describes:
 //  - @VENDOR_NAME@, @VENDOR_EMAIL@ and @INITIAL_PASSWORD@ become the build's values;
 //  - <img src="window:NAME"> becomes a picture of the program's window NAME
-//    (its objectName), taken offscreen from a fresh window set.
+//    (its objectName), taken offscreen from a fresh window set;
+//  - @INDICE@ becomes the contents: every chapter (<h1>) after it, with the
+//    number of the page where it starts.
 // A picture of a window that the program does not have fails the build.
+//
+// The pages are laid out here rather than by QTextDocument::print, so that the
+// layout can be looked at before it is printed: a picture that does not fit
+// at the foot of a page, and would leave a gap there, is made smaller to fit
+// when it stays readable; and the contents get their page numbers.
 
 #include "app/WindowSet.h"
 #include "attach/TfrmGuida.h"
 #include "card/TfrmClienti.h"
+#include "guide/GuidePages.h"
 #include "platform/ProgramFolder.h"
 
 #include "BuildSettings.h"
@@ -83,14 +91,19 @@ int main(int argc, char* argv[]) {
         document.addResource(QTextDocument::ImageResource, QUrl(match.captured(1)),
                              picture(window));
     }
-    document.setHtml(html);
+    const QStringList chapters = GuidePages::ChaptersAfterContents(html);
+    document.setHtml(GuidePages::WithContents(html, chapters));
 
     QPdfWriter writer(QString::fromLocal8Bit(argv[2]));
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setResolution(300);
     writer.setTitle(QStringLiteral("Guida all'utilizzo di Rubricora"));
     writer.setCreator(QString::fromUtf8(BuildSettings::VendorName));
-    document.print(&writer);
+    GuidePages::Pages pages(document, writer);
+    pages.fitPictures();
+    if (!pages.numberContents(chapters))
+        return fail(QStringLiteral("the contents do not match the chapters"));
+    pages.print();
     return QFile::exists(QString::fromLocal8Bit(argv[2]))
                ? 0
                : fail(QStringLiteral("cannot write %1").arg(QString::fromLocal8Bit(argv[2])));

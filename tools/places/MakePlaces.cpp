@@ -89,8 +89,7 @@ QList<Row> readSource(const QByteArray& text) {
 QByteArray writeTable(const QList<Row>& rows, const QString& sourceName) {
     QByteArray out;
     out += "# Italian comuni (current and ceased) and foreign states with their cadastral codes.\n";
-    out += "# Facts taken from " + sourceName.toUtf8() +
-           ", licensed under CC BY-SA 4.0\n";
+    out += "# Facts taken from " + sourceName.toUtf8() + ", licensed under CC BY-SA 4.0\n";
     out += "# (https://creativecommons.org/licenses/by-sa/4.0/); this table is under the same\n";
     out += "# licence. Changed from the source: sorted by code, double names split.\n";
     out += "# code\tprovince\tactive\tname\n";

@@ -1,0 +1,59 @@
+#pragma once
+// How every output of the program reaches its file (the card's PDF, the
+// spreadsheet export, the password file): written whole under a new name
+// beside the final one, flushed to the disk and checked, and only then renamed
+// over the final name. A write cut short (full disk, size limit, a folder gone
+// away) leaves the earlier file as it was, and nothing behind it.
+//
+// A name is refused, and nothing is touched, when it resolves to one of the
+// files the output must never replace (the archive, the password file), to
+// anything but a regular file (a folder, a named pipe, a device), or to a
+// file this user may not write. A symbolic link in its place is replaced by
+// the new file; what it pointed to is never written.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+class SaveFile {
+public:
+    // `keepOff`: files this output must never replace, by any name.
+    explicit SaveFile(const QString& path, const QStringList& keepOff = {});
+    ~SaveFile(); // an output not committed leaves nothing behind
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+
+    // Checks the name and creates the new file beside it. False when the name
+    // is refused or the file cannot be created.
+    bool Open();
+    // Appends bytes. False once any write has failed; nothing more is written.
+    bool Write(QByteArrayView bytes);
+    // Flushes, checks that every byte is in the file, closes it and renames it
+    // over the name. False when any step fails, the earlier file untouched.
+    bool Commit();
+
+    // The system's explanation of the last failure.
+    QString ErrorString() const { return error_; }
+
+    // Writes `bytes` as the whole file in one go.
+    static bool Replace(const QString& path, QByteArrayView bytes, const QStringList& keepOff,
+                        QString* error);
+
+private:
+    bool failed(int error);
+    bool failed(const QString& reason);
+
+    QByteArray target_;
+    QStringList keepOff_;
+    QByteArray temp_;
+    int fd_ = -1;
+    qint64 written_ = 0;
+    bool ok_ = true;
+    QString error_;
+};
+
+// Makes a write past the process's file-size limit fail with EFBIG, an
+// ordinary write failure, instead of ending the program with SIGXFSZ. Every
+// path that writes a file (this helper, the archive) calls it before writing.
+void IgnoreFileSizeSignal();
