@@ -17,9 +17,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-[[noreturn]] void fail(const char* what, int error = errno) {
-    throw EArchivio(what, error);
-}
+[[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
 
 // The answers of a file system that keeps no locks of that kind (ENOTSUP is
 // EOPNOTSUPP on this system).
@@ -28,7 +26,7 @@ bool refused(int error) {
 }
 
 bool rangeLock(int fd, int command, short type) {
-    struct flock range {};
+    struct flock range{};
     range.l_type = type;
     range.l_whence = SEEK_SET;
     range.l_start = 0;
@@ -66,7 +64,7 @@ struct Seen {
 };
 
 bool look(const QByteArray& path, Seen* seen) {
-    struct stat st {};
+    struct stat st{};
     if (::lstat(path.constData(), &st) != 0)
         return false;
     seen->inode = st.st_ino;

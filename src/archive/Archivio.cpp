@@ -15,9 +15,7 @@
 namespace {
 constexpr int ReadAheadRecords = 64;
 
-[[noreturn]] void fail(const char* what, int error = errno) {
-    throw EArchivio(what, error);
-}
+[[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
 
 } // namespace
 
@@ -29,9 +27,7 @@ const QString AccessFailureText =
     QStringLiteral("Accertarsi di possedere i privilegi di scrittura nella cartella di "
                    "installazione del programma.");
 
-TArchivio::~TArchivio() {
-    Close();
-}
+TArchivio::~TArchivio() { Close(); }
 
 // False when the file does not exist; fails when it cannot be opened or is
 // not a regular file.
@@ -42,7 +38,7 @@ bool TArchivio::openExisting(const QByteArray& name, int flags) {
             return false;
         fail("open");
     }
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = errno ? errno : EINVAL;
         ::close(fd);
@@ -96,7 +92,7 @@ void TArchivio::requireOpen() const {
 
 long long TArchivio::fileSize() const {
     requireOpen();
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd_, &st) != 0)
         fail("stat");
     return static_cast<long long>(st.st_size);

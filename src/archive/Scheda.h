@@ -12,42 +12,10 @@
 #include <type_traits>
 
 enum class Campo : int {
-    Cliente,
-    DataNasc,
-    ComuneNasc,
-    ProvNasc,
-    Sesso,
-    Recapito,
-    IndirizzoRes,
-    ProvRes,
-    ComuneRes,
-    CapRes,
-    Estremi,
-    TelCasa,
-    TelUff,
-    TelCel,
-    Fax,
-    Email,
-    CodFisc,
-    Carta,
-    ScadeCarta,
-    PartitaIva,
-    Iban,
-    Documento,
-    Occupazione,
-    Civile,
-    Titoli,
-    Prodotti,
-    Zona,
-    Questioni,
-    Note,
-    Ricontatta,
-    File01,
-    File02,
-    File03,
-    Desc01,
-    Desc02,
-    Desc03,
+    Cliente, DataNasc, ComuneNasc, ProvNasc, Sesso, Recapito, IndirizzoRes, ProvRes,
+    ComuneRes, CapRes, Estremi, TelCasa, TelUff, TelCel, Fax, Email, CodFisc, Carta,
+    ScadeCarta, PartitaIva, Iban, Documento, Occupazione, Civile, Titoli, Prodotti, Zona,
+    Questioni, Note, Ricontatta, File01, File02, File03, Desc01, Desc02, Desc03,
 };
 
 struct CampoDef {
@@ -86,9 +54,7 @@ constexpr bool CampiContigui() {
 }
 static_assert(CampiContigui(), "the slots must lie back to back and fill the record");
 
-inline constexpr const CampoDef& Def(Campo c) {
-    return CampiScheda[static_cast<int>(c)];
-}
+inline constexpr const CampoDef& Def(Campo c) { return CampiScheda[static_cast<int>(c)]; }
 
 struct TScheda {
     std::array<unsigned char, SchedaSize> bytes{};

@@ -21,18 +21,12 @@
 
 namespace {
 
-TScheda fromBytes(const QByteArray& bytes) {
-    return AsCard<TScheda>(bytes);
-}
-QByteArray toBytes(const TScheda& s) {
-    return BytesOf(s);
-}
+TScheda fromBytes(const QByteArray& bytes) { return AsCard<TScheda>(bytes); }
+QByteArray toBytes(const TScheda& s) { return BytesOf(s); }
 
 // The program's field for a field of the hand-written layout: both follow
 // the stored order, which the first test below holds them to.
-Campo campoOf(Field f) {
-    return Campo(int(f));
-}
+Campo campoOf(Field f) { return Campo(int(f)); }
 
 // The stored slot of a field, length byte first.
 QByteArray slotOf(const QByteArray& record, Field f) {
@@ -86,8 +80,7 @@ int runWorker(char** argv) {
                 while (!a.AtEnd()) {
                     a.Read(s);
                     if (Tagged::TagOf(toBytes(s)).isEmpty())
-                        out << "BAD " << a.Position() << ' ' << Tagged::Mismatch(toBytes(s))
-                            << '\n';
+                        out << "BAD " << a.Position() << ' ' << Tagged::Mismatch(toBytes(s)) << '\n';
                 }
                 out << "R " << a.Position() << '\n';
             }
@@ -125,22 +118,19 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("stored");
-        QTest::newRow("blanks around")
-            << int(Campo::Cliente) << "  Rossi Mario  " << QByteArray("Rossi Mario");
+        QTest::newRow("blanks around") << int(Campo::Cliente) << "  Rossi Mario  "
+                                       << QByteArray("Rossi Mario");
         QTest::newRow("controls around") << int(Campo::Cliente) << "\t\nRossi\r\n"
                                          << QByteArray("Rossi");
         QTest::newRow("blanks only") << int(Campo::Note) << "   " << QByteArray();
         QTest::newRow("exact width") << int(Campo::CapRes) << "00184" << QByteArray("00184");
         QTest::newRow("one over width") << int(Campo::CapRes) << "001845" << QByteArray("00184");
-        QTest::newRow("accents") << int(Campo::ComuneNasc) << QStringLiteral("Forl\u00ec")
-                                 << QByteArray("Forl\xec");
+        QTest::newRow("accents") << int(Campo::ComuneNasc) << QStringLiteral("Forl\u00ec") << QByteArray("Forl\xec");
         QTest::newRow("euro and quotes")
-            << int(Campo::Note) << QStringLiteral("\u20ac \u201cok\u201d \u2026")
-            << QByteArray("\x80 \x93ok\x94 \x85");
-        QTest::newRow("greek") << int(Campo::Note) << QStringLiteral("\u03b1\u03b2c")
-                               << QByteArray("??c");
-        QTest::newRow("outside BMP is one char")
-            << int(Campo::Note) << QStringLiteral("a\U0001F600b") << QByteArray("a?b");
+            << int(Campo::Note) << QStringLiteral("\u20ac \u201cok\u201d \u2026") << QByteArray("\x80 \x93ok\x94 \x85");
+        QTest::newRow("greek") << int(Campo::Note) << QStringLiteral("\u03b1\u03b2c") << QByteArray("??c");
+        QTest::newRow("outside BMP is one char") << int(Campo::Note) << QStringLiteral("a\U0001F600b")
+                                                 << QByteArray("a?b");
         QTest::newRow("long note cut to 250")
             << int(Campo::Note) << QString(300, u'x') << QByteArray(250, 'x');
     }
@@ -193,8 +183,8 @@ private slots:
         PutFlag(s, false);
         QCOMPARE(slotOf(toBytes(s), Field::Ricontatta), QByteArray("\x02\x4e\x6f"));
         QCOMPARE(GetFlag(s), Flag::No);
-        for (const QByteArray& other :
-             {QByteArray(), QByteArray("SI"), QByteArray(" \x01"), QByteArray("s\xec")}) {
+        for (const QByteArray& other : {QByteArray(), QByteArray("SI"), QByteArray(" \x01"),
+                                        QByteArray("s\xec")}) {
             HandRecord hand;
             hand.slot(Field::Ricontatta, other);
             QCOMPARE(GetFlag(fromBytes(hand.bytes)), Flag::Neither);
@@ -203,8 +193,7 @@ private slots:
 
     void damagedSlotsStayInsideTheirSlot() {
         HandRecord hand;
-        hand.content(Field::ProvNasc, "RM")
-            .length(Field::ProvNasc, 0xFF); // a length far past the slot
+        hand.content(Field::ProvNasc, "RM").length(Field::ProvNasc, 0xFF); // a length far past the slot
         hand.slot(Field::Sesso, "F");
         // The last slot: length 255 of width 250.
         hand.content(Field::Desc03, QByteArray(250, 'z')).length(Field::Desc03, 0xFF);
@@ -217,8 +206,7 @@ private slots:
     void bytesAfterTheTextAreIgnored() {
         HandRecord clean, dirty;
         clean.slot(Field::Cliente, "Rossi");
-        dirty.content(Field::Cliente, QByteArray("Rossi\x01garbage\xff\x80x"))
-            .length(Field::Cliente, 5);
+        dirty.content(Field::Cliente, QByteArray("Rossi\x01garbage\xff\x80x")).length(Field::Cliente, 5);
         QCOMPARE(GetField(fromBytes(dirty.bytes), Campo::Cliente),
                  GetField(fromBytes(clean.bytes), Campo::Cliente));
     }
@@ -235,7 +223,7 @@ private slots:
         ::umask(old);
         QVERIFY(folder.exists(QStringLiteral("Clienti.rbc")));
         QCOMPARE(ArchivePath(), folder.file(QStringLiteral("Clienti.rbc")));
-        struct stat st {};
+        struct stat st{};
         QCOMPARE(::stat(QFile::encodeName(ArchivePath()).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0644);
         QCOMPARE(int(st.st_size), 0);
@@ -306,8 +294,7 @@ private slots:
 
         // A read-only file.
         folder.write(QStringLiteral("Clienti.rbc"), bytes);
-        QFile::setPermissions(ArchivePath(),
-                              QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        QFile::setPermissions(ArchivePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
         TArchivio a;
         QVERIFY_THROWS_EXCEPTION(EArchivio, a.Open(ArchivePath()));
         QCOMPARE(folder.read(QStringLiteral("Clienti.rbc")), bytes);
@@ -316,8 +303,7 @@ private slots:
         // A folder that does not allow creating it.
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
         QVERIFY_THROWS_EXCEPTION(EArchivio, a.Open(ArchivePath()));
-        QFile::setPermissions(folder.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(!folder.exists(QStringLiteral("Clienti.rbc")));
 
         // The name taken by a folder, or by a link to nowhere.
@@ -339,8 +325,8 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(EArchivio, a.OpenForReading(ArchivePath()));
         QVERIFY(!folder.exists(QStringLiteral("Clienti.rbc")));
 
-        const QByteArray bytes = HandRecord().slot(Field::Cliente, "Rossi").bytes +
-                                 HandRecord().slot(Field::Cliente, "Bianchi").bytes + "xy";
+        const QByteArray bytes =
+            HandRecord().slot(Field::Cliente, "Rossi").bytes + HandRecord().slot(Field::Cliente, "Bianchi").bytes + "xy";
         folder.write(QStringLiteral("Clienti.rbc"), bytes);
         QFile::setPermissions(ArchivePath(), QFile::ReadOwner);
         a.OpenForReading(ArchivePath());
@@ -555,9 +541,8 @@ private slots:
         QStringList modes;
         for (int i = 0; i < Appenders; ++i)
             modes << QStringLiteral("append");
-        modes << QStringLiteral("overwrite") << QStringLiteral("overwrite")
-              << QStringLiteral("read") << QStringLiteral("read") << QStringLiteral("scan")
-              << QStringLiteral("scan");
+        modes << QStringLiteral("overwrite") << QStringLiteral("overwrite") << QStringLiteral("read")
+              << QStringLiteral("read") << QStringLiteral("scan") << QStringLiteral("scan");
         for (int i = 0; i < modes.size(); ++i) {
             auto* p = new QProcess(&owner);
             p->setProcessEnvironment(ShimEnvironment(refusals));
@@ -615,12 +600,10 @@ private slots:
             QCOMPARE(Tagged::TagOf(Record::CardAt(file, it.key())), it.value());
         for (int n = 1; n <= Seeded; ++n) {
             const QString tag = Tagged::TagOf(Record::CardAt(file, n));
-            QVERIFY2(overwritten.value(n).contains(tag),
-                     qPrintable(QString::number(n) + u' ' + tag));
+            QVERIFY2(overwritten.value(n).contains(tag), qPrintable(QString::number(n) + u' ' + tag));
         }
-        QCOMPARE(
-            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{QStringLiteral("Clienti.rbc")});
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Clienti.rbc")});
     }
 
     // Where the file system offers no lock at all, the lock file beside the
@@ -650,15 +633,13 @@ private slots:
         QCOMPARE(run("append"), QStringLiteral("0 A a1-1 3"));
         QCOMPARE(Tagged::TagsOf(folder.read(QStringLiteral("Clienti.rbc"))),
                  (QStringList{"s1", "s2", "a1-1"}));
-        QCOMPARE(
-            QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-            QStringList{QStringLiteral("Clienti.rbc")});
+        QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Clienti.rbc")});
 
         QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
         const QByteArray before = folder.read(QStringLiteral("Clienti.rbc"));
         const QString append = run("append"), overwrite = run("overwrite"), read = run("read");
-        QFile::setPermissions(folder.path(),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY2(append.startsWith(u"1 ERR"_qs), qPrintable(append));
         QVERIFY2(overwrite.startsWith(u"1 ERR"_qs), qPrintable(overwrite));
         QCOMPARE(read, QStringLiteral("0 R 3"));

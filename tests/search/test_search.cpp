@@ -776,7 +776,7 @@ private slots:
         TArchivio archivio;
         archivio.Open(ArchivePath());
         int seen = 0;
-        std::vector<Ricerca::Voce> voci;
+        Ricerca::Elenco lines;
         const bool ok = Ricerca::Elenca(
             archivio,
             [&](const TScheda&) {
@@ -784,12 +784,12 @@ private slots:
                     QFile::resize(ArchivePath(), 20 * Record::Size + 9);
                 return true;
             },
-            Campo::Note, voci);
+            Campo::Note, lines);
         QVERIFY(ok);
-        QCOMPARE(int(voci.size()), 20);
+        QCOMPARE(int(lines.size()), 20);
         for (int i = 0; i < 20; ++i) {
-            QCOMPARE(voci[std::size_t(i)].position, i + 1);
-            QCOMPARE(nameOf(ListLine::Decode(voci[std::size_t(i)].line)),
+            QCOMPARE(lines.position(i), i + 1);
+            QCOMPARE(nameOf(ListLine::Decode(lines.line(i))),
                      QStringLiteral("Cliente %1").arg(i + 1, 2, 10, QChar(u'0')));
         }
     }

@@ -87,8 +87,7 @@ int fcntl64(int fd, int command, ...) {
     va_start(ap, command);
     void* argument = va_arg(ap, void*);
     va_end(ap);
-    static const Fcntl real =
-        next<Fcntl>("fcntl64") ? next<Fcntl>("fcntl64") : next<Fcntl>("fcntl");
+    static const Fcntl real = next<Fcntl>("fcntl64") ? next<Fcntl>("fcntl64") : next<Fcntl>("fcntl");
     return forwardFcntl(real, fd, command, argument);
 }
 

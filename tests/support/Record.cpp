@@ -9,18 +9,18 @@ namespace {
 
 // The record's slots as the file format lists them: name, offset, width.
 constexpr Slot Slots[FieldCount] = {
-    {"Cliente", 0, 50},        {"DataNasc", 51, 30},     {"ComuneNasc", 82, 50},
-    {"ProvNasc", 133, 2},      {"Sesso", 136, 1},        {"Recapito", 138, 50},
-    {"IndirizzoRes", 189, 50}, {"ProvRes", 240, 2},      {"ComuneRes", 243, 50},
-    {"CapRes", 294, 5},        {"Estremi", 300, 250},    {"TelCasa", 551, 30},
-    {"TelUff", 582, 30},       {"TelCel", 613, 30},      {"Fax", 644, 30},
-    {"Email", 675, 50},        {"CodFisc", 726, 16},     {"Carta", 743, 30},
-    {"ScadeCarta", 774, 30},   {"PartitaIva", 805, 11},  {"Iban", 817, 27},
-    {"Documento", 845, 120},   {"Occupazione", 966, 50}, {"Civile", 1017, 50},
-    {"Titoli", 1068, 120},     {"Prodotti", 1189, 120},  {"Zona", 1310, 50},
-    {"Questioni", 1361, 250},  {"Note", 1612, 250},      {"Ricontatta", 1863, 2},
-    {"File01", 1866, 250},     {"File02", 2117, 250},    {"File03", 2368, 250},
-    {"Desc01", 2619, 250},     {"Desc02", 2870, 250},    {"Desc03", 3121, 250},
+    {"Cliente", 0, 50},         {"DataNasc", 51, 30},       {"ComuneNasc", 82, 50},
+    {"ProvNasc", 133, 2},       {"Sesso", 136, 1},          {"Recapito", 138, 50},
+    {"IndirizzoRes", 189, 50},  {"ProvRes", 240, 2},        {"ComuneRes", 243, 50},
+    {"CapRes", 294, 5},         {"Estremi", 300, 250},      {"TelCasa", 551, 30},
+    {"TelUff", 582, 30},        {"TelCel", 613, 30},        {"Fax", 644, 30},
+    {"Email", 675, 50},         {"CodFisc", 726, 16},       {"Carta", 743, 30},
+    {"ScadeCarta", 774, 30},    {"PartitaIva", 805, 11},    {"Iban", 817, 27},
+    {"Documento", 845, 120},    {"Occupazione", 966, 50},   {"Civile", 1017, 50},
+    {"Titoli", 1068, 120},      {"Prodotti", 1189, 120},    {"Zona", 1310, 50},
+    {"Questioni", 1361, 250},   {"Note", 1612, 250},        {"Ricontatta", 1863, 2},
+    {"File01", 1866, 250},      {"File02", 2117, 250},      {"File03", 2368, 250},
+    {"Desc01", 2619, 250},      {"Desc02", 2870, 250},      {"Desc03", 3121, 250},
 };
 
 // A slip in the table above would make every suite build wrong records.
@@ -38,16 +38,15 @@ static_assert(slotsFillTheRecord());
 // Bytes 0x80 to 0x9F of Windows-1252; the five it leaves undefined stand for
 // the control characters of the same code. Every other byte is the Latin-1
 // character of its code.
-constexpr char16_t High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                               0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr char16_t High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 } // namespace
 
-const Slot& Of(Field field) {
-    return Slots[int(field)];
-}
+const Slot& Of(Field field) { return Slots[int(field)]; }
 
 QList<Field> AllFields() {
     QList<Field> out;
@@ -88,13 +87,9 @@ QByteArray Stored(const QByteArray& record, Field field) {
     return record.mid(s.offset + 1, length);
 }
 
-QString Text(const QByteArray& record, Field field) {
-    return FromWin1252(Stored(record, field));
-}
+QString Text(const QByteArray& record, Field field) { return FromWin1252(Stored(record, field)); }
 
-QByteArray CardAt(const QByteArray& file, int n) {
-    return file.mid(CardOffset(n), Size);
-}
+QByteArray CardAt(const QByteArray& file, int n) { return file.mid(CardOffset(n), Size); }
 
 } // namespace Record
 
@@ -150,9 +145,7 @@ QString Value(const QString& tag, Field field) {
     return out;
 }
 
-bool Flag(const QString& tag) {
-    return stableHash(tag, 99u) % 2 == 0;
-}
+bool Flag(const QString& tag) { return stableHash(tag, 99u) % 2 == 0; }
 
 QByteArray Card(const QString& tag) {
     HandRecord r;

@@ -6,18 +6,14 @@
 #include <QTemporaryFile>
 #include <cerrno>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-ScratchFolder::ScratchFolder() {
-    SetProgramFolderOverride(dir_.path());
-}
-ScratchFolder::~ScratchFolder() {
-    SetProgramFolderOverride(QString());
-}
+ScratchFolder::ScratchFolder() { SetProgramFolderOverride(dir_.path()); }
+ScratchFolder::~ScratchFolder() { SetProgramFolderOverride(QString()); }
 
 QByteArray ScratchFolder::read(const QString& name) const {
     QFile f(file(name));
@@ -32,21 +28,17 @@ void ScratchFolder::write(const QString& name, const QByteArray& bytes) const {
         f.write(bytes);
 }
 
-bool ScratchFolder::exists(const QString& name) const {
-    return QFile::exists(file(name));
-}
+bool ScratchFolder::exists(const QString& name) const { return QFile::exists(file(name)); }
 
-bool RunningAsRoot() {
-    return ::geteuid() == 0;
-}
+bool RunningAsRoot() { return ::geteuid() == 0; }
 
 namespace {
 bool capabilities(bool set, __user_cap_data_struct (&data)[2]) {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
     return ::syscall(set ? SYS_capset : SYS_capget, &header, data) == 0;
 }
-constexpr unsigned Overrides =
-    (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER);
+constexpr unsigned Overrides = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) |
+                               (1u << CAP_FOWNER);
 } // namespace
 
 PermissionsHold::PermissionsHold() {
@@ -96,7 +88,7 @@ QString ShimNotInForce() {
     QStringList notRefused;
     if (asked.contains(u"no-flock"_qs) && !(::flock(fd, LOCK_EX) != 0 && errno == ENOLCK))
         notRefused << QStringLiteral("flock");
-    struct flock range {};
+    struct flock range{};
     range.l_type = F_WRLCK;
     range.l_whence = SEEK_SET;
     if (asked.contains(u"no-range-locks"_qs) &&
