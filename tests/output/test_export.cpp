@@ -488,6 +488,44 @@ private slots:
         }
     }
 
+    // A markup character anywhere in a cell of any length (the cells are
+    // searched eight bytes at a time), several in a row, none at all: each
+    // becomes its reference and nothing else changes.
+    void markupFoundAnywhereInACell() {
+        const char marks[] = {'&', '<', '>'};
+        const QByteArray references[] = {"&amp;", "&lt;", "&gt;"};
+        QByteArray archive, rows;
+        int n = 0;
+        for (int length = 1; length <= 19; ++length) {
+            for (int at = -1; at < length; ++at, ++n) {
+                QByteArray text(length, char('a' + length));
+                QByteArray escaped = text;
+                if (at >= 0) {
+                    text[at] = marks[n % 3];
+                    escaped = text.left(at) + references[n % 3] + text.mid(at + 1);
+                }
+                if (length == 19 && at == 18) { // every other byte a mark
+                    text = "&a<b>c&&<<>>d&e<f>g";
+                    escaped = "&amp;a&lt;b&gt;c&amp;&amp;&lt;&lt;&gt;&gt;d&amp;e&lt;f&gt;g";
+                }
+                HandRecord r;
+                r.slot(Cliente, "c" + QByteArray::number(n)).slot(Note, text);
+                archive += r.bytes;
+                QList<QByteArray> cells(25);
+                cells[0] = "c" + QByteArray::number(n);
+                cells[24] = escaped;
+                rows += expectedRow(cells);
+            }
+        }
+        ScratchFolder folder;
+        folder.write("Clienti.rbc", archive);
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        exportWith(w, {true, false}, hook);
+        QCOMPARE(folder.read("Clienti.xls"), expectedHead() + rows + ExpectedTail);
+    }
+
     void markupAndForeignCharacters() {
         ScratchFolder folder;
         folder.write(
