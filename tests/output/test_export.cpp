@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -228,6 +229,20 @@ class TestExport : public QObject {
         QAbstractItemModel* m = grid(w)->model();
         return m->data(m->index(row, column)).toString();
     }
+    // The file written by exporting an archive of `archive`, after `look`
+    // has looked at the window showing it.
+    QByteArray exportOf(const QByteArray& archive,
+                        const std::function<void(TfrmExpClienti&)>& look = {}) {
+        ScratchFolder folder;
+        folder.write("Clienti.rbc", archive);
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        if (look)
+            look(w);
+        exportWith(w, {true, false}, hook);
+        return folder.read("Clienti.xls");
+    }
     // Exports with the given answers to the two questions.
     void exportWith(TfrmExpClienti& w, QList<bool> answers, Messages::MessageHook& hook) {
         hook.answers = answers;
@@ -388,30 +403,26 @@ private slots:
             expected << cells;
             rows += expectedRow(cells);
         }
-        ScratchFolder folder;
-        folder.write("Clienti.rbc", archive);
-        Messages::MessageHook hook;
-        TfrmExpClienti w;
-        w.show();
-        QCOMPARE(w.Grid().rowCount(), Cards);
-        for (int row = 0; row < Cards; ++row) {
-            QCOMPARE(w.Grid().Text(row, 0), QString::number(row + 1));
-            for (int c = 0; c < 25; ++c) {
-                const SheetColumn& column = SheetColumns[c];
-                // The grid shows a joined pair untrimmed: place, blank, province.
-                const QByteArray shown =
-                    column.after
-                        ? trim(Record::Stored(archive.mid(row * Record::Size, Record::Size),
-                                              column.field)) +
-                              ' ' +
-                              trim(Record::Stored(archive.mid(row * Record::Size, Record::Size),
-                                                  *column.after))
-                        : expected[row][c];
-                QCOMPARE(w.Grid().Text(row, c + 1), Record::FromWin1252(shown));
+        const QByteArray file = exportOf(archive, [&](TfrmExpClienti& w) {
+            QCOMPARE(w.Grid().rowCount(), Cards);
+            for (int row = 0; row < Cards; ++row) {
+                QCOMPARE(w.Grid().Text(row, 0), QString::number(row + 1));
+                for (int c = 0; c < 25; ++c) {
+                    const SheetColumn& column = SheetColumns[c];
+                    // The grid shows a joined pair untrimmed: place, blank, province.
+                    const QByteArray shown =
+                        column.after
+                            ? trim(Record::Stored(archive.mid(row * Record::Size, Record::Size),
+                                                  column.field)) +
+                                  ' ' +
+                                  trim(Record::Stored(archive.mid(row * Record::Size, Record::Size),
+                                                      *column.after))
+                            : expected[row][c];
+                    QCOMPARE(w.Grid().Text(row, c + 1), Record::FromWin1252(shown));
+                }
             }
-        }
-        exportWith(w, {true, false}, hook);
-        QCOMPARE(folder.read("Clienti.xls"), expectedHead() + rows + ExpectedTail);
+        });
+        QCOMPARE(file, expectedHead() + rows + ExpectedTail);
     }
 
     void birthPlace_data() {
@@ -444,8 +455,7 @@ private slots:
         exportWith(w, {true, false}, hook);
         QVERIFY(
             folder.read("Clienti.xls")
-                .contains(DataCell + "X</td>" + DataCell + "</td>" + DataCell +
-                          inFile + "</td>"));
+                .contains(DataCell + "X</td>" + DataCell + "</td>" + DataCell + inFile + "</td>"));
     }
 
     void emptyArchiveGivesTenEmptyRows() {
@@ -517,13 +527,7 @@ private slots:
                 rows += expectedRow(cells);
             }
         }
-        ScratchFolder folder;
-        folder.write("Clienti.rbc", archive);
-        Messages::MessageHook hook;
-        TfrmExpClienti w;
-        w.show();
-        exportWith(w, {true, false}, hook);
-        QCOMPARE(folder.read("Clienti.xls"), expectedHead() + rows + ExpectedTail);
+        QCOMPARE(exportOf(archive), expectedHead() + rows + ExpectedTail);
     }
 
     void markupAndForeignCharacters() {
