@@ -299,7 +299,10 @@ void ClientListWindow::lstRecordsDblClick() {
         if (row >= 0) {
             const QByteArrayView wanted = ListLine::Trimmed(model_->lines().line(row));
             char line[ListLine::MaxSize];
+            // Erased cards are never listed, nor loaded.
             archivio.Scan([&](const TScheda& scheda, int position) {
+                if (IsErased(scheda))
+                    return;
                 const int size = ListLine::BuildInto(scheda, lastColumn_, line);
                 if (ListLine::Trimmed(QByteArrayView(line, size)) == wanted)
                     found.emplace_back(position, scheda);

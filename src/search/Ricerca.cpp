@@ -76,9 +76,10 @@ bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& list
     bool ok = true;
     try {
         // Each card tested where its bytes lie; a card appended meanwhile by
-        // another copy of the program is read too.
+        // another copy of the program is read too; an erased card is never
+        // listed.
         archivio.Scan([&](const TScheda& scheda, int position) {
-            if (listed(scheda))
+            if (!IsErased(scheda) && listed(scheda))
                 out.Add(scheda, last, position);
         });
     } catch (const EArchivio&) {
