@@ -108,31 +108,31 @@ public:
                 filtri.Add(f.campo, context.value(QLatin1String(f.option)));
         const bool ricontattare = context.isSet(Ricontattare);
 
+        TArchivio archivio;
+        if (!context.openForReading(archivio))
+            return Failure;
+
         // The rows of csv and json are written while the cards are read, in
         // file order, and put in the list's order afterwards.
         std::vector<int> positions;
         std::vector<QByteArray> rows;
-        int read = 0;
         auto listed = [&](const TScheda& scheda) {
-            ++read;
             if ((ricontattare && !Ricerca::DaRicontattare(scheda)) || !filtri.Matches(scheda))
                 return false;
             if (format != Lines) {
-                // The card's number: the cards are read one after another.
-                positions.push_back(read);
+                // The card just read: its number is the archive's position.
+                const int number = archivio.Position();
+                positions.push_back(number);
                 QByteArray row;
                 if (format == Csv)
-                    CsvWriter::AppendRow(row, scheda, read);
+                    CsvWriter::AppendRow(row, scheda, number);
                 else
-                    AppendCardJson(row, scheda, read);
+                    AppendCardJson(row, scheda, number);
                 rows.push_back(std::move(row));
             }
             return true;
         };
 
-        TArchivio archivio;
-        if (!context.openForReading(archivio))
-            return Failure;
         // The lines as the windows keep them.
         Ricerca::Elenco elenco;
         if (!Ricerca::Elenca(archivio, listed,
