@@ -78,9 +78,11 @@ public:
                 "dato deve comparire, come un pezzo unico, nel suo campo della scheda; le "
                 "lettere A-Z valgono come a-z, nessun altro carattere \u00e8 piegato (una lettera "
                 "accentata maiuscola non trova la minuscola), e il testo vale come \u00e8 scritto, "
-                "spazi compresi. Un filtro di soli spazi non conta; senza filtri, ogni scheda \u00e8 "
+                "spazi compresi. Un filtro di soli spazi non conta; senza filtri, ogni scheda "
+                "\u00e8 "
                 "trovata.\n\nLe schede trovate sono scritte nell'ordine dell'elenco della "
-                "finestra (per riga, le lettere a-z come A-Z). Con --format lines ogni scheda \u00e8 "
+                "finestra (per riga, le lettere a-z come A-Z). Con --format lines ogni scheda "
+                "\u00e8 "
                 "la sua riga dell'elenco, uguale carattere per carattere a quella della "
                 "finestra. Se nessuna scheda \u00e8 trovata, lo stato d'uscita \u00e8 1."),
             options()};
@@ -135,8 +137,8 @@ public:
 
         // The lines as the windows keep them.
         Ricerca::Elenco elenco;
-        if (!Ricerca::Elenca(archivio, listed,
-                             ricontattare ? Campo::Questioni : Campo::Note, elenco))
+        if (!Ricerca::Elenca(archivio, listed, ricontattare ? Campo::Questioni : Campo::Note,
+                             elenco))
             return context.accessFailure();
         archivio.Close();
 
