@@ -118,12 +118,10 @@ public:
         // file order, and put in the list's order afterwards.
         std::vector<int> positions;
         std::vector<QByteArray> rows;
-        auto listed = [&](const TScheda& scheda) {
+        auto listed = [&](const TScheda& scheda, int number) {
             if ((ricontattare && !Ricerca::DaRicontattare(scheda)) || !filtri.Matches(scheda))
                 return false;
             if (format != Lines) {
-                // The card just read: its number is the archive's position.
-                const int number = archivio.Position();
                 positions.push_back(number);
                 QByteArray row;
                 if (format == Csv)
@@ -156,6 +154,8 @@ public:
             } else {
                 const auto at =
                     std::lower_bound(positions.begin(), positions.end(), elenco.position(i));
+                if (at == positions.end() || *at != elenco.position(i))
+                    continue; // every listed card has its row; never read past them
                 const QByteArray& row = rows[std::size_t(at - positions.begin())];
                 if (format == Json)
                     out.append(first ? "\n" : ",\n");
