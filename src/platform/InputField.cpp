@@ -21,7 +21,7 @@ InputField::InputField(QComboBox* combo, const Rules& rules)
 
 InputField::InputField(QWidget* widget, QLineEdit* edit, const Rules& rules)
     : QObject(widget), widget_(widget), widgetType_(widget->metaObject()), edit_(edit),
-      rules_(rules) {
+      editObject_(edit), editType_(edit->metaObject()), rules_(rules) {
     widget->installEventFilter(this);
     if (edit != widget)
         edit->installEventFilter(this);
@@ -30,6 +30,8 @@ InputField::InputField(QWidget* widget, QLineEdit* edit, const Rules& rules)
         highlight_->setObjectName(QStringLiteral("eff") + widget->objectName().mid(3));
     }
 }
+
+InputField::~InputField() { delete highlight_; }
 
 InputField* InputField::Of(const QWidget* widget) {
     return widget ? widget->findChild<InputField*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
@@ -66,9 +68,11 @@ QString InputField::Accepted(Accept accept, const QString& text) {
 }
 
 // A widget being destroyed still sends events (it loses the focus), while
-// what it was made of is gone already.
+// what it was made of is gone already. Asked without turning the edit's
+// pointer into a QLineEdit, which it no longer is by then.
 bool InputField::alive() const {
-    return edit_ && widget_->metaObject() == widgetType_;
+    return widget_->metaObject() == widgetType_ && !edit_.isNull() &&
+           editObject_->metaObject() == editType_;
 }
 
 bool InputField::eventFilter(QObject* watched, QEvent* event) {

@@ -53,6 +53,9 @@ public:
 
     InputField(QLineEdit* edit, const Rules& rules);
     InputField(QComboBox* combo, const Rules& rules);
+    // The highlight goes with its field's rules, also for a field without a
+    // parent, whose highlight would otherwise be a window of its own, left over.
+    ~InputField() override;
 
     // The InputField that gives `widget` its behaviour, or null.
     static InputField* Of(const QWidget* widget);
@@ -86,6 +89,8 @@ private:
     QWidget* widget_;
     const QMetaObject* widgetType_; // what widget_ is while it is not being destroyed
     QPointer<QLineEdit> edit_;
+    const QObject* editObject_;   // the same, to ask what it is while it is destroyed
+    const QMetaObject* editType_; // what it is until then
     Rules rules_;
     QPointer<Highlight> highlight_;
     std::function<void()> onEnter_;
