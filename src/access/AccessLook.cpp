@@ -2,6 +2,7 @@
 
 #include "access/AccessPictures.h"
 #include "platform/InputField.h"
+#include "platform/Look.h"
 #include "platform/Window.h"
 
 #include <QFrame>
@@ -19,9 +20,7 @@ QFrame* Sfondo(QWidget* parent, const QRect& geometry) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QStringLiteral("shpSfondo"));
     frame->setGeometry(geometry);
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#shpSfondo { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                       "stop:0 #BE9C9C, stop:1 #FFFFFF); }"));
+    Look::SetRole(frame, "roseShade");
     return frame;
 }
 
@@ -29,9 +28,7 @@ QFrame* WhiteBox(QWidget* parent, const char* name, const QRect& geometry) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QLatin1String(name));
     frame->setGeometry(geometry);
-    frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid "
-                                        "#A98484; border-radius: 5px; }")
-                             .arg(QLatin1String(name)));
+    Look::SetRole(frame, "roseBox");
     return frame;
 }
 
@@ -48,13 +45,12 @@ QFrame* Titolo(QWidget* parent, const QRect& geometry, const QString& line1, con
 }
 
 QLabel* Label(QWidget* parent, const char* name, const QString& text, const QFont& font,
-              const QRect& geometry, const QColor& color) {
+              const QRect& geometry, bool alert) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setFont(font);
     label->setGeometry(geometry);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(color.name()));
+    Look::SetRole(label, alert ? "roseAlert" : "roseText");
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -65,7 +61,7 @@ QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap, const 
     picture->setPixmap(pixmap);
     picture->setAlignment(Qt::AlignCenter);
     picture->setGeometry(geometry);
-    picture->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    Look::SetRole(picture, "picture");
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     return picture;
 }
@@ -76,8 +72,7 @@ QLineEdit* PasswordField(QWidget* parent, const char* name, const QRect& geometr
     field->setGeometry(geometry);
     field->setFont(Verdana(14, true));
     field->setEchoMode(QLineEdit::Password);
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: white; border: 1px solid #A98484; "
-                                        "border-radius: 3px; padding: 0 4px; }"));
+    Look::SetRole(field, "password");
     new InputField(field, {});
     return field;
 }

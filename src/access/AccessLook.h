@@ -17,8 +17,6 @@ class QWidget;
 
 namespace AccessLook {
 
-inline const QColor Crimson(0xDC, 0x14, 0x3C);
-
 QFont Verdana(int pixelSize, bool bold = false);
 
 // shpSfondo: the vertical gradient from #BE9C9C to white.
@@ -31,8 +29,9 @@ QFrame* WhiteBox(QWidget* parent, const char* name, const QRect& geometry);
 // (lblRigo01, lblRigo02).
 QFrame* Titolo(QWidget* parent, const QRect& geometry, const QString& line1, const QString& line2);
 
+// A label in black, or in crimson when `alert` (a notice to heed).
 QLabel* Label(QWidget* parent, const char* name, const QString& text, const QFont& font,
-              const QRect& geometry, const QColor& color = Qt::black);
+              const QRect& geometry, bool alert = false);
 
 QLabel* Picture(QWidget* parent, const char* name, const QPixmap& pixmap, const QRect& geometry);
 

@@ -7,6 +7,7 @@
 #include "access/TfrmCambiaPassword.h"
 #include "card/TfrmClienti.h"
 #include "platform/InputField.h"
+#include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
@@ -34,10 +35,7 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QWidget(parent) {
     using namespace AccessLook;
     setObjectName(QStringLiteral("frmPassword"));
     Window::SetupFixed(this, QStringLiteral(" Rubricora - Autenticazione"), Width, Height);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    Look::SetRole(this, "white");
 
     auto* panContainer = new QWidget(this);
     panContainer->setObjectName(QStringLiteral("panContainer"));
@@ -51,11 +49,11 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QWidget(parent) {
     QFrame* shpAvviso = WhiteBox(panContainer, "shpAvviso", QRect(10, 124, Width - 20, 58));
     Label(shpAvviso, "lblRigo03",
           QStringLiteral("Per il primo accesso dopo ogni installazione del software,"), Verdana(12),
-          QRect(8, 9, Width - 36, 18), Crimson);
+          QRect(8, 9, Width - 36, 18), true);
     Label(shpAvviso, "lblRigo04",
           QStringLiteral("usare la password \"%1\" (senza le virgolette).")
               .arg(QString::fromUtf8(BuildSettings::InitialPassword)),
-          Verdana(12), QRect(8, 30, Width - 36, 18), Crimson);
+          Verdana(12), QRect(8, 30, Width - 36, 18), true);
 
     Label(panContainer, "lblRigo05", QStringLiteral("Immettere la password e premere OK."),
           Verdana(12), QRect(14, 204, Width - 28, 18));

@@ -1,10 +1,12 @@
 #include "attach/Link.h"
 
+#include "platform/Look.h"
+
 #include <QLabel>
 #include <QMouseEvent>
 
-const QColor LinkFeedback::Pressed(0xFF, 0xA5, 0x00);
-const QColor LinkFeedback::Released(0x00, 0x00, 0x8B);
+const QColor LinkFeedback::Pressed = Look::Of(Look::Colour::LinkPressed);
+const QColor LinkFeedback::Released = Look::Of(Look::Colour::LinkBlue);
 
 LinkFeedback::LinkFeedback(QLabel* link, QLabel* picture, std::function<void()> action)
     : QObject(link), link_(link), action_(std::move(action)) {

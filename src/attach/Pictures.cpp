@@ -1,6 +1,7 @@
 #include "attach/Pictures.h"
 
 #include "platform/Drawing.h"
+#include "platform/Look.h"
 #include "platform/Window.h"
 
 #include <QHBoxLayout>
@@ -123,7 +124,7 @@ QWidget* Banner(QWidget* parent, const QPixmap& picture, const QString& words) {
     image->setPixmap(picture);
     auto* text = new QLabel(words, strip);
     text->setFont(Window::Font(QStringLiteral("Arial"), 22, true));
-    text->setStyleSheet(QStringLiteral("color: #1E3C78;"));
+    Look::SetRole(text, "banner");
     layout->addWidget(image);
     layout->addWidget(text, 1);
     return strip;

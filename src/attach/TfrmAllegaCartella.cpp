@@ -4,6 +4,7 @@
 #include "attach/Pictures.h"
 #include "card/TfrmClienti.h"
 #include "platform/Dialogs.h"
+#include "platform/Look.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
 
@@ -40,7 +41,6 @@ constexpr int HeaderH = 96;
 constexpr int BandTop = HeaderH + 6, BandH = 120, BandGap = 6;
 constexpr int FieldX = 40, FieldH = 26;
 
-const QColor LabelBlue(0x1F, 0x3A, 0x6E);
 
 const char* const FileCaption = "Percorso %1\u00b0 file allegato:";
 const char* const DescCaption = "Descrizione %1\u00b0 file allegato:";
@@ -56,9 +56,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        Pictures::PaintVerticalGradient(this, QColor(0xC6, 0xDC, 0xF2), Qt::white);
+        Pictures::PaintVerticalGradient(this, Look::Of(Look::Colour::AttachBand), Qt::white);
         QPainter p(this);
-        p.setPen(QColor(0xB0, 0xC4, 0xDC));
+        p.setPen(Look::Of(Look::Colour::AttachRule));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
 };
@@ -124,9 +124,7 @@ void TfrmAllegaCartella::buildSlot(int slot, int top) {
     auto label = [&](const QString& text, int y) {
         auto* l = new QLabel(text, band);
         l->setFont(labelFont);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::WindowText, LabelBlue);
-        l->setPalette(pal);
+        Look::SetRole(l, "caption");
         l->setGeometry(FieldX - 12, y, 400, 18);
     };
     Slot& s = slots_[slot];
@@ -135,7 +133,7 @@ void TfrmAllegaCartella::buildSlot(int slot, int top) {
     s.txtFile->setObjectName(slotName("txtFile", slot));
     s.txtFile->setReadOnly(true);
     s.txtFile->setFont(fieldFont);
-    s.txtFile->setStyleSheet(QStringLiteral("color: #7A7A7A;"));
+    Look::SetRole(s.txtFile, "path");
     s.txtFile->setGeometry(FieldX - 12, 30, 338, FieldH);
 
     auto* imgCancella = new QToolButton(band);
@@ -237,6 +235,6 @@ void TfrmAllegaCartella::btnAnnullaClick() {
 void TfrmAllegaCartella::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.setPen(QColor(0xB0, 0xC4, 0xDC));
+    p.setPen(Look::Of(Look::Colour::AttachRule));
     p.drawLine(0, HeaderH, width(), HeaderH);
 }

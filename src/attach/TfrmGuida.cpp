@@ -3,6 +3,7 @@
 #include "attach/Link.h"
 #include "attach/Misc.h"
 #include "attach/Pictures.h"
+#include "platform/Look.h"
 #include "platform/ProgramFolder.h"
 #include "platform/Window.h"
 
@@ -34,9 +35,7 @@ TfrmGuida::TfrmGuida(QWidget* parent) : QDialog(parent) {
     titleFont.setPointSize(16);
     titleFont.setBold(true);
     lblTitolo_->setFont(titleFont);
-    QPalette pal = lblTitolo_->palette();
-    pal.setColor(QPalette::WindowText, QColor(0xDC, 0x14, 0x3C)); // crimson
-    lblTitolo_->setPalette(pal);
+    Look::SetRole(lblTitolo_, "alert");
     lblTitolo_->setGeometry(10, 76, 625, 32);
 
     txtGuida_ = new QPlainTextEdit(panel);
@@ -81,5 +80,5 @@ void TfrmGuida::lnkWebClick() {
 }
 
 void TfrmGuida::paintEvent(QPaintEvent*) {
-    Pictures::PaintVerticalGradient(this, Qt::white, QColor(0xBF, 0xD8, 0xEF));
+    Pictures::PaintVerticalGradient(this, Qt::white, Look::Of(Look::Colour::GuideShade));
 }

@@ -3,6 +3,7 @@
 #include "attach/Link.h"
 #include "attach/Misc.h"
 #include "attach/Pictures.h"
+#include "platform/Look.h"
 #include "platform/Window.h"
 
 #include "BuildSettings.h"
@@ -25,8 +26,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QColor(0x90, 0x90, 0x90));
-        p.setBrush(QColor(0xF3, 0xF1, 0xF1));
+        p.setPen(Look::Of(Look::Colour::InfoEdge));
+        p.setBrush(Look::Of(Look::Colour::ContainerGrey));
         p.drawRoundedRect(rect().adjusted(0, 0, -1, -1), 6, 6);
     }
 };

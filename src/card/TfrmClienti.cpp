@@ -5,6 +5,7 @@
 #include "card/Province.h"
 #include "platform/FormatSettings.h"
 #include "platform/InputField.h"
+#include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/StatusLine.h"
 #include "platform/TextRules.h"
@@ -118,10 +119,6 @@ constexpr int SectionTop[5] = {8, 178, 298, 418, 538};
 constexpr int VerifyIconSize = 20; // the check buttons' picture
 constexpr int SectionRows[5] = {3, 2, 2, 2, 2};
 
-const QColor Background(0xC3, 0xD0, 0xDE);
-const QColor SectionFill(0xE7, 0xEF, 0xF7);
-const QColor LabelBlue(0x1F, 0x3A, 0x6E);
-const QColor SlateBlue(0x4A, 0x5F, 0x80);
 
 } // namespace
 
@@ -362,10 +359,8 @@ TfrmClienti::TfrmClienti(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QStringLiteral(" Rubricora"));
     // Creation: the program-wide formats, and the field limits below.
     FormatSettings::Apply();
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0x9F, 0xB2, 0xC8));
-    setPalette(pal);
+    Look::Apply(this);
+    Look::SetRole(this, "cardWindow");
     status_ = new StatusLine(this);
     status_->clearOver(this);
 
@@ -459,8 +454,8 @@ void TfrmClienti::buildLayout() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setAlignment(Qt::AlignCenter);
     scroll->setWidgetResizable(false);
-    scroll->viewport()->setBackgroundRole(QPalette::Window);
-    scroll->viewport()->setAutoFillBackground(true);
+    Look::SetRole(scroll, "cardWindow");
+    Look::SetRole(scroll->viewport(), "cardWindow");
     setCentralWidget(scroll);
     status_->clearOver(scroll->viewport());
 
@@ -471,7 +466,8 @@ void TfrmClienti::buildLayout() {
     status_->clearOver(panContainer_);
 
     QFrame* shpContainer =
-        Window::Box(panContainer_, "shpContainer", Background, QRect(0, 0, PanelW, PanelH));
+        Window::Box(panContainer_, "shpContainer", Look::Of(Look::Colour::CardPanel),
+                    QRect(0, 0, PanelW, PanelH));
     status_->clearOver(shpContainer);
 
     const QFont fieldFont = Window::Font(QStringLiteral("Verdana"), 12, true);
@@ -487,13 +483,12 @@ void TfrmClienti::buildLayout() {
         const int h = SectionRows[s] * RowH + 2 * SectionPad;
         const QByteArray name = QByteArray("shpSezione0") + char('1' + s);
         sections[s] = Window::Box(
-            shpContainer, name.constData(), SectionFill,
-            QRect(SectionX, SectionTop[s], SectionW, h),
-            QStringLiteral("background: #E7EFF7; border: 1px solid #9DB1C9; border-radius: 4px;"));
+            shpContainer, name.constData(), Look::Of(Look::Colour::SectionFill),
+            QRect(SectionX, SectionTop[s], SectionW, h), "section");
         const QByteArray bkgName = QByteArray("bkgSezione0") + char('1' + s);
         QFrame* bkg =
             Window::Box(sections[s], bkgName.constData(), Qt::white, QRect(6, 6, 56, h - 12),
-                        QStringLiteral("background: white; border-radius: 3px;"));
+                        "iconBox");
         auto* picture = new QLabel(bkg);
         picture->setObjectName(QStringLiteral("imgSezione0%1").arg(s + 1));
         picture->setPixmap(
@@ -514,7 +509,7 @@ void TfrmClienti::buildLayout() {
         auto* label = new QLabel(QString::fromUtf8(field.label), section);
         label->setObjectName(QStringLiteral("lbl") + QLatin1String(field.name + 3));
         label->setFont(labelFont);
-        label->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+        Look::SetRole(label, "caption");
         label->setGeometry(x, y, field.width, LabelH);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -553,7 +548,7 @@ void TfrmClienti::buildLayout() {
     chkRicontatta_ = new QCheckBox(RicontattaCaption, sections[4]);
     chkRicontatta_->setObjectName(QStringLiteral("chkRicontatta"));
     chkRicontatta_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
-    chkRicontatta_->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+    Look::SetRole(chkRicontatta_, "caption");
     chkRicontatta_->setGeometry(FieldsX + 605, SectionPad + LabelH + 2, 185, FieldH);
     status_->hint(
         chkRicontatta_,
@@ -571,8 +566,7 @@ void TfrmClienti::buildLayout() {
 void TfrmClienti::buildCommands() {
     QFrame* panControlli = Window::Box(
         panContainer_->findChild<QFrame*>(QStringLiteral("shpContainer")), "panControlli",
-        Qt::white, QRect(888, 8, 97, 644),
-        QStringLiteral("background: white; border: 1px solid #9DB1C9; border-radius: 4px;"));
+        Qt::white, QRect(888, 8, 97, 644), "column");
     status_->clearOver(panControlli);
 
     placeCommands(Place::Column, panControlli);
@@ -581,7 +575,8 @@ void TfrmClienti::buildCommands() {
     imgDecoro->setObjectName(QStringLiteral("imgDecoro"));
     imgDecoro->setGeometry(4, y + 2, 89, 636 - y);
     imgDecoro->setAlignment(Qt::AlignCenter);
-    imgDecoro->setPixmap(CardPictures::Glyph(QStringLiteral("R"), QColor(0x4A, 0x5F, 0x80), 28));
+    imgDecoro->setPixmap(
+        CardPictures::Glyph(QStringLiteral("R"), Look::Of(Look::Colour::SlateBlue), 28));
     status_->clearOver(imgDecoro);
 }
 
@@ -589,13 +584,13 @@ void TfrmClienti::buildBottomBar() {
     QWidget* shpContainer = panContainer_->findChild<QFrame*>(QStringLiteral("shpContainer"));
     const int y = 660, h = 26;
 
-    QFrame* shpInfo = Window::Box(shpContainer, "shpInfo", SlateBlue, QRect(SectionX, y, 636, h),
-                                  QStringLiteral("background: #4A5F80; border-radius: 3px;"));
+    QFrame* shpInfo = Window::Box(shpContainer, "shpInfo", Look::Of(Look::Colour::SlateBlue),
+                                  QRect(SectionX, y, 636, h), "strip");
     status_->clearOver(shpInfo);
     panInfo_ = new QLabel(StatusReady, shpInfo);
     panInfo_->setObjectName(QStringLiteral("panInfo"));
     panInfo_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
-    panInfo_->setStyleSheet(QStringLiteral("color: white;"));
+    Look::SetRole(panInfo_, "status");
     panInfo_->setWordWrap(false);
     panInfo_->setGeometry(8, 0, 620, h);
     panInfo_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -106,7 +106,7 @@ CheckFrame::CheckFrame(const Frame& frame, QWidget* parent) : QDialog(parent) {
     auto* lblTitolo = new QLabel(QString::fromUtf8(frame.title), shpContainer_);
     lblTitolo->setObjectName(QStringLiteral("lblTitolo"));
     lblTitolo->setFont(Window::Font(QStringLiteral("Arial"), 12));
-    lblTitolo->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+    Look::SetRole(lblTitolo, "caption");
     lblTitolo->setGeometry(Margin, TitleTop, innerW, TitleH);
 
     btnChiudi_ = button(shpContainer_, "btnChiudi", "Chiudi");

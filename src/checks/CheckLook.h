@@ -3,6 +3,8 @@
 // white, a light grey card with a banner at the top, gradient strips and
 // buttons in Verdana with a hand cursor.
 
+#include "platform/Look.h"
+
 #include <QColor>
 #include <QDialog>
 #include <QLinearGradient>
@@ -13,9 +15,8 @@ class QPushButton;
 
 namespace CheckLook {
 
-inline const QColor MidnightBlue{0x19, 0x19, 0x70};
-inline const QColor ContainerGrey{0xF3, 0xF1, 0xF1};
-inline const QColor TitleBlue{0x1F, 0x3A, 0x6E};
+inline const QColor MidnightBlue = Look::Of(Look::Colour::MidnightBlue);
+inline const QColor ContainerGrey = Look::Of(Look::Colour::ContainerGrey);
 
 // Space between the window's edge and the card, and around the card's content.
 constexpr int Margin = 10;

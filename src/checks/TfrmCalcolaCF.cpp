@@ -1,6 +1,7 @@
 #include "checks/TfrmCalcolaCF.h"
 
 #include "checks/CheckLook.h"
+#include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
@@ -64,8 +65,7 @@ TfrmCalcolaCF::TfrmCalcolaCF(QWidget* parent)
     lblCalcRisultato_ = new QLabel(shpRisultato);
     lblCalcRisultato_->setObjectName(QStringLiteral("lblCalcRisultato"));
     lblCalcRisultato_->setFont(Window::Font(QStringLiteral("Courier New"), 20, true));
-    lblCalcRisultato_->setStyleSheet(
-        QStringLiteral("background: white; border: 1px solid #8090A8;"));
+    Look::SetRole(lblCalcRisultato_, "result");
     lblCalcRisultato_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblCalcRisultato_->setAlignment(Qt::AlignCenter);
     const int codeW =
@@ -80,7 +80,7 @@ TfrmCalcolaCF::TfrmCalcolaCF(QWidget* parent)
     lblCalcAvviso_ = new QLabel(shpContainer);
     lblCalcAvviso_->setObjectName(QStringLiteral("lblCalcAvviso"));
     lblCalcAvviso_->setFont(Window::Font(QStringLiteral("Verdana"), 11));
-    lblCalcAvviso_->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+    Look::SetRole(lblCalcAvviso_, "caption");
     lblCalcAvviso_->setGeometry(Margin, HintTop, innerW, HintH);
 
     // Enter goes from field to field, as on the card (see eventFilter), and
@@ -100,7 +100,7 @@ QLineEdit* TfrmCalcolaCF::addField(QWidget* parent, const char* name, const char
                                    QRect geometry) {
     auto* caption = new QLabel(QString::fromUtf8(label), parent);
     caption->setFont(Window::Font(QStringLiteral("Verdana"), 11));
-    caption->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+    Look::SetRole(caption, "caption");
     caption->setGeometry(geometry.x(), geometry.y() - LabelH - 2, geometry.width(), LabelH);
     auto* field = new QLineEdit(parent);
     field->setObjectName(QLatin1String(name));

@@ -314,8 +314,12 @@ QByteArray ManPage() {
         const CommandDoc& doc = c->doc();
         out += QStringLiteral(".SS \"") + roff(doc.synopsis) + QStringLiteral("\"\n");
         out += roffParagraphs(doc.description);
+        if (doc.options.empty())
+            continue;
+        out += QStringLiteral(".RS\n");
         for (const OptionDoc& o : doc.options)
             out += roffOption(o);
+        out += QStringLiteral(".RE\n");
     }
     out += QStringLiteral(".SH \"STATO D'USCITA\"\n") + roff(ExitNote) + u'\n';
     out += QStringLiteral(".SH ESEMPI\n");

@@ -3,6 +3,8 @@
 #include "archive/Archivio.h"
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
+#include "platform/Drawing.h"
+#include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StatusLine.h"
@@ -44,9 +46,6 @@ constexpr int GridTop = 84, GridW = 821, GridH = 409;
 constexpr int StatusTop = 501, StatusH = 26;
 constexpr int RowH = 21;
 
-const QColor LightGrey(0xE4, 0xE4, 0xE4);
-const QColor PanelGrey(0xF0, 0xF0, 0xF0);
-const QColor SlateBlue(0x4A, 0x5F, 0x80);
 const QColor ExcelGreen(0x1E, 0x71, 0x45);
 
 // The grid. Exporting takes what the cells hold, so a cell still being
@@ -64,8 +63,7 @@ public:
 
 // A transparent picture of w x h drawn by `draw` with an antialiased painter.
 template <typename Draw> QPixmap picture(int w, int h, Draw&& draw) {
-    QPixmap pixmap(w, h);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = Drawing::Canvas(w, h);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     draw(p);
@@ -165,17 +163,13 @@ QPixmap doorPicture(int size) {
 TfrmExpClienti::TfrmExpClienti(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmExpClienti"));
     Window::SetupFixed(this, Caption, WindowW, WindowH);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, LightGrey);
-    setPalette(pal);
+    Look::SetRole(this, "exportWindow");
     status_ = new StatusLine(this);
     status_->clearOver(this);
 
     QFrame* panel = Window::Box(
-        this, "panContainer", PanelGrey,
-        QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH),
-        QStringLiteral("background: #F0F0F0; border: 1px solid #B4B4B4; border-radius: 4px;"));
+        this, "panContainer", Look::Of(Look::Colour::PanelGrey),
+        QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH), "exportPanel");
     status_->clearOver(panel);
 
     buildHeader(panel);
@@ -190,8 +184,7 @@ QString TfrmExpClienti::ExportPath() {
 void TfrmExpClienti::buildHeader(QWidget* panel) {
     QFrame* strip = Window::Box(panel, "shpIntestazione", Qt::white,
                                 QRect(Margin, Margin, PanelW - 2 * Margin, HeaderH),
-                                QStringLiteral("background: white; border: 1px solid #C8C8C8; "
-                                               "border-radius: 4px;"));
+                                "exportHeader");
     status_->clearOver(strip);
 
     auto* banner = new QLabel(strip);
@@ -241,11 +234,7 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    grid->setStyleSheet(QStringLiteral(
-        "QTableView { background: white; alternate-background-color: #EEF3F9; "
-        "gridline-color: #D5DCE4; border: 1px solid #A9B6C6; }"
-        "QHeaderView::section { background: #E3E9F0; border: none; "
-        "border-right: 1px solid #C3CCD7; border-bottom: 1px solid #C3CCD7; padding: 2px 4px; }"));
+    Look::SetRole(grid, "grid");
 
     QHeaderView* rows = grid->verticalHeader();
     rows->setVisible(false);
@@ -268,13 +257,13 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
 
 void TfrmExpClienti::buildStatus(QWidget* panel) {
     QFrame* strip =
-        Window::Box(panel, "shpInfo", SlateBlue, QRect(Margin, StatusTop, GridW, StatusH),
-                    QStringLiteral("background: #4A5F80; border-radius: 3px;"));
+        Window::Box(panel, "shpInfo", Look::Of(Look::Colour::SlateBlue),
+                    QRect(Margin, StatusTop, GridW, StatusH), "strip");
     status_->clearOver(strip);
     panInfo_ = new QLabel(StatusStart, strip);
     panInfo_->setObjectName(QStringLiteral("panInfo"));
     panInfo_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
-    panInfo_->setStyleSheet(QStringLiteral("color: white;"));
+    Look::SetRole(panInfo_, "status");
     panInfo_->setGeometry(8, 0, GridW - 16, StatusH);
     panInfo_->setAttribute(Qt::WA_TransparentForMouseEvents);
     status_->setLine(panInfo_);
@@ -283,7 +272,7 @@ void TfrmExpClienti::buildStatus(QWidget* panel) {
 QToolButton* TfrmExpClienti::makeButton(QWidget* parent, const char* name, const QString& hint,
                                         const QPixmap& picture) {
     QToolButton* b = Window::PictureButton(parent, name, hint, QIcon(picture));
-    b->setIconSize(picture.size());
+    b->setIconSize(picture.deviceIndependentSize().toSize());
     status_->hint(b, hint);
     return b;
 }

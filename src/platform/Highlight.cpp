@@ -1,5 +1,7 @@
 #include "platform/Highlight.h"
 
+#include "platform/Look.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -25,11 +27,11 @@ void Highlight::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient outline(0, 0, 0, height());
-    outline.setColorAt(0, QColor(0xFF, 0xD7, 0x00));
+    outline.setColorAt(0, Look::Of(Look::Colour::HighlightEdge));
     outline.setColorAt(1, Qt::white);
     p.setPen(Qt::NoPen);
     p.setBrush(outline);
     p.drawRoundedRect(rect(), 4, 4);
-    p.setBrush(QColor(0xFF, 0xF1, 0x76));
+    p.setBrush(Look::Of(Look::Colour::HighlightFill));
     p.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 3, 3);
 }

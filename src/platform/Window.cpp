@@ -1,5 +1,7 @@
 #include "platform/Window.h"
 
+#include "platform/Look.h"
+
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -63,6 +65,7 @@ void SetupFixed(QWidget* window, const QString& caption, int width, int height) 
     window->setWindowTitle(caption);
     window->setWindowFlags(FixedFlags());
     window->setFixedSize(width, height);
+    Look::Apply(window);
     KeepFromMinimising(window);
     CentreOnScreen(window);
 }
@@ -110,7 +113,7 @@ QToolButton* PictureButton(QWidget* parent, const char* name, const QString& hin
 }
 
 QFrame* Box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry,
-            const QString& style) {
+            const char* role) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QLatin1String(name));
     frame->setGeometry(geometry);
@@ -118,8 +121,8 @@ QFrame* Box(QWidget* parent, const char* name, const QColor& fill, const QRect& 
     QPalette pal = frame->palette();
     pal.setColor(QPalette::Window, fill);
     frame->setPalette(pal);
-    if (!style.isEmpty())
-        frame->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(QLatin1String(name), style));
+    if (role)
+        Look::SetRole(frame, role);
     return frame;
 }
 

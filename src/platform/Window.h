@@ -17,7 +17,8 @@ class QWidget;
 namespace Window {
 
 // A window with a fixed single border, its client area exactly width x
-// height, centred on the screen when shown. Its title bar has no minimise or
+// height, centred on the screen when shown, drawn with the program's style
+// sheet. Its title bar has no minimise or
 // maximise box (FixedFlags), and it is kept from being minimised.
 void SetupFixed(QWidget* window, const QString& caption, int width, int height);
 
@@ -52,9 +53,10 @@ QToolButton* PictureButton(QWidget* parent, const char* name, const QString& hin
                            const QIcon& icon);
 
 // A named, filled rectangle at a fixed place in its parent (a background
-// shape or a panel); `style` is an optional style sheet body for it.
+// shape or a panel); `role` is the role by which the program's style sheet
+// draws it (Look.h), if any.
 QFrame* Box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry,
-            const QString& style = QString());
+            const char* role = nullptr);
 
 // Shows the wait cursor for as long as it lives, around a long action.
 class WaitCursor {

@@ -4,6 +4,7 @@
 #include "card/TfrmClienti.h"
 #include "platform/FormatSettings.h"
 #include "platform/InputField.h"
+#include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
@@ -46,8 +47,8 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0x9D, 0xB1, 0xC9), 1));
-        p.setBrush(QColor(0xE7, 0xEF, 0xF7));
+        p.setPen(QPen(Look::Of(Look::Colour::SectionBorder), 1));
+        p.setBrush(Look::Of(Look::Colour::SectionFill));
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
 
         const QRectF banner(8, 8, width() - 16, 40);
@@ -75,14 +76,12 @@ private:
 };
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
-                  const QFont& font, const QColor& colour) {
+                  const QFont& font, const char* role) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
     label->setFont(font);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
+    Look::SetRole(label, role);
     return label;
 }
 
@@ -155,15 +154,14 @@ QPushButton* ClientListWindow::makeButton(QWidget* parent, const char* name, con
 
 void ClientListWindow::buildResultPanel(QFrame* panel) {
     const QFont hint = Window::Font(QStringLiteral("Verdana"), 11);
-    const QColor blue(0x1F, 0x3A, 0x6E);
     makeLabel(panel, "lblRigo01",
               QStringLiteral("Immettere una o pi\u00f9 parole consecutive presenti nella scheda "
                              "in elenco da cercare e premere il pulsante Trova."),
-              QRect(16, 58, 801, 20), hint, blue);
+              QRect(16, 58, 801, 20), hint, "caption");
     makeLabel(panel, "lblRigo02",
               QStringLiteral("Per spostarsi sulla voce successiva contenente la stessa chiave "
                              "di ricerca, fare di nuovo clic su Trova."),
-              QRect(16, 78, 801, 20), hint, blue);
+              QRect(16, 78, 801, 20), hint, "caption");
 
     txtTrova_ = new QLineEdit(panel);
     txtTrova_->setObjectName(QStringLiteral("txtTrova"));
@@ -198,7 +196,7 @@ void ClientListWindow::buildResultPanel(QFrame* panel) {
     makeLabel(panel, "lblRigo03",
               QStringLiteral("Per richiamare i dati di una scheda, selezionarla con un doppio "
                              "clic."),
-              QRect(16, 426, 801, 20), hint, QColor(0xDC, 0x14, 0x3C));
+              QRect(16, 426, 801, 20), hint, "alert");
 
     btnChiudi_ = makeButton(panel, "btnChiudi", QStringLiteral("Chiudi"), QRect(16, 482, 120, 32));
     btnStampa_ = makeButton(panel, "btnStampa", QStringLiteral("Stampa"), QRect(697, 482, 120, 32));

@@ -1,7 +1,9 @@
 #include "search/TfrmTrovaClienti.h"
 
 #include "archive/Archivio.h"
+#include "platform/Drawing.h"
 #include "platform/InputField.h"
+#include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
 #include "search/Ricerca.h"
@@ -60,7 +62,7 @@ TfrmTrovaClienti::TfrmTrovaClienti(TfrmClienti* frmClienti, QWidget* parent)
     lblTrovate_->setObjectName(QStringLiteral("lblTrovate"));
     lblTrovate_->setGeometry(150, 482, 530, 32);
     lblTrovate_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
-    lblTrovate_->setStyleSheet(QStringLiteral("color: #008B8B;"));
+    Look::SetRole(lblTrovate_, "notice");
     panContainer_->hide();
     setTabOrder(txtTrova_, btnTrova_);
     setTabOrder(btnTrova_, lstRecords_);
@@ -86,7 +88,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
         auto* label = new QLabel(QString::fromUtf8(lines[i][1]), panAvvio_);
         label->setObjectName(QLatin1String(lines[i][0]));
         label->setFont(hint);
-        label->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+        Look::SetRole(label, "caption");
         label->setGeometry(16, 58 + 20 * i, 801, 20);
     }
 
@@ -100,7 +102,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
         auto* label = new QLabel(QString::fromUtf8(filter.caption), panAvvio_);
         label->setObjectName(QStringLiteral("lbl") + QLatin1String(filter.name + 3));
         label->setFont(caption);
-        label->setStyleSheet(QStringLiteral("color: #1F3A6E;"));
+        Look::SetRole(label, "caption");
         label->setGeometry(x, y, w, CaptionH);
 
         Filter& f = filters_[i];
@@ -118,18 +120,13 @@ void TfrmTrovaClienti::buildFilterPanel() {
     auto* imgLente = new QLabel(panAvvio_);
     imgLente->setObjectName(QStringLiteral("imgLente"));
     imgLente->setGeometry(24, 150, 100, 100);
-    QPixmap lente(100, 100);
-    lente.fill(Qt::transparent);
-    {
-        QPainter p(&lente);
-        p.setRenderHint(QPainter::Antialiasing);
+    imgLente->setPixmap(Drawing::Square(100, 100, [](QPainter& p) {
         p.setPen(QPen(QColor(0x4A, 0x5F, 0x80), 9, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(QColor(0xD6, 0xE6, 0xF5));
         p.drawEllipse(QPointF(42, 42), 28, 28);
         p.setPen(QPen(QColor(0x3A, 0x4D, 0x6B), 14, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(64, 64), QPointF(88, 88));
-    }
-    imgLente->setPixmap(lente);
+    }));
 
     btnAnnulla_ =
         makeButton(panAvvio_, "btnAnnulla", QStringLiteral("Chiudi"), QRect(16, 482, 120, 32));
@@ -145,7 +142,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
     lblAttendere_->setGeometry(150, 482, 533, 32);
     lblAttendere_->setAlignment(Qt::AlignCenter);
     lblAttendere_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
-    lblAttendere_->setStyleSheet(QStringLiteral("color: #008B8B;"));
+    Look::SetRole(lblAttendere_, "notice");
     lblAttendere_->hide();
 
     connect(btnCerca_, &QPushButton::clicked, this, &TfrmTrovaClienti::btnCercaClick);

@@ -1,0 +1,97 @@
+#include "platform/Look.h"
+
+#include <QFile>
+#include <QStyle>
+#include <QWidget>
+
+#include <array>
+
+// The style sheet is compiled into this library; a static library's resources
+// are registered by hand.
+static void registerLook() {
+    Q_INIT_RESOURCE(Look);
+}
+
+namespace Look {
+namespace {
+
+struct Named {
+    Colour colour;
+    const char* name; // as the style sheet writes it, between @ signs
+    QRgb rgb;
+};
+
+constexpr Named Colours[] = {
+    {Colour::CaptionBlue, "CaptionBlue", 0x1F3A6E},
+    {Colour::SlateBlue, "SlateBlue", 0x4A5F80},
+    {Colour::CardWindow, "CardWindow", 0x9FB2C8},
+    {Colour::CardPanel, "CardPanel", 0xC3D0DE},
+    {Colour::SectionFill, "SectionFill", 0xE7EFF7},
+    {Colour::SectionBorder, "SectionBorder", 0x9DB1C9},
+    {Colour::NoticeCyan, "NoticeCyan", 0x008B8B},
+    {Colour::Crimson, "Crimson", 0xDC143C},
+    {Colour::PathGrey, "PathGrey", 0x7A7A7A},
+    {Colour::HighlightFill, "HighlightFill", 0xFFF176},
+    {Colour::HighlightEdge, "HighlightEdge", 0xFFD700},
+    {Colour::RoseShade, "RoseShade", 0xBE9C9C},
+    {Colour::RoseBorder, "RoseBorder", 0xA98484},
+    {Colour::MidnightBlue, "MidnightBlue", 0x191970},
+    {Colour::ContainerGrey, "ContainerGrey", 0xF3F1F1},
+    {Colour::ExportWindow, "ExportWindow", 0xE4E4E4},
+    {Colour::PanelGrey, "PanelGrey", 0xF0F0F0},
+    {Colour::PanelBorder, "PanelBorder", 0xB4B4B4},
+    {Colour::HeaderBorder, "HeaderBorder", 0xC8C8C8},
+    {Colour::GridAlternate, "GridAlternate", 0xEEF3F9},
+    {Colour::GridLine, "GridLine", 0xD5DCE4},
+    {Colour::GridBorder, "GridBorder", 0xA9B6C6},
+    {Colour::GridHeader, "GridHeader", 0xE3E9F0},
+    {Colour::GridHeaderLine, "GridHeaderLine", 0xC3CCD7},
+    {Colour::ResultBorder, "ResultBorder", 0x8090A8},
+    {Colour::LinkBlue, "LinkBlue", 0x00008B},
+    {Colour::LinkPressed, "LinkPressed", 0xFFA500},
+    {Colour::BannerBlue, "BannerBlue", 0x1E3C78},
+    {Colour::AttachBand, "AttachBand", 0xC6DCF2},
+    {Colour::AttachRule, "AttachRule", 0xB0C4DC},
+    {Colour::GuideShade, "GuideShade", 0xBFD8EF},
+    {Colour::InfoEdge, "InfoEdge", 0x909090},
+};
+
+} // namespace
+
+QColor Of(Colour colour) {
+    for (const Named& n : Colours)
+        if (n.colour == colour)
+            return QColor(n.rgb);
+    return QColor();
+}
+
+QString StyleSheet() {
+    static const QString sheet = [] {
+        registerLook();
+        QFile file(QStringLiteral(":/look/look.qss"));
+        file.open(QIODevice::ReadOnly);
+        QString text = QString::fromUtf8(file.readAll());
+        for (const Named& n : Colours)
+            text.replace(QLatin1Char('@') + QLatin1String(n.name) + QLatin1Char('@'),
+                         QColor(n.rgb).name());
+        return text;
+    }();
+    return sheet;
+}
+
+void Apply(QWidget* window) {
+    window->setStyleSheet(StyleSheet());
+}
+
+void SetRole(QWidget* widget, const char* role) {
+    widget->setProperty("look", QLatin1String(role));
+    // A plain widget paints a style sheet's background only when asked to.
+    widget->setAttribute(Qt::WA_StyledBackground);
+    // A widget the style has dressed already is dressed again for its role.
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+    }
+}
+
+} // namespace Look

@@ -1,0 +1,61 @@
+#pragma once
+// The program's look in one place: its colours, one name each, and its style
+// sheet (look.qss). The sheet's rules pick controls by the role a window
+// gives them (SetRole) and write each colour as its name between two at
+// signs, so that a colour is changed here once for every window that uses it.
+// The colours of the pictures the program draws stay with their pictures.
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+namespace Look {
+
+enum class Colour {
+    CaptionBlue,   // captions, labels and titles over the light backgrounds
+    SlateBlue,     // the status strips
+    CardWindow,    // the card window around its panel
+    CardPanel,     // the card window's panel
+    SectionFill,   // the card's sections
+    SectionBorder, // the outline of the sections and of the command column
+    NoticeCyan,    // the search window's count and wait notices
+    Crimson,       // titles and words that call for attention
+    PathGrey,      // the attachment paths, which are read only
+    HighlightFill, // the frame behind the field that has the focus
+    HighlightEdge,
+    RoseShade,     // the login windows: the top of their background
+    RoseBorder,    // their boxes and fields
+    MidnightBlue,  // the check windows: their background and field strip
+    ContainerGrey, // their card
+    ExportWindow,  // the export window around its panel
+    PanelGrey,     // its panel
+    PanelBorder,
+    HeaderBorder, // its header strip
+    GridAlternate, // its grid
+    GridLine,
+    GridBorder,
+    GridHeader,
+    GridHeaderLine,
+    ResultBorder, // the tax-code calculation's result
+    LinkBlue,     // a link, and a link being pressed
+    LinkPressed,
+    BannerBlue, // the words of the attachment, guide and information banners
+    AttachBand, // the attachment window's bands, shaded down to white
+    AttachRule, // and their outlines
+    GuideShade, // the guide window's background, shaded up from white
+    InfoEdge,   // the information window's card outline
+};
+
+QColor Of(Colour colour);
+
+// The style sheet with every colour name replaced by its colour.
+QString StyleSheet();
+
+// Gives `window` the program's style sheet; every window calls it once.
+void Apply(QWidget* window);
+
+// The role by which the style sheet picks `widget` ("caption", "section", ...).
+void SetRole(QWidget* widget, const char* role);
+
+} // namespace Look
