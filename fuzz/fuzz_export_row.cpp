@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TScheda s = Fuzz::RecordFrom(data, size);
     ExpClientiModel grid;
     grid.BeginLoad(1);
-    grid.SetRow(0, s);
+    grid.SetRow(0, s, 1);
     grid.EndLoad();
 
     FUZZ_CHECK(grid.Text(0, 0) == QStringLiteral("1"));

@@ -91,4 +91,6 @@ void WindowSet::wireCard() {
     WireSearch(frmClienti_);
 
     WireOutput(frmClienti_);
+
+    WireArchive(frmClienti_);
 }

@@ -32,6 +32,9 @@ void WireSearch(TfrmClienti* card);
 
 void WireOutput(TfrmClienti* card); // cmdAnteprima, cmdStampa, cmdPDF: the printed card
 
+// The archive's own menu entries: "Elimina scheda" (WireArchive.cpp).
+void WireArchive(TfrmClienti* card);
+
 class WindowSet : public QObject {
     Q_OBJECT
 public:

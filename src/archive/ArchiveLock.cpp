@@ -87,23 +87,25 @@ void breakStale(const QByteArray& path, const Seen& stale, const QByteArray& tok
 
 } // namespace
 
-ArchiveLock::ArchiveLock(Target& target, bool exclusive) : fd_(target.fd) {
+ArchiveLock::ArchiveLock(Target& target, bool exclusive, Wait wait) : fd_(target.fd) {
     using M = Method;
+    const bool waits = wait == Wait::Yes;
     for (;;) {
         bool ok = false;
         switch (target.method) {
         case M::Flock:
-            ok = ::flock(fd_, exclusive ? LOCK_EX : LOCK_SH) == 0;
+            ok = ::flock(fd_, (exclusive ? LOCK_EX : LOCK_SH) | (waits ? 0 : LOCK_NB)) == 0;
             break;
         case M::RangeOfd:
-            ok = rangeLock(fd_, F_OFD_SETLKW, exclusive ? F_WRLCK : F_RDLCK);
+            ok = rangeLock(fd_, waits ? F_OFD_SETLKW : F_OFD_SETLK, exclusive ? F_WRLCK : F_RDLCK);
             break;
         case M::RangeProcess:
-            ok = rangeLock(fd_, F_SETLKW, exclusive ? F_WRLCK : F_RDLCK);
+            ok = rangeLock(fd_, waits ? F_SETLKW : F_SETLK, exclusive ? F_WRLCK : F_RDLCK);
             break;
         case M::LockFile:
             held_ = M::LockFile;
-            locked_ = takeLockFile(target.lockFile, exclusive);
+            locked_ = takeLockFile(target.lockFile, exclusive, waits);
+            busy_ = !locked_ && !waits && errno == EWOULDBLOCK;
             return;
         }
         if (ok) {
@@ -113,6 +115,10 @@ ArchiveLock::ArchiveLock(Target& target, bool exclusive) : fd_(target.fd) {
         }
         if (errno == EINTR)
             continue;
+        if (!waits && (errno == EWOULDBLOCK || errno == EAGAIN || errno == EACCES)) {
+            busy_ = true;
+            return;
+        }
         if (target.method == M::RangeProcess && errno == EDEADLK) {
             // Process-wide locks can see a cycle through other files of other
             // copies; it clears when they finish.
@@ -125,7 +131,7 @@ ArchiveLock::ArchiveLock(Target& target, bool exclusive) : fd_(target.fd) {
     }
 }
 
-bool ArchiveLock::takeLockFile(const QByteArray& path, bool exclusive) {
+bool ArchiveLock::takeLockFile(const QByteArray& path, bool exclusive, bool wait) {
     token_ = newToken();
     const Clock::time_point start = Clock::now();
     Seen seen;
@@ -150,6 +156,10 @@ bool ArchiveLock::takeLockFile(const QByteArray& path, bool exclusive) {
             // copy could write over what it writes; a reader reads as it is.
             if (exclusive)
                 fail("no lock", errno);
+            return false;
+        }
+        if (!wait) {
+            errno = EWOULDBLOCK;
             return false;
         }
         const Clock::time_point now = Clock::now();

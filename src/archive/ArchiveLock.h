@@ -33,13 +33,20 @@ public:
         Method method = Method::Flock;
     };
 
+    enum class Wait { Yes, No };
+
     // Blocks until the lock is held. Raises EArchivio when the file system
     // reports an error, when a writer can have no lock at all, or when a lock
-    // file stays held by a live copy past the waiting bound.
-    ArchiveLock(Target& target, bool exclusive);
+    // file stays held by a live copy past the waiting bound. With Wait::No it
+    // does not wait: a lock another copy holds leaves it not Held().
+    ArchiveLock(Target& target, bool exclusive, Wait wait = Wait::Yes);
     ~ArchiveLock();
     ArchiveLock(const ArchiveLock&) = delete;
     ArchiveLock& operator=(const ArchiveLock&) = delete;
+
+    // False only when, not waiting, another copy held the lock (a reader on a
+    // folder where no lock file can be made reads unlocked, and is Held()).
+    bool Held() const { return !busy_; }
 
     // A lock file unchanged for this long belongs to a copy that died while
     // holding it; a live holder keeps it for the length of one read or write.
@@ -48,11 +55,12 @@ public:
     static constexpr std::chrono::milliseconds GiveUpAfter{8000};
 
 private:
-    bool takeLockFile(const QByteArray& path, bool exclusive);
+    bool takeLockFile(const QByteArray& path, bool exclusive, bool wait);
 
     int fd_ = -1;
     Method held_ = Method::Flock;
     bool locked_ = false;
+    bool busy_ = false;
     QByteArray lockFile_;
     QByteArray token_; // what this holder wrote into its lock file
 };

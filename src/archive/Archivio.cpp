@@ -3,6 +3,9 @@
 #include "platform/ProgramFolder.h"
 #include "platform/SaveFile.h"
 
+#include <QIODevice>
+
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -17,6 +20,44 @@ constexpr int ReadAheadRecords = 64;
 [[noreturn]] void fail(const char* what, int error = errno) {
     throw EArchivio(what, error);
 }
+
+// Reads up to `size` bytes at `at`, fewer only where the file ends; -1 when
+// the read fails (errno says why).
+long long readUpTo(int fd, void* data, std::size_t size, off_t at) noexcept {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, static_cast<char*>(data) + got, size - got, at + off_t(got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0)
+            break;
+        got += std::size_t(n);
+    }
+    return (long long)got;
+}
+
+void writeFully(int fd, const void* data, std::size_t size, off_t at) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n =
+            ::pwrite(fd, static_cast<const char*>(data) + done, size - done, at + off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            fail("write");
+        }
+        if (n == 0)
+            fail("short write", ENOSPC);
+        done += std::size_t(n);
+    }
+}
+
+// Copies run in pieces of this size: large enough to be quick, small enough
+// to keep a large archive out of memory.
+constexpr std::size_t CopyChunk = std::size_t(1) << 20;
 
 } // namespace
 
@@ -134,7 +175,7 @@ void TArchivio::Read(TScheda& scheda) {
         bufferFirst_ = index;
         bufferRecords_ = 0;
         std::optional<ArchiveLock> lock;
-        if (passes_ == 0)
+        if (passes_ == 0 && !exclusiveHeld_)
             lock.emplace(lock_, false);
         const long long got =
             ReadRecords(index, (long long)(buffer_.size() / SchedaSize), buffer_.data());
@@ -153,21 +194,9 @@ long long TArchivio::ReadRecords(long long first, long long count,
                                  unsigned char* out) const noexcept {
     if (fd_ < 0 || first < 0 || count < 0)
         return -1;
-    const std::size_t wanted = std::size_t(count) * SchedaSize;
-    const off_t base = off_t(first) * SchedaSize;
-    std::size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n = ::pread(fd_, out + got, wanted - got, base + off_t(got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        got += std::size_t(n);
-    }
-    return (long long)(got / SchedaSize);
+    const long long got =
+        readUpTo(fd_, out, std::size_t(count) * SchedaSize, off_t(first) * SchedaSize);
+    return got < 0 ? -1 : got / SchedaSize;
 }
 
 struct TArchivio::ReadPass::Held {
@@ -190,20 +219,7 @@ TArchivio::ReadPass::~ReadPass() {
 
 void TArchivio::writeAt(long long index, const TScheda& scheda) {
     bufferRecords_ = 0;
-    const off_t base = off_t(index) * SchedaSize;
-    std::size_t done = 0;
-    while (done < SchedaSize) {
-        const ssize_t n =
-            ::pwrite(fd_, scheda.bytes.data() + done, SchedaSize - done, base + off_t(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("write");
-        }
-        if (n == 0)
-            fail("short write", ENOSPC);
-        done += std::size_t(n);
-    }
+    writeFully(fd_, scheda.bytes.data(), SchedaSize, off_t(index) * SchedaSize);
 }
 
 // The record at `index` is in the file; a failure to get it to the disk says
@@ -246,6 +262,147 @@ int TArchivio::Append(const TScheda& scheda) {
     position_ = int(index) + 1;
     sync(index);
     return position_;
+}
+
+// A stretch of the file the file system keeps as a hole holds only zero
+// bytes: erased slots, which need not be read. (Where the file system cannot
+// say, every byte counts as data and is read.)
+bool TArchivio::holeAt(long long offset, long long length) const {
+    const off_t data = ::lseek(fd_, off_t(offset), SEEK_DATA);
+    if (data < 0)
+        return errno == ENXIO; // no data from there to the end
+    return data >= off_t(offset + length);
+}
+
+int TArchivio::FindCard(int index, int step, TScheda& scheda) {
+    requireOpen();
+    if (step != 1 && step != -1)
+        fail("bad step", EINVAL);
+    if (step > 0) {
+        // Forwards is a scan: the read-ahead serves it.
+        Seek(std::max(index, 0));
+        while (!AtEnd()) {
+            Read(scheda);
+            if (!IsErased(scheda))
+                return position_;
+            const long long next = (long long)position_ * SchedaSize;
+            if (holeAt(next, SchedaSize)) {
+                const off_t data = ::lseek(fd_, off_t(next), SEEK_DATA);
+                if (data < 0)
+                    return 0;
+                Seek(int(std::min<long long>(data / SchedaSize, INT_MAX)));
+            }
+        }
+        return 0;
+    }
+    for (long long i = std::min(index, Count() - 1); i >= 0;) {
+        const long long end = (i + 1) * SchedaSize;
+        if (holeAt(i * SchedaSize, SchedaSize)) {
+            // Where the hole begins: the records wholly inside it are skipped.
+            long long lo = 0, hi = i * SchedaSize;
+            while (lo < hi) {
+                const long long mid = lo + (hi - lo) / 2;
+                if (holeAt(mid, end - mid))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            i = (lo + SchedaSize - 1) / SchedaSize - 1;
+            continue;
+        }
+        Seek(int(i));
+        Read(scheda);
+        if (!IsErased(scheda))
+            return position_;
+        --i;
+    }
+    return 0;
+}
+
+void TArchivio::readAt(long long index, TScheda& scheda) {
+    bufferRecords_ = 0;
+    const long long got = readUpTo(fd_, scheda.bytes.data(), SchedaSize, off_t(index) * SchedaSize);
+    if (got < 0)
+        fail("read");
+    if (got < SchedaSize)
+        fail("read past the end", 0);
+}
+
+void TArchivio::Erase(int number, TScheda& erased) {
+    requireOpen();
+    if (passes_ > 0)
+        fail("write inside a read pass", EDEADLK);
+    if (number < 1)
+        fail("bad card number", EINVAL);
+    {
+        std::optional<ArchiveLock> lock;
+        if (!exclusiveHeld_)
+            lock.emplace(lock_, true);
+        // What is erased is the card as it is in the file at this moment,
+        // which another copy of the program may have changed since it was shown.
+        readAt(number - 1, erased);
+        writeAt(number - 1, TScheda{});
+    }
+    position_ = number;
+    sync(number - 1);
+}
+
+void TArchivio::CopyTo(const std::function<bool(QByteArrayView bytes)>& write) {
+    requireOpen();
+    std::optional<ArchiveLock> lock;
+    if (passes_ == 0 && !exclusiveHeld_)
+        lock.emplace(lock_, false);
+    std::vector<char> chunk(CopyChunk);
+    for (off_t at = 0;;) {
+        const long long got = readUpTo(fd_, chunk.data(), chunk.size(), at);
+        if (got < 0)
+            fail("read");
+        const std::size_t n = std::size_t(got);
+        if (n > 0 && !write(QByteArrayView(chunk.data(), qsizetype(n))))
+            fail("copy write", EIO);
+        if (n < chunk.size())
+            break;
+        at += off_t(n);
+    }
+}
+
+bool TArchivio::Replace(QIODevice& source, const std::function<void()>& keepCurrent) {
+    requireOpen();
+    if (passes_ > 0)
+        fail("write inside a read pass", EDEADLK);
+    {
+        ArchiveLock lock(lock_, true, ArchiveLock::Wait::No);
+        if (!lock.Held())
+            return false;
+        struct Held {
+            bool& flag;
+            explicit Held(bool& f) : flag(f) { flag = true; }
+            ~Held() { flag = false; }
+        } held(exclusiveHeld_);
+        if (keepCurrent)
+            keepCurrent();
+        bufferRecords_ = 0;
+        std::vector<char> chunk(CopyChunk);
+        off_t at = 0;
+        for (;;) {
+            const qint64 n = source.read(chunk.data(), qint64(chunk.size()));
+            if (n < 0)
+                fail("copy read", EIO);
+            if (n == 0)
+                break;
+            writeFully(fd_, chunk.data(), std::size_t(n), at);
+            at += off_t(n);
+        }
+        // Only now the old archive's tail goes: a restore cut short before
+        // this point leaves the copy's bytes followed by the old ones, and the
+        // old archive is among the copies already.
+        if (::ftruncate(fd_, at) != 0)
+            fail("truncate");
+        if (::fdatasync(fd_) != 0)
+            fail("sync");
+    }
+    position_ = 0;
+    return true;
 }
 
 void TArchivio::Close() {

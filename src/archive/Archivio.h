@@ -6,11 +6,15 @@
 #include "archive/ArchiveLock.h"
 #include "archive/Scheda.h"
 
+#include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+class QIODevice;
 
 // Raised by every archive operation whose file operation fails. Callers never
 // show what it carries: each one replaces it with its own message.
@@ -75,6 +79,28 @@ public:
     // number; the current index is then that number.
     int Append(const TScheda& scheda);
 
+    // Reads on from the 0-based `index` in the direction `step` (+1 or -1)
+    // until a card that is not erased, into `scheda`. Returns its 1-based
+    // number, or 0 when the archive holds no such card that way.
+    int FindCard(int index, int step, TScheda& scheda);
+
+    // Erases card `number` (1-based): under the exclusive lock its whole
+    // record is read into `erased` and overwritten with an empty record,
+    // then flushed. The slot stays, so every other card keeps its number.
+    void Erase(int number, TScheda& erased);
+
+    // Hands every byte of the archive, in pieces, to `write` under the shared
+    // lock, so that no write of another copy of the program tears the copy.
+    // A piece `write` refuses fails the copy.
+    void CopyTo(const std::function<bool(QByteArrayView bytes)>& write);
+
+    // Replaces the whole archive with the bytes of `source`, under the
+    // exclusive lock taken without waiting: false, with nothing done, when
+    // another copy of the program is using the archive at that moment.
+    // `keepCurrent` runs first, under the same lock (CopyTo inside it reads
+    // what is there); if it throws, the archive is left as it was.
+    bool Replace(QIODevice& source, const std::function<void()>& keepCurrent);
+
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
 
@@ -103,6 +129,8 @@ public:
     long long ReadRecords(long long first, long long count, unsigned char* out) const noexcept;
 
 private:
+    void readAt(long long index, TScheda& scheda);
+    bool holeAt(long long offset, long long length) const;
     bool openExisting(const QByteArray& name, int flags);
     void adopt(int fd, const QByteArray& name);
     void requireOpen() const;
@@ -114,6 +142,7 @@ private:
     int position_ = 0;
     int passes_ = 0; // ReadPass objects alive on this handle
     ArchiveLock::Target lock_;
+    bool exclusiveHeld_ = false; // inside Replace: no other lock is taken
 
     // Read-ahead for scans within one action; dropped by every write and seek
     // outside it.

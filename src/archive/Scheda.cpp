@@ -40,6 +40,10 @@ QString GetField(const TScheda& scheda, Campo campo) {
     return TextRules::Trim(CodePage::FromWin1252(FieldBytes(scheda, campo)));
 }
 
+bool IsErased(const TScheda& scheda) {
+    return TrimmedField(scheda, Campo::Cliente).isEmpty();
+}
+
 void PutFlag(TScheda& scheda, bool ricontatta) {
     PutField(scheda, Campo::Ricontatta, ricontatta ? FlagSi : FlagNo);
 }

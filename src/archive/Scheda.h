@@ -72,6 +72,12 @@ QString GetField(const TScheda& scheda, Campo campo);
 // The stored bytes of a slot (damaged lengths clamped as in GetField).
 QByteArrayView FieldBytes(const TScheda& scheda, Campo campo);
 
+// An erased card: its record emptied in place, so that every other card keeps
+// its number. A card is only ever stored with a name, so a record without one
+// is an erased slot (or a blank one another tool left). No list, export or
+// navigation shows it.
+bool IsErased(const TScheda& scheda);
+
 // Bytes of code 32 or below removed at both ends. In Windows-1252 these are
 // exactly the characters the text rules trim, so a slot's bytes trimmed are
 // its GetField text, still in the code page.

@@ -1,6 +1,8 @@
 #include "card/TfrmClienti.h"
 
 #include "archive/Archivio.h"
+#include "archive/Doubles.h"
+#include "archive/SafetyCopies.h"
 #include "card/CardPictures.h"
 #include "card/Province.h"
 #include "platform/FormatSettings.h"
@@ -672,6 +674,10 @@ void TfrmClienti::startAfresh() {
     lastShown_ = contents();
 }
 
+void TfrmClienti::markUnsaved() {
+    lastShown_.clear();
+}
+
 bool TfrmClienti::Edited() const {
     return contents() != lastShown_;
 }
@@ -783,9 +789,14 @@ bool TfrmClienti::save() {
         return false;
     }
     const QString position = TextRules::Trim(lblPosizione_->text());
+    if (position.isEmpty() && !confirmDoubles())
+        return false;
+    bool stored = false;
+    QString copyFailure;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
+        copyFailure = beforeWrite(archivio);
         // A fresh record each time: bytes left behind a shorter text would keep
         // what the customer asked to have removed, or another card's data.
         scheda_ = TScheda{};
@@ -802,11 +813,17 @@ bool TfrmClienti::save() {
             lblPosizione_->setText(QString::number(archivio.Append(scheda_)));
         }
         archivio.Close();
+        stored = true;
     } catch (const EArchivio& e) {
         // The card is in the file though the disk did not confirm it: show its
         // number, so that saving again overwrites it instead of adding it twice.
         if (e.written() > 0)
             lblPosizione_->setText(QString::number(e.written()));
+    }
+    // The copy never stands in the way of the save; its failure is told after.
+    if (!copyFailure.isEmpty())
+        Messages::Warning(copyFailure, this);
+    if (!stored) {
         Messages::Error(AccessFailureText, this);
         return false;
     }
@@ -818,6 +835,109 @@ bool TfrmClienti::save() {
                              "in archivio."),
         this);
     return true;
+}
+
+bool TfrmClienti::confirmDoubles() {
+    const QString codFisc = Doubles::CodeKey(inputs_[int(Campo::CodFisc)].edit->text());
+    const QString partitaIva = Doubles::CodeKey(inputs_[int(Campo::PartitaIva)].edit->text());
+    if (codFisc.isEmpty() && partitaIva.isEmpty())
+        return true;
+    Doubles::Index index{Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva};
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        index.Scan(archivio);
+        archivio.Close();
+    } catch (const EArchivio&) {
+        // The save that follows meets the same archive and says so.
+        return true;
+    }
+    struct Ask {
+        Doubles::Kind kind;
+        const QString& key;
+        const char* what;
+    };
+    const Ask asks[] = {{Doubles::Kind::CodFisc, codFisc, "con lo stesso codice fiscale"},
+                        {Doubles::Kind::PartitaIva, partitaIva, "con la stessa partita IVA"}};
+    for (const Ask& ask : asks) {
+        const std::optional<Doubles::Card> other = index.Find(ask.kind, ask.key);
+        if (!other)
+            continue;
+        const QString question = QStringLiteral("Esiste gi\u00e0 la scheda n. %1 (%2) %3. "
+                                                "Salvare comunque questa scheda?")
+                                     .arg(other->number)
+                                     .arg(other->name, QLatin1String(ask.what));
+        if (!Messages::Confirm(question, this))
+            return false;
+    }
+    return true;
+}
+
+QString TfrmClienti::beforeWrite(TArchivio& archivio) {
+    const auto failure = SafetyCopies::BeforeWrite(archivio, ArchivePath());
+    return failure ? SafetyCopies::FailureText(*failure) : QString();
+}
+
+void TfrmClienti::EliminaScheda() {
+    const QString position = TextRules::Trim(lblPosizione_->text());
+    bool ok = false;
+    const int n = position.toInt(&ok);
+    if (position.isEmpty() || !ok || n < 1) {
+        Messages::Warning(QStringLiteral("Attenzione: l'eliminazione di una scheda pu\u00f2 "
+                                         "avvenire soltanto dopo che questa \u00e8 stata "
+                                         "inserita in archivio."),
+                          this);
+        return;
+    }
+    // Edits first: saved (and then erased with the card) or let go.
+    if (!AskBeforeReplacing())
+        return;
+    // The question names the customer whose data go: the card as the archive
+    // holds it, whatever the window shows.
+    QString name = TextRules::Trim(inputs_[int(Campo::Cliente)].edit->text());
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        archivio.Seek(n - 1);
+        archivio.Read(scheda_);
+        archivio.Close();
+        if (!IsErased(scheda_))
+            name = GetField(scheda_, Campo::Cliente);
+    } catch (const EArchivio&) {
+        Messages::Error(AccessFailureText, this);
+        return;
+    }
+    if (!Messages::Confirm(QStringLiteral("Eliminare definitivamente la scheda di %1? I dati del "
+                                          "Cliente saranno cancellati dall'archivio.")
+                               .arg(name),
+                           this))
+        return;
+    TScheda erased;
+    QString copyFailure;
+    bool done = false;
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        copyFailure = beforeWrite(archivio);
+        archivio.Erase(n, erased);
+        archivio.Close();
+        done = true;
+    } catch (const EArchivio&) {
+    }
+    if (!copyFailure.isEmpty())
+        Messages::Warning(copyFailure, this);
+    if (!done) {
+        Messages::Error(AccessFailureText, this);
+        return;
+    }
+    // The erased data stay on screen as a new card: Save puts them back (as
+    // a new last card). A card another copy of the program had erased
+    // already leaves what the window showed.
+    if (!IsErased(erased))
+        ShowScheda(erased, n);
+    lblPosizione_->clear();
+    markUnsaved();
+    setStatus(QStringLiteral("Scheda eliminata. Salvare per annullare l'eliminazione."));
 }
 
 void TfrmClienti::cmdDuplicaClick() {
@@ -847,19 +967,17 @@ void TfrmClienti::cmdDuplicaClick() {
         this);
 }
 
-bool TfrmClienti::navigate(const std::function<int(int count)>& choose, bool emptyOnNoCard) {
+bool TfrmClienti::navigate(const Find& find, bool emptyOnNoCard) {
     bool empty = false;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
         const int count = archivio.Count();
-        if (count == 0) {
+        const int card = count == 0 ? NoCard : find(archivio, count);
+        if (card == NoCard)
             empty = true;
-        } else if (const int card = choose(count); card > 0) {
-            archivio.Seek(card - 1);
-            archivio.Read(scheda_);
-            ShowScheda(scheda_, archivio.Position());
-        }
+        else if (card > 0)
+            ShowScheda(scheda_, card);
         archivio.Close();
     } catch (const EArchivio&) {
         Messages::Error(AccessFailureText, this);
@@ -874,42 +992,57 @@ bool TfrmClienti::navigate(const std::function<int(int count)>& choose, bool emp
     return true;
 }
 
-bool TfrmClienti::askBeforeMoving(const std::function<int(int count)>& choose) {
+bool TfrmClienti::askBeforeMoving(const Find& find) {
     if (!Edited())
         return true;
     // Only a move that shows another card asks; on the last card, or on an
-    // empty archive, nothing replaces the card.
-    int count = 0;
+    // archive with no card to show, nothing replaces the card.
+    int card = NoCard;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
-        count = archivio.Count();
+        const int count = archivio.Count();
+        if (count > 0)
+            card = find(archivio, count);
         archivio.Close();
     } catch (const EArchivio&) {
         Messages::Error(AccessFailureText, this);
         return false;
     }
-    return count == 0 || choose(count) <= 0 || AskBeforeReplacing();
+    return card <= 0 || AskBeforeReplacing();
 }
 
 // Each move reads the position when it runs: a card saved on the way (Sì to
-// the question) moves on from its own place.
+// the question) moves on from its own place. Erased slots are stepped over:
+// each button goes to the nearest card that is not erased in its direction.
 void TfrmClienti::cmdPrimoClick() {
-    const auto first = [](int) { return 1; };
+    const Find first = [this](TArchivio& archivio, int) {
+        const int n = archivio.FindCard(0, +1, scheda_);
+        return n > 0 ? n : NoCard;
+    };
     if (askBeforeMoving(first))
         navigate(first);
 }
 
 void TfrmClienti::cmdUltimoClick() {
-    const auto last = [](int count) { return count; };
+    const Find last = [this](TArchivio& archivio, int count) {
+        const int n = archivio.FindCard(count - 1, -1, scheda_);
+        return n > 0 ? n : NoCard;
+    };
     if (askBeforeMoving(last))
         navigate(last);
 }
 
 void TfrmClienti::cmdAvantiClick() {
-    const auto next = [this](int count) {
+    const Find next = [this](TArchivio& archivio, int count) {
         const int p = TextRules::Trim(lblPosizione_->text()).toInt(); // empty counts as 0
-        return p < count ? p + 1 : 0; // on the last card nothing happens
+        if (p >= count)
+            return 0; // on the last card nothing happens
+        const int n = archivio.FindCard(p, +1, scheda_);
+        if (n > 0)
+            return n;
+        // Nothing after a new card: the archive holds only erased slots.
+        return p == 0 ? NoCard : 0;
     };
     if (!askBeforeMoving(next))
         return;
@@ -924,9 +1057,14 @@ void TfrmClienti::cmdAvantiClick() {
 }
 
 void TfrmClienti::cmdIndietroClick() {
-    const auto previous = [this](int) {
+    const Find previous = [this](TArchivio& archivio, int) {
         const QString p = TextRules::Trim(lblPosizione_->text());
-        return p.isEmpty() ? 1 : p.toInt() - 1;
+        if (p.isEmpty()) {
+            const int n = archivio.FindCard(0, +1, scheda_);
+            return n > 0 ? n : NoCard;
+        }
+        // Nothing before this card: as on card 1, nothing happens.
+        return archivio.FindCard(p.toInt() - 2, -1, scheda_);
     };
     const auto onFirst = [this] { return TextRules::Trim(lblPosizione_->text()) == u"1"; };
     if (onFirst() || !askBeforeMoving(previous) || onFirst())

@@ -25,6 +25,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QToolButton;
+class TArchivio;
 
 class TfrmClienti : public QMainWindow {
     Q_OBJECT
@@ -63,6 +64,11 @@ public:
     QString AttachmentLabel(Campo campo) const; // File01 .. Desc03
     void SetAttachmentLabel(Campo campo, const QString& text);
     QString Posizione() const;
+
+    // Erases the card shown from the archive, after asking; the window then
+    // shows the erased data as a new card with edits, so that Save undoes
+    // the erase and leaving it asks first.
+    void EliminaScheda();
 
     // A command that app/ wires (a window this one does not know): its menu
     // entry and shortcut, see platform/Commands.h. Connect the returned
@@ -121,18 +127,32 @@ private:
     void buildBottomBar();
     // Makes the picture buttons of the commands that stand at `place`.
     void placeCommands(Place place, QWidget* parent);
-    // Navigation: counts the cards, says so when there is none, else reads and
-    // shows the card `choose` picks (none for 0), all on one opening of the
-    // archive. False when the archive failed, which it has reported.
-    bool navigate(const std::function<int(int count)>& choose, bool emptyOnNoCard = false);
-    // Before a navigation: asks about the edits when `choose` would show
+    // Navigation, on one opening of the archive: `find` is given the open
+    // archive and its count (never 0) and reads the card to show into
+    // scheda_, returning its number, 0 when nothing is to happen, or NoCard
+    // when the archive holds no card to show at all (only erased slots),
+    // which is said as for an empty archive. False when the archive failed,
+    // which it has reported.
+    static constexpr int NoCard = -1;
+    using Find = std::function<int(TArchivio& archivio, int count)>;
+    bool navigate(const Find& find, bool emptyOnNoCard = false);
+    // Before a navigation: asks about the edits when `find` would show
     // another card. True to go on.
-    bool askBeforeMoving(const std::function<int(int count)>& choose);
+    bool askBeforeMoving(const Find& find);
     // Save; true when the card was written.
     bool save();
+    // Asks before saving a new card whose tax code or VAT number another
+    // card has already; false when the user says No.
+    bool confirmDoubles();
+    // Before every write, with the archive open: today's safety copy. What
+    // to warn of when it failed, else an empty text.
+    static QString beforeWrite(TArchivio& archivio);
     // What the card shown holds, as the fields' normalisation and Save keep it.
     QStringList contents() const;
     void startAfresh();
+    // The card shown is not what the archive holds, whatever it shows: the
+    // erased card on screen after an erase.
+    void markUnsaved();
 
     int inputIndexOf(QObject* watched) const;
 

@@ -105,6 +105,7 @@ struct Run {
     int first = 0;
     int end = 0;
     GridRows::Builder rows;
+    std::vector<int> erased; // the cards of the run that are erased
     int failedAt = -1;
 };
 
@@ -116,7 +117,11 @@ void loadRun(const TArchivio& archivio, Run& run) noexcept {
             const int wanted = std::min(run.end - at, GridRows::BlockRows);
             const long long got =
                 archivio.ReadRecords(at, wanted, reinterpret_cast<unsigned char*>(cards.data()));
+            // An erased card keeps its (empty) row in the blocks, which must
+            // stay whole; the grid leaves it out.
             for (long long i = 0; i < got; ++i) {
+                if (IsErased(cards[std::size_t(i)]))
+                    run.erased.push_back(at + int(i));
                 char* out = run.rows.Reserve(MaxRowBytes);
                 run.rows.Commit(putRow(cards[std::size_t(i)], out));
             }
@@ -149,9 +154,24 @@ int ExpClientiModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ExpClienti::ColumnCount;
 }
 
+int ExpClientiModel::stored(int row) const {
+    // Before the i-th erased card (0-based) stand erased_[i] - i grid rows, so
+    // grid row `row` comes after the erased cards with that many rows or
+    // fewer before them, and its stored row is that many further on.
+    int lo = 0, hi = int(erased_.size());
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (erased_[std::size_t(mid)] - mid <= row)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return row + lo;
+}
+
 QString ExpClientiModel::Text(int row, int column) const {
     if (column == 0)
-        return row < rows_.Rows() ? QString::number(row + 1) : QString();
+        return row >= 0 && row < filledRows() ? QString::number(stored(row) + 1) : QString();
     const Cell cell = CellAt(row, column);
     return cell.edited ? *cell.edited : CodePage::FromWin1252(cell.win1252);
 }
@@ -192,19 +212,26 @@ void ExpClientiModel::BeginLoad(int count) {
     beginResetModel();
     edits_.clear();
     rows_.Clear();
+    erased_.clear();
     filling_ = GridRows::Builder();
     rowCount_ = count;
+    loadCount_ = count;
 }
 
 void ExpClientiModel::SetRow(int row, const TScheda& scheda) {
-    if (row != rows_.Rows() + filling_.Rows() || row >= rowCount_)
+    if (row != rows_.Rows() + filling_.Rows() || row >= loadCount_)
         return; // rows come in order, one after the other
+    if (IsErased(scheda))
+        erased_.push_back(row);
     char* out = filling_.Reserve(MaxRowBytes);
     filling_.Commit(putRow(scheda, out));
 }
 
 void ExpClientiModel::EndLoad() {
     rows_.Append(std::move(filling_));
+    rowCount_ = loadCount_ - int(erased_.size());
+    if (rowCount_ <= 0)
+        rowCount_ = ExpClienti::DesignedRows;
     endResetModel();
 }
 
@@ -252,6 +279,7 @@ bool ExpClientiModel::Load(TArchivio& archivio) {
             // load card by card would have left them.
             for (Run& run : parts) {
                 rows_.Append(std::move(run.rows));
+                erased_.insert(erased_.end(), run.erased.begin(), run.erased.end());
                 if (run.failedAt >= 0) {
                     ok = false;
                     break;
@@ -281,9 +309,9 @@ ExpClientiModel::Cell ExpClientiModel::CellAt(int row, int column) const {
         return cell;
     if ((cell.edited = editedAt(row, column)))
         return cell;
-    if (row >= rows_.Rows())
+    if (row >= filledRows())
         return cell;
-    const unsigned char* r = rows_.Row(row);
+    const unsigned char* r = rows_.Row(stored(row));
     const char* at = reinterpret_cast<const char*>(r + GridRows::Cells);
     for (int c = 0; c < column - 1; ++c)
         at += r[c];
@@ -292,8 +320,8 @@ ExpClientiModel::Cell ExpClientiModel::CellAt(int row, int column) const {
 }
 
 void ExpClientiModel::RowCells(int row, std::array<Cell, TextColumns>& cells) const {
-    const bool filled = row >= 0 && row < rows_.Rows();
-    const unsigned char* r = filled ? rows_.Row(row) : nullptr;
+    const bool filled = row >= 0 && row < filledRows();
+    const unsigned char* r = filled ? rows_.Row(stored(row)) : nullptr;
     const char* at = filled ? reinterpret_cast<const char*>(r + GridRows::Cells) : nullptr;
     for (int c = 0; c < TextColumns; ++c) {
         cells[c].edited = editedAt(row, c + 1);
@@ -307,5 +335,5 @@ std::size_t ExpClientiModel::MemoryUsed() const {
     std::size_t edits = 0;
     for (auto it = edits_.cbegin(); it != edits_.cend(); ++it)
         edits += sizeof(qint64) + sizeof(QString) + std::size_t(it.value().size()) * 2;
-    return rows_.MemoryUsed() + edits;
+    return rows_.MemoryUsed() + erased_.capacity() * sizeof(int) + edits;
 }

@@ -62,13 +62,16 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
     // Loading: BeginLoad(count) makes `count` empty rows, SetRow fills them
-    // in order from the first, EndLoad tells the views. Rows not reached stay
-    // empty.
+    // with the archive's cards in order from the first, EndLoad tells the
+    // views. Rows not reached stay empty. An erased card takes no row: the
+    // rows after it move up, each showing its own card's number, and when
+    // every card is erased the designed empty rows stay.
     void BeginLoad(int count);
     void SetRow(int row, const TScheda& scheda);
     void EndLoad();
     // The whole load from an open archive: one row per card counted at the
-    // start, in archive order; an empty archive keeps the designed empty rows.
+    // start that is not erased, in archive order; an empty archive keeps the
+    // designed empty rows.
     // A card added meanwhile waits for the next load, and one gone since fails
     // the read. False when the archive failed: the rows before the first card
     // that could not be read stay. The cards are read under one shared lock
@@ -99,8 +102,15 @@ private:
         return qint64(row) * ExpClienti::ColumnCount + column;
     }
 
+    // The stored row (the card's index in the archive) of a grid row below
+    // filledRows().
+    int stored(int row) const;
+    int filledRows() const { return rows_.Rows() - int(erased_.size()); }
+
     int rowCount_ = ExpClienti::DesignedRows;
-    GridRows rows_;             // the rows filled, from the first; they show their position
+    int loadCount_ = 0;         // the cards counted when the load began
+    GridRows rows_;             // a row for every card read, erased ones included
     GridRows::Builder filling_; // rows given by SetRow, until EndLoad
+    std::vector<int> erased_;   // the stored rows of the erased cards, in order
     QHash<qint64, QString> edits_;
 };

@@ -1,6 +1,7 @@
 #include "platform/FormatSettings.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 
 namespace FormatSettings {
 namespace {
@@ -41,6 +42,22 @@ QString FormatLongTime(const QTime& time) {
     if (format.isEmpty())
         format = QStringLiteral("HH:mm:ss");
     return time.toString(format);
+}
+
+QDate ParseDate(QStringView text) {
+    static const QRegularExpression dayFirst(
+        QStringLiteral("^\\s*(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{4})\\s*$"));
+    static const QRegularExpression yearFirst(
+        QStringLiteral("^\\s*(\\d{4})(-?)(\\d{2})\\2(\\d{2})\\s*$"));
+    QRegularExpressionMatch m = dayFirst.match(text.toString());
+    if (m.hasMatch())
+        return QDate(m.capturedView(4).toInt(), m.capturedView(3).toInt(),
+                     m.capturedView(1).toInt());
+    m = yearFirst.match(text.toString());
+    if (m.hasMatch())
+        return QDate(m.capturedView(1).toInt(), m.capturedView(3).toInt(),
+                     m.capturedView(4).toInt());
+    return QDate();
 }
 
 } // namespace FormatSettings

@@ -20,4 +20,9 @@ QChar DecimalSeparator();
 QString FormatShortDate(const QDate& date);
 QString FormatLongTime(const QTime& time);
 
+// A date as people and programs write it: day, month and four-digit year
+// separated by "/", "." or "-", or year-month-day as "yyyy-mm-dd" or
+// "yyyymmdd". Blanks around are ignored; anything else is an invalid date.
+QDate ParseDate(QStringView text);
+
 } // namespace FormatSettings

@@ -20,12 +20,14 @@ InputField::InputField(QComboBox* combo, const Rules& rules)
     : InputField(combo, combo->lineEdit(), rules) {}
 
 InputField::InputField(QWidget* widget, QLineEdit* edit, const Rules& rules)
-    : QObject(widget), widget_(widget), widgetType_(widget->metaObject()), edit_(edit),
-      editObject_(edit), editType_(edit->metaObject()), rules_(rules) {
+    : QObject(widget), widget_(widget), edit_(edit), widgetType_(widget->metaObject()),
+      editType_(edit->metaObject()), editLives_(edit), rules_(rules) {
     widget->installEventFilter(this);
     if (edit != widget)
         edit->installEventFilter(this);
-    if (rules.highlight) {
+    // The frame lies in the field's parent, behind it; a field on its own
+    // has nowhere to show one.
+    if (rules.highlight && widget->parentWidget()) {
         highlight_ = new Highlight(widget);
         highlight_->setObjectName(QStringLiteral("eff") + widget->objectName().mid(3));
     }
@@ -68,11 +70,10 @@ QString InputField::Accepted(Accept accept, const QString& text) {
 }
 
 // A widget being destroyed still sends events (it loses the focus), while
-// what it was made of is gone already. Asked without turning the edit's
-// pointer into a QLineEdit, which it no longer is by then.
+// what it was made of is gone already.
 bool InputField::alive() const {
-    return widget_->metaObject() == widgetType_ && !edit_.isNull() &&
-           editObject_->metaObject() == editType_;
+    return editLives_ && widget_->metaObject() == widgetType_ &&
+           edit_->metaObject() == editType_;
 }
 
 bool InputField::eventFilter(QObject* watched, QEvent* event) {

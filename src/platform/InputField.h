@@ -61,7 +61,7 @@ public:
     static InputField* Of(const QWidget* widget);
 
     QWidget* widget() const { return widget_; }
-    QLineEdit* edit() const { return edit_.data(); }
+    QLineEdit* edit() const { return edit_; }
     Highlight* highlight() const { return highlight_.data(); }
 
     // Enter (and Return) in the field moves the focus to `next`, as Tab
@@ -87,10 +87,12 @@ private:
     bool alive() const;
 
     QWidget* widget_;
-    const QMetaObject* widgetType_; // what widget_ is while it is not being destroyed
-    QPointer<QLineEdit> edit_;
-    const QObject* editObject_;   // the same, to ask what it is while it is destroyed
-    const QMetaObject* editType_; // what it is until then
+    QLineEdit* edit_;
+    // What the two are while they are not being destroyed, and whether the
+    // line edit of a combo is there still.
+    const QMetaObject* widgetType_;
+    const QMetaObject* editType_;
+    QPointer<QObject> editLives_;
     Rules rules_;
     QPointer<Highlight> highlight_;
     std::function<void()> onEnter_;

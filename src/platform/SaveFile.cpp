@@ -34,7 +34,10 @@ SaveFile::~SaveFile() {
         ::unlink(temp_.constData());
 }
 
-bool SaveFile::failed(int error) { return failed(qt_error_string(error)); }
+bool SaveFile::failed(int error) {
+    systemError_ = error;
+    return failed(qt_error_string(error));
+}
 
 bool SaveFile::failed(const QString& reason) {
     ok_ = false;

@@ -33,8 +33,10 @@ public:
     // over the name. False when any step fails, the earlier file untouched.
     bool Commit();
 
-    // The system's explanation of the last failure.
+    // The system's explanation of the last failure, and its error number
+    // (0 when the failure was not the system's).
     QString ErrorString() const { return error_; }
+    int SystemError() const { return systemError_; }
 
     // Writes `bytes` as the whole file in one go.
     static bool Replace(const QString& path, QByteArrayView bytes, const QStringList& keepOff,
@@ -51,6 +53,7 @@ private:
     qint64 written_ = 0;
     bool ok_ = true;
     QString error_;
+    int systemError_ = 0;
 };
 
 // Makes a write past the process's file-size limit fail with EFBIG, an

@@ -87,12 +87,13 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
 
 // Reads every card of an open archive in file order, handing each one with its
 // 1-based number to `visit`; a card appended meanwhile by another copy of the
-// program is read too.
+// program is read too. Erased cards are never listed, nor loaded.
 template <typename Visit> void scan(TArchivio& archivio, Visit visit) {
     TScheda scheda;
     while (!archivio.AtEnd()) {
         archivio.Read(scheda);
-        visit(scheda, archivio.Position());
+        if (!IsErased(scheda))
+            visit(scheda, archivio.Position());
     }
 }
 

@@ -63,10 +63,11 @@ bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& list
     bool ok = true;
     try {
         TScheda scheda;
-        // A card appended meanwhile by another copy of the program is read too.
+        // A card appended meanwhile by another copy of the program is read
+        // too; an erased card is never listed.
         while (!archivio.AtEnd()) {
             archivio.Read(scheda);
-            if (listed(scheda))
+            if (!IsErased(scheda) && listed(scheda))
                 out.Add(scheda, last, archivio.Position());
         }
     } catch (const EArchivio&) {

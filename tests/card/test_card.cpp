@@ -100,12 +100,7 @@ class TestCard : public QObject {
 
     TfrmClienti* w = nullptr;
 
-    QLineEdit* edit(const char* name) {
-        if (auto* e = w->findChild<QLineEdit*>(QLatin1String(name)))
-            return e;
-        auto* combo = w->findChild<QComboBox*>(QLatin1String(name));
-        return combo ? combo->lineEdit() : nullptr;
-    }
+    QLineEdit* edit(const char* name) { return InputEdit(w, QLatin1String(name)); }
     QWidget* field(const char* name) { return w->findChild<QWidget*>(QLatin1String(name)); }
     QString pos() { return w->findChild<QLabel*>(QStringLiteral("lblPosizione"))->text(); }
     void click(const char* name) {

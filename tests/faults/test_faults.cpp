@@ -10,6 +10,7 @@
 #include "access/TfrmPassword.h"
 #include "app/WindowSet.h"
 #include "archive/Archivio.h"
+#include "archive/SafetyCopies.h"
 #include "card/TfrmClienti.h"
 #include "output/ExpClientiModel.h"
 #include "output/TfrmExpClienti.h"
@@ -93,10 +94,7 @@ public:
 
     QLineEdit* edit(int field) const {
         const QString name = QStringLiteral("txt") + QLatin1String(Record::Of(Field(field)).name);
-        if (auto* e = w_->findChild<QLineEdit*>(name))
-            return e;
-        auto* combo = w_->findChild<QComboBox*>(name);
-        return combo ? combo->lineEdit() : nullptr;
+        return InputEdit(w_, name);
     }
     void click(const char* name) const {
         QTest::mouseClick(w_->findChild<QToolButton*>(QLatin1String(name)), Qt::LeftButton);
@@ -175,6 +173,31 @@ void breakArchive(const ScratchFolder& folder, const QString& fault, const QByte
 }
 
 // ---- The worker processes of the concurrency test -------------------------
+
+// An archive of `count` tagged cards "s-1", "s-2" ... in `folder`; their tags.
+QStringList seedTagged(const ScratchFolder& folder, int count) {
+    QStringList seeds;
+    for (int i = 1; i <= count; ++i)
+        seeds << QStringLiteral("s-%1").arg(i);
+    folder.write(Archive, Tagged::Archive(seeds));
+    return seeds;
+}
+
+// Starts a copy of this executable as a worker in `mode` (see runWorker) on the
+// archive of `folder`, for `millis`, in `environment`; `owner` keeps the
+// process object.
+QProcess* startWorker(QObject* owner, const char* mode, int id, const ScratchFolder& folder,
+                      int millis, int seeded,
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    auto* p = new QProcess(owner);
+    p->setProcessEnvironment(environment);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QCoreApplication::applicationFilePath(),
+             {QStringLiteral("--worker"), QLatin1String(mode), QString::number(id),
+              QDir::toNativeSeparators(folder.path()), QString::number(millis),
+              QString::number(seeded)});
+    return p;
+}
 // The test starts copies of its own executable with "--worker"; each one runs
 // the real card window on the shared archive for a bounded time and writes
 // what it did, one line per action, on its standard output.
@@ -257,17 +280,32 @@ int runWorker(int argc, char** argv) {
                 out << "ERR overwrite " << tag << ' ' << hook.texts().join(u'|') << '\n';
             else
                 out << "O " << tag << ' ' << target << '\n';
+        } else if (mode == QLatin1String("erase")) {
+            // Erase the odd cards, one a round, from the last one down.
+            const int seeded = QString::fromLocal8Bit(argv[6]).toInt();
+            const int target = seeded - 2 * (round - 1) - (seeded % 2 == 0 ? 1 : 0);
+            if (target < 1)
+                break;
+            w.ShowScheda(taggedCard(QStringLiteral("x")), target);
+            w.EliminaScheda();
+            if (hook.shown.size() != 1 || hook.lastKind() != Messages::Kind::Confirmation ||
+                !card.pos().isEmpty())
+                out << "ERR erase " << target << ' ' << hook.texts().join(u'|') << '\n';
+            else
+                out << "E " << target << '\n';
         } else {
             // Scan: First, then Next until the position stops moving.
             card.click("cmdPrimo");
             int seen = 0;
             QString last;
             while (card.pos() != last && clock.elapsed() < millis) {
+                if (!last.isEmpty() && card.pos().toInt() <= last.toInt())
+                    out << "BAD " << card.pos() << " after " << last << " in a scan\n";
                 last = card.pos();
                 ++seen;
                 if (card.shownTag().isEmpty())
-                    out << "BAD " << last << " torn card shown by a scan (" << card.mismatch()
-                        << ")\n";
+                    out << "BAD " << last << " torn or erased card shown by a scan ("
+                        << card.mismatch() << ")\n";
                 card.click("cmdAvanti");
             }
             if (!hook.texts().isEmpty())
@@ -454,7 +492,8 @@ private slots:
     }
 
     // A folder the user may not write still holds a usable archive: the file's
-    // own permission is what counts.
+    // own permission is what counts. The day's safety copy cannot be made
+    // there: that is said, once, and the card is saved all the same.
     void readOnlyFolderWithAWritableArchiveStillWorks() {
         ScratchFolder folder;
         PermissionsHold permissions;
@@ -463,10 +502,18 @@ private slots:
         Messages::MessageHook hook;
         card.fill(QStringLiteral("due"));
         card.click("cmdSalva");
+        card.click("cmdNuovo");
+        card.fill(QStringLiteral("tre"));
+        card.click("cmdSalva");
         QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        QCOMPARE(hook.texts(), QStringList{SavedNew});
-        QCOMPARE(card.pos(), QStringLiteral("2"));
-        QCOMPARE(Tagged::TagsOf(folder.read(Archive)), (QStringList{"uno", "due"}));
+        QCOMPARE(hook.texts().size(), 3);
+        QCOMPARE(hook.shown[0].kind, Messages::Kind::Warning);
+        QVERIFY2(hook.shown[0].text.contains(folder.file(QStringLiteral("Copie"))) &&
+                     hook.shown[0].text.contains(QStringLiteral("permesso negato")),
+                 qPrintable(hook.shown[0].text));
+        QCOMPARE(hook.texts().mid(1), (QStringList{SavedNew, SavedNew}));
+        QCOMPARE(card.pos(), QStringLiteral("3"));
+        QCOMPARE(Tagged::TagsOf(folder.read(Archive)), (QStringList{"uno", "due", "tre"}));
     }
 
     // A file that is not a whole number of records: its whole records are the
@@ -614,7 +661,8 @@ private slots:
 
     // A save whose card reaches the file but not the disk (the flush fails):
     // the failure is reported, and the window keeps the card's number, so
-    // that saving again overwrites the card instead of adding it twice.
+    // that saving again overwrites the card instead of adding it twice. The
+    // day's safety copy cannot reach the disk either: that is said once.
     void flushThatFailsKeepsTheCardsNumber() {
         ScratchFolder folder;
         folder.write(Archive, Tagged::Archive({"uno", "due"}));
@@ -627,8 +675,12 @@ private slots:
         QVERIFY(copy.waitForFinished(60000));
         QCOMPARE(copy.exitCode(), 0);
         const QString failed = AccessFailure;
+        const QString noCopy = SafetyCopies::FailureText(
+            {folder.file(QStringLiteral("Copie/")), QStringLiteral("errore di lettura o scrittura sul disco")});
         QCOMPARE(QString::fromLocal8Bit(copy.readAllStandardOutput()),
-                 QStringLiteral("SAVE 1 3 %1\nSAVE 2 3 %1\n").arg(failed));
+                 QStringLiteral("SAVE 1 3 %1|%2\nSAVE 2 3 %2\n").arg(noCopy, failed));
+        QCOMPARE(QDir(folder.file(QStringLiteral("Copie"))).entryList(QDir::Files | QDir::Hidden),
+                 QStringList());
         QCOMPARE(Tagged::TagsOf(folder.read(Archive)), (QStringList{"uno", "due", "tre"}));
     }
 
@@ -900,10 +952,15 @@ private slots:
             QCOMPARE(hook.last(), AccessFailure);
             QVERIFY(!folder.exists(QStringLiteral("Clienti.xls")));
         }
+        // The zeros after the one card are erased slots: Last steps over them
+        // to the card, without reading the hole they are.
         hook.clear();
         card.click("cmdUltimo");
         QCOMPARE(hook.texts(), QStringList());
-        QCOMPARE(card.pos(), QString::number(size / Record::Size));
+        QCOMPARE(card.pos(), QStringLiteral("1"));
+        QCOMPARE(card.shownTag(), QStringLiteral("uno"));
+        card.click("cmdAvanti");
+        QCOMPARE(card.pos(), QStringLiteral("1"));
         QCOMPARE(QFileInfo(folder.file(Archive)).size(), size);
     }
 
@@ -913,10 +970,7 @@ private slots:
     void fileGrowingWhileASearchScans() {
         ScratchFolder folder;
         constexpr int Seeded = 3000;
-        QStringList seeds;
-        for (int i = 1; i <= Seeded; ++i)
-            seeds << QStringLiteral("s-%1").arg(i);
-        folder.write(Archive, Tagged::Archive(seeds));
+        const QStringList seeds = seedTagged(folder, Seeded);
 
         QProcess appender;
         appender.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -951,6 +1005,52 @@ private slots:
               int(after));
     }
 
+    // One copy of the program erases cards while two others walk through the
+    // archive: the walkers never show an erased card nor half of one, they
+    // step over the erased ones, and afterwards every erased record is empty
+    // and every other one whole.
+    void erasingWhileOthersBrowse() {
+        ScratchFolder folder;
+        constexpr int Seeded = 120;
+        const QStringList seeds = seedTagged(folder, Seeded);
+
+        QObject processes;
+        QList<QProcess*> copies;
+        int id = 0;
+        for (const char* mode : {"erase", "scan", "scan"})
+            copies << startWorker(&processes, mode, ++id, folder, 4000, Seeded);
+        QList<QStringList> outputs;
+        for (QProcess* p : copies) {
+            QVERIFY(p->waitForFinished(120000));
+            QCOMPARE(p->exitCode(), 0);
+            outputs << QString::fromLocal8Bit(p->readAllStandardOutput())
+                           .split(u'\n', Qt::SkipEmptyParts);
+        }
+        QSet<int> erased;
+        int scans = 0;
+        for (const QStringList& lines : outputs)
+            for (const QString& line : lines) {
+                QVERIFY2(!line.startsWith(QLatin1String("ERR")) &&
+                             !line.startsWith(QLatin1String("BAD")),
+                         qPrintable(line));
+                if (line.startsWith(QLatin1String("E ")))
+                    erased.insert(line.mid(2).toInt());
+                else if (line.startsWith(QLatin1String("S ")))
+                    ++scans;
+            }
+        QCOMPARE(int(erased.size()), Seeded / 2);
+        QVERIFY(scans > 0);
+        const QByteArray file = folder.read(Archive);
+        QCOMPARE(file.size(), Seeded * SchedaSize);
+        for (int n = 1; n <= Seeded; ++n) {
+            const QByteArray record = Record::CardAt(file, n);
+            if (erased.contains(n))
+                QVERIFY2(record == QByteArray(SchedaSize, '\0'), qPrintable(QString::number(n)));
+            else
+                QCOMPARE(Tagged::TagOf(record), seeds[n - 1]);
+        }
+    }
+
     // Several copies of the program on one archive at once: two append new
     // cards, two change stored cards, two walk through the archive. Afterwards
     // every appended card is there once, whole, at the number its copy showed;
@@ -966,10 +1066,7 @@ private slots:
         QFETCH(QString, refusals);
         ScratchFolder folder;
         constexpr int Seeded = 5;
-        QStringList seeds;
-        for (int i = 1; i <= Seeded; ++i)
-            seeds << QStringLiteral("s-%1").arg(i);
-        folder.write(Archive, Tagged::Archive(seeds));
+        const QStringList seeds = seedTagged(folder, Seeded);
 
         QObject processes; // owns the copies' QProcess objects
         struct Worker {
@@ -979,16 +1076,9 @@ private slots:
         const char* modes[] = {"append", "append", "overwrite", "overwrite", "scan", "scan"};
         QList<Worker> workers;
         int id = 0;
-        for (const char* mode : modes) {
-            auto* p = new QProcess(&processes);
-            p->setProcessEnvironment(ShimEnvironment(refusals));
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--worker"), QLatin1String(mode), QString::number(++id),
-                      QDir::toNativeSeparators(folder.path()), QStringLiteral("2500"),
-                      QString::number(Seeded)});
-            workers << Worker{mode, p};
-        }
+        for (const char* mode : modes)
+            workers << Worker{mode, startWorker(&processes, mode, ++id, folder, 2500, Seeded,
+                                                ShimEnvironment(refusals))};
 
         // Let every copy finish before judging, so that none outlives the test.
         QList<QStringList> outputs;

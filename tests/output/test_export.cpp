@@ -448,6 +448,36 @@ private slots:
                           inFile + "</td>"));
     }
 
+    // An erased card takes no row of the grid nor of the file; every row keeps
+    // its card's number. An archive of erased cards only shows the designed
+    // empty rows.
+    void erasedCardsTakeNoRow() {
+        ScratchFolder folder;
+        const QByteArray first = HandRecord().slot(Cliente, "Rossi").slot(Note, "uno").bytes;
+        const QByteArray last = HandRecord().slot(Cliente, "Verdi").slot(Note, "quattro").bytes;
+        folder.write("Clienti.rbc", first + QByteArray(3372, '\0') +
+                                        HandRecord().slot(Cliente, " ").slot(Note, "tre").bytes +
+                                        last);
+        Messages::MessageHook hook;
+        {
+            TfrmExpClienti w;
+            w.show();
+            QCOMPARE(grid(&w)->model()->rowCount(), 2);
+            QCOMPARE(cell(&w, 0, 0), QStringLiteral("1"));
+            QCOMPARE(cell(&w, 1, 0), QStringLiteral("4"));
+            QCOMPARE(cell(&w, 1, 1), QStringLiteral("Verdi"));
+            exportWith(w, {true, false}, hook);
+            QCOMPARE(folder.read("Clienti.xls"), expectedHead() + expectedRow(sheetCells(first)) +
+                                                     expectedRow(sheetCells(last)) + ExpectedTail);
+        }
+        folder.write("Clienti.rbc", QByteArray(2 * 3372, '\0'));
+        TfrmExpClienti w;
+        w.show();
+        QCOMPARE(grid(&w)->model()->rowCount(), 10);
+        QCOMPARE(cell(&w, 0, 0), QString());
+        QCOMPARE(cell(&w, 0, 1), QString());
+    }
+
     void emptyArchiveGivesTenEmptyRows() {
         ScratchFolder folder; // no archive at all
         Messages::MessageHook hook;
@@ -772,7 +802,7 @@ private slots:
     void escapeAndCloseBoxExit() {
         QFETCH(QString, way);
         ScratchFolder folder;
-        folder.write("Clienti.rbc", HandRecord().slot(Occupazione, "Fabbro").bytes);
+        folder.write("Clienti.rbc", HandRecord().slot(Cliente, "Rossi").slot(Occupazione, "Fabbro").bytes);
         Messages::MessageHook hook;
         TfrmExpClienti w;
         w.show();

@@ -81,12 +81,14 @@ class TestSearch : public QObject {
         return w;
     }
 
-    // The re-contact window, or the search window with every card found.
-    std::unique_ptr<ClientListWindow> openListed(bool ricontatta) {
+    // The re-contact window, or the search window with the cards `filters`
+    // find (every card with none).
+    std::unique_ptr<ClientListWindow> openListed(bool ricontatta,
+                                                 const QStringList& filters = {}) {
         if (ricontatta)
             return open<TfrmRicontatta>();
         auto w = open<TfrmTrovaClienti>();
-        search(w.get());
+        search(w.get(), filters);
         return w;
     }
 
@@ -532,13 +534,7 @@ private slots:
         QFETCH(bool, ricontatta);
         writeArchive({card("Verdi Anna", "No")});
         Messages::MessageHook hook;
-        std::unique_ptr<QWidget> w;
-        if (ricontatta) {
-            w = open<TfrmRicontatta>();
-        } else {
-            w = open<TfrmTrovaClienti>();
-            search(w.get(), {"txtCliente=rossi"});
-        }
+        std::unique_ptr<ClientListWindow> w = openListed(ricontatta, {"txtCliente=rossi"});
         trova(w.get(), QStringLiteral("verdi"));
         QCOMPARE(hook.texts(), QStringList{EmptyList});
         QCOMPARE(hook.lastKind(), Messages::Kind::Plain);
@@ -567,6 +563,34 @@ private slots:
         QCOMPARE(frmClienti->FieldText(Campo::Cliente), stem + "o Secondo");
         QCOMPARE(frmClienti->FieldText(Campo::ComuneRes), QStringLiteral("Milano"));
         QCOMPARE(frmClienti->Posizione(), QStringLiteral("3"));
+    }
+
+    // An erased card (all its bytes zero, or a record left without a name
+    // whatever else it holds) is never listed, by any filter or flag, and
+    // never loaded.
+    void erasedSlotsAreNeverListed_data() {
+        QTest::addColumn<bool>("ricontatta");
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("search, no filter") << false << QStringList{} << QStringList{"Alfa", "Beta"};
+        QTest::newRow("search, a filter the nameless record matches")
+            << false << QStringList{"txtNote=resto"} << QStringList{"Beta"};
+        QTest::newRow("re-contact") << true << QStringList{} << QStringList{"Alfa", "Beta"};
+    }
+    void erasedSlotsAreNeverListed() {
+        QFETCH(bool, ricontatta);
+        QFETCH(QStringList, filters);
+        QFETCH(QStringList, names);
+        writeArchive({card("Beta", Si, {{Note, "resto"}}), QByteArray(3372, '\0'),
+                      card("  ", Si, {{Note, "resto"}, {Occupazione, "x"}}),
+                      card("Alfa", Si)});
+        std::unique_ptr<ClientListWindow> w = openListed(ricontatta, filters);
+        QCOMPARE(namesOf(w->Lines()), names);
+        // Loading the last line goes to its own card, past the erased ones.
+        doubleClick(w.get(), int(names.size()) - 1);
+        QCOMPARE(frmClienti->FieldText(Campo::Cliente), names.last());
+        QCOMPARE(frmClienti->Posizione(), names.last() == QLatin1String("Beta") ? QStringLiteral("1")
+                                                                                : QStringLiteral("4"));
     }
 
     // A card typed into the card window is not replaced from a list without
@@ -749,14 +773,8 @@ private slots:
         writeArchive({card("Verdi Anna", "No")});
         PrintDialogs::PrintHook hook;
         hook.answers = {print};
-        std::unique_ptr<QWidget> w;
-        if (ricontatta) {
-            w = open<TfrmRicontatta>();
-        } else {
-            w = open<TfrmTrovaClienti>();
-            search(w.get());
-        }
-        QCOMPARE(static_cast<ClientListWindow*>(w.get())->LineCount(), ricontatta ? 0 : 1);
+        std::unique_ptr<ClientListWindow> w = openListed(ricontatta);
+        QCOMPARE(w->LineCount(), ricontatta ? 0 : 1);
         QTest::mouseClick(control<QPushButton>(w.get(), QStringLiteral("btnStampa")),
                           Qt::LeftButton);
         QCOMPARE(hook.printDialogs, 1);

@@ -2,7 +2,9 @@
 
 #include "platform/ProgramFolder.h"
 
+#include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -28,6 +30,13 @@ void ScratchFolder::write(const QString& name, const QByteArray& bytes) const {
 }
 
 bool ScratchFolder::exists(const QString& name) const { return QFile::exists(file(name)); }
+
+QLineEdit* InputEdit(QObject* root, const QString& name) {
+    if (auto* e = root->findChild<QLineEdit*>(name))
+        return e;
+    auto* combo = root->findChild<QComboBox*>(name);
+    return combo ? combo->lineEdit() : nullptr;
+}
 
 bool RunningAsRoot() { return ::geteuid() == 0; }
 

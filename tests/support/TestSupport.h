@@ -34,6 +34,11 @@ template <typename T> T* control(QObject* root, const QString& name) {
     return w;
 }
 
+class QLineEdit;
+// The text a user types into the input field `name`: the field itself, or the
+// edit line of a combo field; null when there is no such field.
+QLineEdit* InputEdit(QObject* root, const QString& name);
+
 // True when running as root.
 bool RunningAsRoot();
 

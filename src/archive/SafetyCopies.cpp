@@ -1,0 +1,229 @@
+#include "archive/SafetyCopies.h"
+
+#include "archive/Archivio.h"
+#include "archive/Scheda.h"
+#include "platform/SaveFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace SafetyCopies {
+namespace {
+
+std::function<QDateTime()>& clock() {
+    static std::function<QDateTime()> c;
+    return c;
+}
+
+// The day a failure was last reported, so that it is reported once a day.
+QDate& reportedOn() {
+    static QDate d;
+    return d;
+}
+
+const QString DateFormat = QStringLiteral("yyyy-MM-dd");
+
+QString dailyName(QDate date) {
+    return QStringLiteral("Clienti-") + date.toString(DateFormat) + QStringLiteral(".rbc");
+}
+
+QString keptName(const QDateTime& at) {
+    return QStringLiteral("Clienti-") + at.date().toString(DateFormat) + u'-' +
+           at.time().toString(QStringLiteral("HHmmss")) + QStringLiteral(".rbc");
+}
+
+[[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
+
+// The reason of a failure in words a user can act on.
+QString reasonOf(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("spazio su disco esaurito");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permesso negato");
+    case EROFS:
+        return QStringLiteral("disco di sola lettura");
+    case ENOENT:
+        return QStringLiteral("cartella non trovata");
+    case ENOTDIR:
+    case EEXIST:
+        return QStringLiteral("al suo posto c'\u00e8 un file");
+    case EIO:
+        return QStringLiteral("errore di lettura o scrittura sul disco");
+    case EFBIG:
+        return QStringLiteral("file troppo grande per il sistema");
+    default:
+        return QStringLiteral("errore di sistema %1").arg(error);
+    }
+}
+
+// Writes the archive `archivio` holds into `folder` + `name`, as every
+// output of the program is written: whole beside its name, flushed, then
+// renamed, so that a copy is either whole or not there.
+void writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
+               const QString& archivePath) {
+    const QByteArray path = QFile::encodeName(folder);
+    if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
+        fail("make folder");
+    struct stat st{};
+    if (::stat(path.constData(), &st) != 0)
+        fail("folder");
+    if (!S_ISDIR(st.st_mode))
+        fail("folder", ENOTDIR);
+    SaveFile out(folder + name, {archivePath});
+    if (!out.Open())
+        fail("create copy", out.SystemError() ? out.SystemError() : EIO);
+    try {
+        archivio.CopyTo([&out](QByteArrayView bytes) { return out.Write(bytes); });
+    } catch (const EArchivio&) {
+        // A refused piece says why through the output.
+        if (out.SystemError())
+            fail("write copy", out.SystemError());
+        throw;
+    }
+    if (!out.Commit())
+        fail("commit copy", out.SystemError() ? out.SystemError() : EIO);
+}
+
+// Newest first. A daily copy is taken before the first write of its day, so
+// before any restore of that day.
+bool newer(const Copy& a, const Copy& b) {
+    if (a.date != b.date)
+        return a.date > b.date;
+    if (a.BeforeRestore() != b.BeforeRestore())
+        return a.BeforeRestore();
+    return a.time > b.time;
+}
+
+void rotate(const QString& archivePath) {
+    // A copy that cannot be removed stays until the next rotation: keeping
+    // one copy too many harms nobody.
+    for (const Copy& old : Expired(List(archivePath), Now().date()))
+        QFile::remove(old.path);
+}
+
+} // namespace
+
+int Copy::Cards() const {
+    return int(size / SchedaSize);
+}
+
+QString FolderOf(const QString& archivePath) {
+    return QFileInfo(archivePath).absolutePath() + QStringLiteral("/Copie/");
+}
+
+QList<Copy> List(const QString& archivePath) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^Clienti-(\\d{4})-(\\d{2})-(\\d{2})(?:-(\\d{2})(\\d{2})(\\d{2}))?\\.rbc$"));
+    QList<Copy> copies;
+    const QDir folder(FolderOf(archivePath));
+    for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch m = pattern.match(info.fileName());
+        if (!m.hasMatch())
+            continue;
+        Copy c;
+        c.path = info.absoluteFilePath();
+        c.date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!c.date.isValid())
+            continue;
+        if (m.hasCaptured(4)) {
+            c.time = QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+            if (!c.time.isValid())
+                continue;
+        }
+        c.size = info.size();
+        copies << c;
+    }
+    std::sort(copies.begin(), copies.end(), newer);
+    return copies;
+}
+
+QList<Copy> Expired(const QList<Copy>& copies, QDate today) {
+    QList<Copy> sorted = copies;
+    std::sort(sorted.begin(), sorted.end(), newer);
+    QList<bool> kept(sorted.size(), false);
+    for (qsizetype i = 0; i < sorted.size() && i < DailyKept; ++i)
+        kept[i] = true;
+    const QDate firstMonth = QDate(today.year(), today.month(), 1).addMonths(-(MonthsKept - 1));
+    for (int m = 0; m < MonthsKept; ++m) {
+        const QDate month = firstMonth.addMonths(m);
+        // Newest first: the last one of the month seen is its first copy.
+        qsizetype first = -1;
+        for (qsizetype i = 0; i < sorted.size(); ++i)
+            if (sorted[i].date.year() == month.year() && sorted[i].date.month() == month.month())
+                first = i;
+        if (first >= 0)
+            kept[first] = true;
+    }
+    QList<Copy> expired;
+    for (qsizetype i = 0; i < sorted.size(); ++i)
+        if (!kept[i])
+            expired << sorted[i];
+    return expired;
+}
+
+QString FailureText(const Failure& failure) {
+    return QStringLiteral("Attenzione: non \u00e8 stato possibile creare la copia di sicurezza "
+                          "dell'archivio nella cartella ") +
+           QDir::toNativeSeparators(failure.folder) + QStringLiteral(" (") + failure.reason +
+           QStringLiteral(").") + QStringLiteral("\n\r\n\r") +
+           QStringLiteral("L'operazione richiesta viene eseguita comunque.");
+}
+
+std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath) {
+    const QDate today = Now().date();
+    const QString folder = FolderOf(archivePath);
+    if (QFileInfo::exists(folder + dailyName(today)))
+        return std::nullopt;
+    try {
+        // An archive still empty has nothing to keep.
+        if (archivio.Count() == 0)
+            return std::nullopt;
+        writeCopy(archivio, folder, dailyName(today), archivePath);
+        rotate(archivePath);
+    } catch (const EArchivio& e) {
+        if (reportedOn() == today)
+            return std::nullopt;
+        reportedOn() = today;
+        return Failure{folder, reasonOf(e.error())};
+    }
+    return std::nullopt;
+}
+
+RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
+    QFile copy(copyPath);
+    if (!copy.open(QIODevice::ReadOnly))
+        fail("open copy", errno ? errno : ENOENT);
+    const QDateTime now = Now();
+    TArchivio archivio;
+    archivio.Open(archivePath);
+    const bool replaced = archivio.Replace(copy, [&] {
+        writeCopy(archivio, FolderOf(archivePath), keptName(now), archivePath);
+    });
+    archivio.Close();
+    if (!replaced)
+        return RestoreOutcome::Busy;
+    rotate(archivePath);
+    return RestoreOutcome::Restored;
+}
+
+void SetClock(std::function<QDateTime()> c) {
+    clock() = std::move(c);
+    reportedOn() = QDate();
+}
+
+QDateTime Now() {
+    return clock() ? clock()() : QDateTime::currentDateTime();
+}
+
+} // namespace SafetyCopies

@@ -1,0 +1,76 @@
+#pragma once
+// The safety copies of the archive: once a day, before the first write of
+// the day, the whole archive is copied into the folder "Copie" beside it as
+// "Clienti-YYYY-MM-DD.rbc". The last 14 copies are kept, and the first copy
+// of each of the last 12 months; older ones are removed. A restore puts a
+// copy back in place of the archive, after keeping the archive as it was as
+// a copy of its own ("Clienti-YYYY-MM-DD-HHMMSS.rbc").
+//
+// Nothing here shows anything: callers turn what they get back into a box
+// (the windows) or a line on the terminal.
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class TArchivio;
+
+namespace SafetyCopies {
+
+inline constexpr int DailyKept = 14;
+inline constexpr int MonthsKept = 12;
+
+struct Copy {
+    QString path;  // full path of the copy file
+    QDate date;    // the day it was taken
+    QTime time;    // for a copy kept before a restore; null for a daily copy
+    qint64 size = 0;
+    int Cards() const;
+    bool BeforeRestore() const { return time.isValid(); }
+};
+
+// The folder of the copies: "Copie" in the archive's folder, with a
+// trailing separator.
+QString FolderOf(const QString& archivePath);
+
+// The copies in the folder, newest first. Files of other names are not copies.
+QList<Copy> List(const QString& archivePath);
+
+// Of `copies`, the ones rotation removes on `today`: all but the 14 newest
+// and the oldest of each of the 12 months up to today's.
+QList<Copy> Expired(const QList<Copy>& copies, QDate today);
+
+struct Failure {
+    QString folder;
+    QString reason;
+};
+
+// The warning a window shows for a copy that could not be made.
+QString FailureText(const Failure& failure);
+
+// Called before every write of the archive (a save, an import, an erase),
+// with the archive open for the write: makes today's copy from it when there
+// is none yet and the archive holds something, then rotates. A copy that
+// cannot be made never stops the write: the failure is returned the first
+// time it happens on a day, and nothing the next times that day (the copy is
+// tried again at each write).
+std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath);
+
+enum class RestoreOutcome { Restored, Busy };
+
+// Replaces the archive with `copyPath`, keeping the archive as it was as a
+// copy first. Busy, with nothing changed, while another copy of the program
+// is writing. An archive or copy that cannot be used raises EArchivio.
+RestoreOutcome Restore(const QString& archivePath, const QString& copyPath);
+
+// The clock every date above comes from. Tests set a fixed one (which also
+// forgets the failures already reported); an empty function restores the
+// system clock.
+void SetClock(std::function<QDateTime()> clock);
+QDateTime Now();
+
+} // namespace SafetyCopies

@@ -1,0 +1,304 @@
+// Erasing a card, stepping over erased slots, and the doubles index.
+
+#include "archive/Archivio.h"
+#include "archive/Doubles.h"
+#include "archive/Scheda.h"
+#include "support/Record.h"
+#include "support/TestSupport.h"
+
+#include <QTest>
+
+#include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString Archive = QStringLiteral("Clienti.rbc");
+
+// Offsets of the record format, for records built by hand.
+constexpr int Cliente = 0, DataNasc = 51, Email = 675, CodFisc = 726, PartitaIva = 805,
+              Ricontatta = 1863, Note = 1612;
+
+TScheda fromBytes(const QByteArray& bytes) {
+    TScheda s;
+    std::memcpy(s.bytes.data(), bytes.constData(), SchedaSize);
+    return s;
+}
+
+QByteArray named(const QByteArray& name) { return HandRecord().slot(Field::Cliente, name).bytes; }
+
+// An archive from a pattern: a letter is a card of that name, "-" an erased
+// (all-zero) slot.
+QByteArray pattern(const char* cards) {
+    QByteArray file;
+    for (const char* c = cards; *c; ++c)
+        file += *c == '-' ? QByteArray(SchedaSize, '\0') : named(QByteArray(1, *c));
+    return file;
+}
+
+} // namespace
+
+class TestErase : public QObject {
+    Q_OBJECT
+private slots:
+    void aRecordWithoutANameIsAnErasedSlot_data() {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<bool>("erased");
+        QTest::newRow("all zero") << QByteArray(SchedaSize, '\0') << true;
+        QTest::newRow("blank name, other fields kept")
+            << HandRecord().slot(Field::Cliente, "  \t").slot(Field::Ricontatta, "S\xec").slot(Field::Note, "x").bytes
+            << true;
+        QTest::newRow("empty name over old bytes")
+            << QByteArray(named("Rossi")).replace(0, 1, QByteArray(1, '\0')) << true;
+        QTest::newRow("a name") << named("Rossi") << false;
+        QTest::newRow("a name of one byte above 32") << named("!") << false;
+        QTest::newRow("a name of a high byte") << named("\xe0") << false;
+    }
+    void aRecordWithoutANameIsAnErasedSlot() {
+        QFETCH(QByteArray, record);
+        QFETCH(bool, erased);
+        QCOMPARE(IsErased(fromBytes(record)), erased);
+    }
+
+    // Erase empties the whole record in place: no byte of the customer stays,
+    // the file keeps its length, and every other card its bytes and number.
+    void eraseEmptiesTheWholeRecordInPlace() {
+        ScratchFolder folder;
+        const QByteArray second = HandRecord()
+                                      .slot(Field::Cliente, "Bianchi Anna")
+                                      .slot(Field::CodFisc, "BNCNNA80A41H501X")
+                                      .slot(Field::Note, "cliente storica")
+                                      .bytes;
+        const QByteArray file = named("Rossi") + second + named("Verdi");
+        folder.write(Archive, file);
+
+        TArchivio a;
+        a.Open(ArchivePath());
+        TScheda erased;
+        a.Erase(2, erased);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(erased.bytes.data()), SchedaSize), second);
+        QCOMPARE(a.Position(), 2);
+        // Past the last card there is nothing to erase, and nothing is written.
+        QVERIFY_THROWS_EXCEPTION(EArchivio, a.Erase(4, erased));
+        QVERIFY_THROWS_EXCEPTION(EArchivio, a.Erase(0, erased));
+        a.Close();
+
+        const QByteArray after = folder.read(Archive);
+        QCOMPARE(after.size(), file.size());
+        QCOMPARE(after.mid(0, SchedaSize), file.mid(0, SchedaSize));
+        QCOMPARE(after.mid(SchedaSize, SchedaSize), QByteArray(SchedaSize, '\0'));
+        QCOMPARE(after.mid(2 * SchedaSize), file.mid(2 * SchedaSize));
+        QVERIFY(!after.contains("Bianchi") && !after.contains("BNCNNA") && !after.contains("storica"));
+    }
+
+    void findCardStepsOverErasedSlots_data() {
+        QTest::addColumn<QByteArray>("cards");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("found");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("first, nothing erased") << QByteArray("AB") << 0 << 1 << 1 << "A";
+        QTest::newRow("first behind erased slots") << QByteArray("--C-D") << 0 << 1 << 3 << "C";
+        QTest::newRow("next over a gap") << QByteArray("A--D") << 1 << 1 << 4 << "D";
+        QTest::newRow("nothing after") << QByteArray("AB--") << 2 << 1 << 0 << "";
+        QTest::newRow("last behind erased slots") << QByteArray("A-C--") << 4 << -1 << 3 << "C";
+        QTest::newRow("previous over a gap") << QByteArray("A--D") << 2 << -1 << 1 << "A";
+        QTest::newRow("nothing before") << QByteArray("--C") << 1 << -1 << 0 << "";
+        QTest::newRow("only erased slots") << QByteArray("---") << 0 << 1 << 0 << "";
+        QTest::newRow("backwards from past the end") << QByteArray("AB") << 9 << -1 << 2 << "B";
+        QTest::newRow("forwards from past the end") << QByteArray("AB") << 9 << 1 << 0 << "";
+        QTest::newRow("backwards from before the start") << QByteArray("AB") << -1 << -1 << 0 << "";
+    }
+    void findCardStepsOverErasedSlots() {
+        QFETCH(QByteArray, cards);
+        QFETCH(int, index);
+        QFETCH(int, step);
+        QFETCH(int, found);
+        QFETCH(QString, name);
+        ScratchFolder folder;
+        folder.write(Archive, pattern(cards.constData()));
+        TArchivio a;
+        a.Open(ArchivePath());
+        TScheda s;
+        QCOMPARE(a.FindCard(index, step, s), found);
+        if (found > 0) {
+            QCOMPARE(GetField(s, Campo::Cliente), name);
+            QCOMPARE(a.Position(), found);
+        }
+    }
+
+    // Long runs of erased slots that the file system keeps as holes (a file
+    // grown without writing) are stepped over both ways, and give the same
+    // cards as reading them would.
+    void findCardStepsOverHoles() {
+        ScratchFolder folder;
+        constexpr qint64 Cards = 200000, Middle = 123457;
+        {
+            QFile f(folder.file(Archive));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(named("A"));
+            QVERIFY(f.resize(Cards * SchedaSize));
+            QVERIFY(f.seek((Middle - 1) * SchedaSize));
+            f.write(named("M"));
+        }
+        TArchivio a;
+        a.Open(ArchivePath());
+        TScheda s;
+        QCOMPARE(a.FindCard(1, +1, s), int(Middle));
+        QCOMPARE(GetField(s, Campo::Cliente), QStringLiteral("M"));
+        QCOMPARE(a.FindCard(int(Middle), +1, s), 0);
+        QCOMPARE(a.FindCard(int(Cards) - 1, -1, s), int(Middle));
+        QCOMPARE(a.FindCard(int(Middle) - 2, -1, s), 1);
+        QCOMPARE(GetField(s, Campo::Cliente), QStringLiteral("A"));
+    }
+
+    // Another copy of the program reading while this one erases sees every
+    // card either whole or erased, never half of each.
+    void aCardBeingErasedReadsWholeOrErased() {
+        ScratchFolder folder;
+        QByteArray file;
+        for (int i = 0; i < 400; ++i)
+            file += HandRecord()
+                        .slot(Field::Cliente, "Cliente " + QByteArray::number(i))
+                        .slot(Field::Note, QByteArray(250, 'n'))
+                        .bytes;
+        folder.write(Archive, file);
+        const pid_t eraser = ::fork();
+        QVERIFY(eraser >= 0);
+        if (eraser == 0) {
+            int status = 0;
+            try {
+                TArchivio a;
+                a.Open(ArchivePath());
+                TScheda gone;
+                for (int n = 400; n >= 1; --n)
+                    a.Erase(n, gone);
+            } catch (const EArchivio&) {
+                status = 1;
+            }
+            ::_exit(status);
+        }
+        int torn = 0, status = 0, scans = 0;
+        while (::waitpid(eraser, &status, WNOHANG) == 0) {
+            TArchivio a;
+            a.Open(ArchivePath());
+            TScheda s;
+            int n = 0;
+            while (!a.AtEnd()) {
+                a.Read(s);
+                const QByteArray bytes(reinterpret_cast<const char*>(s.bytes.data()), SchedaSize);
+                if (bytes != file.mid(n * SchedaSize, SchedaSize) &&
+                    bytes != QByteArray(SchedaSize, '\0'))
+                    ++torn;
+                ++n;
+            }
+            ++scans;
+        }
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        QVERIFY(scans > 0);
+        QCOMPARE(torn, 0);
+        QCOMPARE(folder.read(Archive), QByteArray(file.size(), '\0'));
+    }
+
+    void doubleKeysFoldAsPeopleWrite_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        const int cf = int(Doubles::Kind::CodFisc), mail = int(Doubles::Kind::Email),
+                  name = int(Doubles::Kind::Nome);
+        QTest::newRow("tax code, case and blanks")
+            << cf << "RSSMRA80A01H501U" << " rssmra 80a01 h501u " << true;
+        QTest::newRow("tax code, one letter off") << cf << "RSSMRA80A01H501U" << "RSSMRA80A01H501V"
+                                                  << false;
+        QTest::newRow("e-mail, case and blanks") << mail << "Mario.Rossi@Example.it"
+                                                 << " mario.rossi@example.it" << true;
+        QTest::newRow("name, blanks and case") << name << "Rossi  Mario" << " ROSSI mario " << true;
+        QTest::newRow("name, accented capitals")
+            << name << QStringLiteral("Nicol\u00f2 Citt\u00e0") << QStringLiteral("NICOL\u00d2 CITT\u00c0")
+            << true;
+        QTest::newRow("name, another word order") << name << "Rossi Mario" << "Mario Rossi" << false;
+    }
+    void doubleKeysFoldAsPeopleWrite() {
+        QFETCH(int, kind);
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        auto key = [kind](const QString& text) {
+            switch (Doubles::Kind(kind)) {
+            case Doubles::Kind::Email:
+                return Doubles::EmailKey(text);
+            case Doubles::Kind::Nome:
+                return Doubles::NameKey(text);
+            default:
+                return Doubles::CodeKey(text);
+            }
+        };
+        QVERIFY(!key(a).isEmpty());
+        QCOMPARE(key(a) == key(b), same);
+    }
+
+    void birthDatesCompareAsDates_data() {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("same");
+        QTest::newRow("leading zeros") << "01/02/1980" << "1/2/1980" << true;
+        QTest::newRow("dots and dashes") << "1.2.1980" << "01-02-1980" << true;
+        QTest::newRow("year first") << "1980-02-01" << "01/02/1980" << true;
+        QTest::newRow("day and month swapped") << "01/02/1980" << "02/01/1980" << false;
+        QTest::newRow("free text as typed") << "circa 1950" << "CIRCA  1950" << true;
+    }
+    void birthDatesCompareAsDates() {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, same);
+        QCOMPARE(Doubles::NameBirthKey(u"Rossi", a) == Doubles::NameBirthKey(u"rossi", b), same);
+    }
+
+    // The index of an archive: erased slots and empty fields make no double;
+    // groups hold their cards in archive order.
+    void indexGroupsTheCardsThatShareAKey() {
+        ScratchFolder folder;
+        QByteArray file;
+        file += HandRecord().slot(Field::Cliente, "Rossi Mario").slot(Field::CodFisc, "RSSMRA80A01H501U").bytes;
+        file += HandRecord().slot(Field::Cliente, "Bianchi").slot(Field::Email, "b@x.it").bytes;
+        file += QByteArray(SchedaSize, '\0');
+        file += HandRecord().slot(Field::Cliente, "ROSSI  MARIO").slot(Field::CodFisc, "rssmra80a01h501u").bytes;
+        file += HandRecord().slot(Field::Cliente, "Verdi").slot(Field::Email, "B@X.IT").slot(Field::DataNasc, "1/1/1970").bytes;
+        file += HandRecord().slot(Field::Cliente, "Neri").bytes;
+        file += HandRecord().slot(Field::Cliente, "Gialli").slot(Field::PartitaIva, "").bytes;
+        folder.write(Archive, file);
+
+        Doubles::Index index{Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
+                             Doubles::Kind::Email, Doubles::Kind::Nome};
+        TArchivio a;
+        a.Open(ArchivePath());
+        index.Scan(a);
+        const auto groups = index.Groups();
+        QCOMPARE(int(groups.size()), 3);
+        auto numbers = [](const Doubles::Index::Group& g) {
+            QList<int> n;
+            for (const Doubles::Card& c : g.cards)
+                n << c.number;
+            return n;
+        };
+        QCOMPARE(groups[0].kind, Doubles::Kind::CodFisc);
+        QCOMPARE(numbers(groups[0]), (QList<int>{1, 4}));
+        QCOMPARE(groups[1].kind, Doubles::Kind::Email);
+        QCOMPARE(numbers(groups[1]), (QList<int>{2, 5}));
+        QCOMPARE(groups[2].kind, Doubles::Kind::Nome);
+        QCOMPARE(groups[2].key, QStringLiteral("ROSSI MARIO"));
+        QCOMPARE(numbers(groups[2]), (QList<int>{1, 4}));
+
+        const auto found = index.Find(Doubles::Kind::CodFisc, Doubles::CodeKey(u"RSSMRA80A01H501U"));
+        QVERIFY(found);
+        QCOMPARE(found->number, 1);
+        QCOMPARE(found->name, QStringLiteral("Rossi Mario"));
+        QVERIFY(!index.Find(Doubles::Kind::PartitaIva, QString()));
+        QVERIFY(!index.Find(Doubles::Kind::NomeNascita, Doubles::NameBirthKey(u"Verdi", u"1/1/1970")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestErase)
+#include "test_erase.moc"

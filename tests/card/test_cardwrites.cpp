@@ -1,0 +1,278 @@
+// The card window's writes beyond Save itself: erasing a card and undoing it,
+// navigation over erased slots, the question about doubles before a new card
+// is saved, and the day's safety copy before the first write.
+
+#include "archive/Archivio.h"
+#include "archive/SafetyCopies.h"
+#include "card/TfrmClienti.h"
+#include "platform/Messages.h"
+#include "support/Record.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+const QString Archive = QStringLiteral("Clienti.rbc");
+const QString SavedNew = QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.");
+const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
+const QString Erased = QStringLiteral("Scheda eliminata. Salvare per annullare l'eliminazione.");
+
+QByteArray card(const QByteArray& name, const QByteArray& codFisc = {},
+                const QByteArray& partitaIva = {}) {
+    return HandRecord()
+        .slot(Field::Cliente, name)
+        .slot(Field::CodFisc, codFisc)
+        .slot(Field::PartitaIva, partitaIva)
+        .flag(false);
+}
+
+QByteArray record(const QByteArray& file, int n) { return file.mid((n - 1) * 3372, 3372); }
+
+} // namespace
+
+class TestCardWrites : public QObject {
+    Q_OBJECT
+
+    TfrmClienti* w = nullptr;
+
+    QLineEdit* edit(const char* name) { return InputEdit(w, QLatin1String(name)); }
+    QString pos() { return w->findChild<QLabel*>(QStringLiteral("lblPosizione"))->text(); }
+    QString status() { return w->findChild<QLabel*>(QStringLiteral("panInfo"))->text(); }
+    void click(const char* name) {
+        QTest::mouseClick(w->findChild<QToolButton*>(QLatin1String(name)), Qt::LeftButton);
+    }
+    void show(const ScratchFolder& folder, int n) {
+        TScheda s;
+        std::memcpy(s.bytes.data(), record(folder.read(Archive), n).constData(), 3372);
+        w->ShowScheda(s, n);
+    }
+
+private slots:
+    void init() {
+        w = new TfrmClienti;
+        w->show();
+    }
+    void cleanup() {
+        delete w;
+        w = nullptr;
+    }
+
+    // Sì empties the record in the file; the window keeps the data as a new
+    // card, and Save puts them back as a new last card.
+    void eraseThenUndoBySave() {
+        ScratchFolder folder;
+        QByteArray second = card("Bianchi Anna", "BNCNNA80A41H501X");
+        HandRecord extra;
+        extra.bytes = second;
+        second = extra.slot(Field::TelCel, "333 1234567").slot(Field::File01, "/home/a/contratto.pdf").bytes;
+        const QByteArray file = card("Rossi") + second + card("Verdi");
+        folder.write(Archive, file);
+        show(folder, 2);
+        edit("txtCliente")->setText(QStringLiteral("Bianchi Anna (mostrata)"));
+
+        // The edit is let go; the question names the card the archive holds.
+        Messages::MessageHook hook;
+        hook.replies << Messages::Answer::No;
+        hook.answers << true;
+        w->EliminaScheda();
+        QCOMPARE(hook.texts(),
+                 (QStringList{QStringLiteral("La scheda corrente contiene modifiche non salvate. "
+                                             "Salvarle prima di continuare?"),
+                              QStringLiteral("Eliminare definitivamente la scheda di Bianchi Anna? "
+                                             "I dati del Cliente saranno cancellati "
+                                             "dall'archivio.")}));
+        QCOMPARE(hook.lastKind(), Messages::Kind::Confirmation);
+        QByteArray after = folder.read(Archive);
+        QCOMPARE(after.size(), file.size());
+        QCOMPARE(record(after, 2), QByteArray(3372, '\0'));
+        QCOMPARE(record(after, 1), record(file, 1));
+        QCOMPARE(record(after, 3), record(file, 3));
+
+        // The window: the erased card as it was in the archive, as a new card.
+        QCOMPARE(pos(), QString());
+        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Bianchi Anna"));
+        QCOMPARE(edit("txtTelCel")->text(), QStringLiteral("333 1234567"));
+        QCOMPARE(w->AttachmentLabel(Campo::File01), QStringLiteral("/home/a/contratto.pdf"));
+        QCOMPARE(status(), Erased);
+        // The card on screen is in no archive: leaving it asks first.
+        QVERIFY(w->Edited());
+        hook.clear();
+        hook.replies << Messages::Answer::Cancel;
+        click("cmdNuovo");
+        QCOMPARE(hook.shown.size(), 1);
+        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Bianchi Anna"));
+
+        // Save undoes the erase: the same card, now the last one. No
+        // question of doubles, for its tax code left the archive with it.
+        hook.clear();
+        click("cmdSalva");
+        QCOMPARE(hook.texts(), QStringList{SavedNew});
+        QCOMPARE(pos(), QStringLiteral("4"));
+        after = folder.read(Archive);
+        TScheda back, before;
+        std::memcpy(back.bytes.data(), record(after, 4).constData(), 3372);
+        std::memcpy(before.bytes.data(), second.constData(), 3372);
+        for (int i = 0; i < CampiCount; ++i)
+            QCOMPARE(GetField(back, Campo(i)), GetField(before, Campo(i)));
+    }
+
+    void eraseAskedNoOrOnANewCardChangesNothing() {
+        ScratchFolder folder;
+        const QByteArray file = card("Rossi") + card("Verdi");
+        folder.write(Archive, file);
+        Messages::MessageHook hook;
+
+        edit("txtCliente")->setText(QStringLiteral("Nuovo"));
+        w->EliminaScheda();
+        QCOMPARE(hook.texts(),
+                 QStringList{QStringLiteral("Attenzione: l'eliminazione di una scheda pu\u00f2 "
+                                            "avvenire soltanto dopo che questa \u00e8 stata "
+                                            "inserita in archivio.")});
+        QCOMPARE(hook.lastKind(), Messages::Kind::Warning);
+
+        // Edits are asked about first; Annulla stops there.
+        show(folder, 2);
+        edit("txtNote")->setText(QStringLiteral("modificata"));
+        hook.clear();
+        hook.replies << Messages::Answer::Cancel;
+        w->EliminaScheda();
+        QCOMPARE(hook.shown.size(), 1);
+        QCOMPARE(edit("txtNote")->text(), QStringLiteral("modificata"));
+
+        show(folder, 2);
+        hook.clear();
+        hook.answers << false;
+        w->EliminaScheda();
+        QCOMPARE(hook.shown.size(), 1);
+        QCOMPARE(folder.read(Archive), file);
+        QCOMPARE(pos(), QStringLiteral("2"));
+        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Verdi"));
+        QVERIFY(status() != Erased);
+        QVERIFY(!folder.exists(QStringLiteral("Copie")));
+    }
+
+    // First, Previous, Next and Last step over erased slots; an archive of
+    // erased slots only says it holds no card.
+    void navigationStepsOverErasedSlots() {
+        ScratchFolder folder;
+        const QByteArray gone(3372, '\0');
+        folder.write(Archive, gone + card("B") + gone + gone + card("E") + gone);
+        Messages::MessageHook hook;
+        struct Step {
+            const char* button;
+            const char* expected;
+        };
+        const Step steps[] = {{"cmdPrimo", "2"},    {"cmdAvanti", "5"},   {"cmdAvanti", "5"},
+                              {"cmdIndietro", "2"}, {"cmdIndietro", "2"}, {"cmdUltimo", "5"},
+                              {"cmdNuovo", ""},     {"cmdIndietro", "2"}, {"cmdNuovo", ""},
+                              {"cmdAvanti", "2"}};
+        for (const Step& s : steps) {
+            click(s.button);
+            QCOMPARE(pos(), QLatin1String(s.expected));
+        }
+        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("B"));
+        QCOMPARE(hook.texts(), QStringList());
+
+        folder.write(Archive, gone + gone);
+        for (const char* button : {"cmdPrimo", "cmdUltimo", "cmdAvanti", "cmdIndietro"}) {
+            click("cmdNuovo");
+            hook.clear();
+            click(button);
+            QCOMPARE(hook.texts(), QStringList{EmptyArchive});
+            QCOMPARE(pos(), QString());
+        }
+    }
+
+    void saveOfANewCardAsksAboutDoubles_data() {
+        QTest::addColumn<QString>("codFisc");
+        QTest::addColumn<QString>("partitaIva");
+        QTest::addColumn<QStringList>("questions");
+        const QString byCode = QStringLiteral(
+            "Esiste gi\u00e0 la scheda n. 2 (Rossi Mario) con lo stesso codice fiscale. "
+            "Salvare comunque questa scheda?");
+        const QString byVat = QStringLiteral(
+            "Esiste gi\u00e0 la scheda n. 3 (Edilizia Srl) con la stessa partita IVA. "
+            "Salvare comunque questa scheda?");
+        QTest::newRow("same tax code, typed in small letters")
+            << "rssmra80a01h501u" << "" << QStringList{byCode};
+        QTest::newRow("same VAT number") << "" << "01234567890" << QStringList{byVat};
+        QTest::newRow("both") << "RSSMRA80A01H501U" << "01234567890" << QStringList{byCode, byVat};
+        QTest::newRow("neither") << "VRDLGU70A01F205X" << "09876543210" << QStringList{};
+        QTest::newRow("empty fields make no double") << "" << "" << QStringList{};
+    }
+    void saveOfANewCardAsksAboutDoubles() {
+        QFETCH(QString, codFisc);
+        QFETCH(QString, partitaIva);
+        QFETCH(QStringList, questions);
+        ScratchFolder folder;
+        // Card 1 is erased: its tax code once matched, and no longer counts.
+        QByteArray erased(3372, '\0');
+        const QByteArray file = erased + card("Rossi Mario", "RSSMRA80A01H501U") +
+                                card("Edilizia Srl", "", "01234567890") +
+                                card("Rossi Mario bis", "RSSMRA80A01H501U");
+        folder.write(Archive, file);
+
+        for (const bool yes : {false, true}) {
+            Messages::MessageHook hook;
+            hook.replies << Messages::Answer::No; // the card left unsaved the round before
+            click("cmdNuovo");
+            hook.clear();
+            edit("txtCliente")->setText(QStringLiteral("Nuovo Cliente"));
+            edit("txtCodFisc")->setText(codFisc);
+            edit("txtPartitaIva")->setText(partitaIva);
+            hook.answers = QList<bool>(questions.size(), true);
+            if (!questions.isEmpty())
+                hook.answers.last() = yes;
+            click("cmdSalva");
+            QStringList shown = hook.texts();
+            const bool saved = yes || questions.isEmpty();
+            if (saved)
+                QCOMPARE(shown.takeLast(), SavedNew);
+            QCOMPARE(shown, questions);
+            QCOMPARE(pos(), saved ? QStringLiteral("5") : QString());
+            QCOMPARE(folder.read(Archive).size(), file.size() + (saved ? 3372 : 0));
+            if (saved)
+                folder.write(Archive, file);
+        }
+
+        // A stored card is saved without a question, whatever it shares.
+        show(folder, 4);
+        Messages::MessageHook hook;
+        click("cmdSalva");
+        QCOMPARE(hook.shown.size(), 1);
+        QCOMPARE(hook.lastKind(), Messages::Kind::Information);
+    }
+
+    // The first write of the day, Save or erase, copies the archive first.
+    void theFirstWriteOfTheDayMakesTheSafetyCopy() {
+        for (const bool erase : {false, true}) {
+            ScratchFolder folder;
+            const QDateTime at(QDate(2026, 5, 4), QTime(9, 0));
+            SafetyCopies::SetClock([at] { return at; });
+            const QByteArray file = card("Rossi") + card("Verdi");
+            folder.write(Archive, file);
+            Messages::MessageHook hook;
+            show(folder, 2);
+            if (erase) {
+                w->EliminaScheda();
+            } else {
+                edit("txtCliente")->setText(QStringLiteral("Verdi Anna"));
+                click("cmdSalva");
+            }
+            SafetyCopies::SetClock({});
+            QCOMPARE(hook.shown.size(), 1);
+            QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-05-04.rbc")), file);
+            QVERIFY(folder.read(Archive) != file);
+        }
+    }
+};
+
+QTEST_MAIN(TestCardWrites)
+#include "test_cardwrites.moc"
