@@ -937,7 +937,7 @@ void TfrmClienti::EliminaScheda() {
         ShowScheda(erased, n);
     lblPosizione_->clear();
     markUnsaved();
-    setStatus(QStringLiteral("Scheda eliminata. Salvare per annullare l'eliminazione."));
+    panInfo_->setText(QStringLiteral("Scheda eliminata. Salvare per annullare l'eliminazione."));
 }
 
 void TfrmClienti::cmdDuplicaClick() {
