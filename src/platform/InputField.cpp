@@ -33,8 +33,6 @@ InputField::InputField(QWidget* widget, QLineEdit* edit, const Rules& rules)
     }
 }
 
-InputField::~InputField() { delete highlight_; }
-
 InputField* InputField::Of(const QWidget* widget) {
     return widget ? widget->findChild<InputField*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }

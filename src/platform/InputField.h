@@ -53,9 +53,6 @@ public:
 
     InputField(QLineEdit* edit, const Rules& rules);
     InputField(QComboBox* combo, const Rules& rules);
-    // The highlight goes with its field's rules, also for a field without a
-    // parent, whose highlight would otherwise be a window of its own, left over.
-    ~InputField() override;
 
     // The InputField that gives `widget` its behaviour, or null.
     static InputField* Of(const QWidget* widget);
