@@ -153,6 +153,9 @@ long long BufferedWrite(const QString& path, long long bytes) {
     static const std::vector<char> block(65536, 'x');
     for (long long left = bytes; left > 0; left -= (long long)block.size())
         std::fwrite(block.data(), 1, std::size_t(std::min<long long>(left, block.size())), f);
+    // On the disk before it is closed, as every output of the program is.
+    if (std::fflush(f) != 0 || ::fdatasync(::fileno(f)) != 0)
+        qFatal("cannot flush %s", qPrintable(path));
     if (std::fclose(f) != 0)
         qFatal("cannot write %s", qPrintable(path));
     return QFileInfo(path).size();

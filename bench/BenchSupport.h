@@ -70,8 +70,9 @@ Text SlotText(const unsigned char* record, int offset, int width);
 // True when `lowered` occurs in `text` with A-Z taken as a-z.
 bool ContainsFolded(Text text, const QByteArray& lowered);
 
-// Writes `bytes` bytes to `path` through one buffered stream. Returns the
-// bytes the file holds afterwards.
+// Writes `bytes` bytes to `path` through one buffered stream, flushed to the
+// disk before it is closed (as the program's outputs are). Returns the bytes
+// the file holds afterwards.
 long long BufferedWrite(const QString& path, long long bytes);
 
 // ---- Targets ---------------------------------------------------------------

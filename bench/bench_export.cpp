@@ -2,9 +2,10 @@
 // larger ones): the grid's load (what the window's show event does: open the
 // archive, fill the grid, close) against reading the archive, the memory the
 // grid's rows take, and the export from the window against one buffered
-// write of the same number of bytes. Each baseline runs beside its figure,
-// round by round, in the same process. The time to make and show the window
-// with its grid is given too; beyond the load it is the same at any size.
+// write of the same number of bytes, flushed to the disk as the export is.
+// Each baseline runs beside its figure, round by round, in the same process.
+// The time to make and show the window with its grid is given too; beyond
+// the load it is the same at any size.
 
 #include "BenchSupport.h"
 #include "VariedCards.h"
@@ -112,7 +113,7 @@ int runOne(int cards, const QString& folder) {
                 "%.1f MB (%.0f bytes a card; %.1f MB before it)\n",
                 mb(qint64(gridBytes)), perCard, double(peakGrowth) / 1024,
                 double(peakGrowth) * 1024 / cards, double(before) / 1024);
-    std::printf("  export      %8.1f ms  write %.1f MB buffered  %8.1f ms  %5.2f x\n", e,
+    std::printf("  export      %8.1f ms  write %.1f MB buffered, flushed  %8.1f ms  %5.2f x\n", e,
                 mb(fileBytes), be, e / be);
     Bench::Targets targets;
     targets.Check(QStringLiteral("grid load at %1 cards").arg(cards), l, 2 * bl,

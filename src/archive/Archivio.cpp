@@ -1,5 +1,6 @@
 #include "archive/Archivio.h"
 
+#include "archive/MappedWindow.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SaveFile.h"
 
@@ -17,9 +18,7 @@
 namespace {
 constexpr int ReadAheadRecords = 64;
 
-[[noreturn]] void fail(const char* what, int error = errno) {
-    throw EArchivio(what, error);
-}
+[[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
 
 // Reads up to `size` bytes at `at`, fewer only where the file ends; -1 when
 // the read fails (errno says why).
@@ -69,9 +68,7 @@ const QString AccessFailureText =
     QStringLiteral("Accertarsi di possedere i privilegi di scrittura nella cartella di "
                    "installazione del programma.");
 
-TArchivio::~TArchivio() {
-    Close();
-}
+TArchivio::~TArchivio() { Close(); }
 
 // False when the file does not exist; fails when it cannot be opened or is
 // not a regular file.
@@ -82,7 +79,7 @@ bool TArchivio::openExisting(const QByteArray& name, int flags) {
             return false;
         fail("open");
     }
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = errno ? errno : EINVAL;
         ::close(fd);
@@ -136,7 +133,7 @@ void TArchivio::requireOpen() const {
 
 long long TArchivio::fileSize() const {
     requireOpen();
-    struct stat st {};
+    struct stat st{};
     if (::fstat(fd_, &st) != 0)
         fail("stat");
     return static_cast<long long>(st.st_size);
@@ -188,6 +185,65 @@ void TArchivio::Read(TScheda& scheda) {
     std::memcpy(scheda.bytes.data(),
                 buffer_.data() + std::size_t(index - bufferFirst_) * SchedaSize, SchedaSize);
     ++position_;
+}
+
+void TArchivio::Scan(const std::function<void(const TScheda&, int)>& visit) {
+    requireOpen();
+    bufferRecords_ = 0;
+    for (;;) {
+        std::optional<ArchiveLock> lock;
+        if (passes_ == 0)
+            lock.emplace(lock_, false);
+        const long long records = fileSize() / SchedaSize;
+        if (records > INT_MAX)
+            fail("too many records", EOVERFLOW);
+        // Sized afresh for each window: a card added meanwhile is scanned too.
+        if (position_ >= records)
+            return;
+        const long long end = std::min(records, position_ + ScanWindowRecords);
+        if (!scanWindow(position_, end, visit))
+            return;
+    }
+}
+
+// One window of a scan, under its lock. False when the file was cut short
+// under it; the position is then the records read whole.
+bool TArchivio::scanWindow(long long first, long long end,
+                           const std::function<void(const TScheda&, int)>& visit) {
+    MappedWindow window(fd_, off_t(first) * SchedaSize, std::size_t(end - first) * SchedaSize);
+    if (window.Ok()) {
+        for (long long i = first; i < end; ++i) {
+            visit(*reinterpret_cast<const TScheda*>(window.At(off_t(i) * SchedaSize)), int(i + 1));
+            if (window.Faulted())
+                break;
+            position_ = int(i + 1);
+        }
+    } else {
+        // No mapping here: the read-ahead buffer, a piece at a time.
+        buffer_.resize(std::size_t(ReadAheadRecords) * SchedaSize);
+        for (long long at = first; at < end;) {
+            const long long got =
+                ReadRecords(at, std::min<long long>(ReadAheadRecords, end - at), buffer_.data());
+            if (got < 0)
+                fail("read");
+            for (long long i = 0; i < got; ++i) {
+                visit(*reinterpret_cast<const TScheda*>(buffer_.data() + i * SchedaSize),
+                      int(at + i + 1));
+                position_ = int(at + i + 1);
+            }
+            if (got == 0)
+                break;
+            at += got;
+        }
+    }
+    // A file cut short inside a page reads as zeros there, without a fault:
+    // its size afterwards tells which records were still in it.
+    const long long now = fileSize() / SchedaSize;
+    if (now < end || position_ < end) {
+        position_ = int(std::min<long long>(position_, now));
+        return false;
+    }
+    return true;
 }
 
 long long TArchivio::ReadRecords(long long first, long long count,

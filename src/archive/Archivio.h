@@ -128,6 +128,21 @@ public:
         std::unique_ptr<Held> held_;
     };
 
+    // Hands every whole record from the current index on to `visit`, in file
+    // order, with its 1-based number, where its bytes lie: the file mapped a
+    // window at a time (read into memory where the file system maps
+    // nothing), each window under a shared lock of its own, so that no record
+    // is copied and none comes out half written. A record another copy adds
+    // meanwhile is handed too. Afterwards Position() is the number of records
+    // read whole: when the file was cut short under the scan, the records
+    // past its new end may have been handed as zeros, and the caller drops
+    // what it took from them (those numbered above Position()).
+    void Scan(const std::function<void(const TScheda&, int)>& visit);
+    // A scan maps this many records at a time (about 64 MiB): few enough
+    // windows that unmapping them costs nothing to speak of, small enough
+    // that a writer in another copy waits only for the one being read.
+    static constexpr long long ScanWindowRecords = (64 << 20) / SchedaSize;
+
     // Copies up to `count` whole records from index `first` on into `out`
     // (room for count x 3372 bytes), without moving the current index.
     // Returns how many whole records the file held there, or -1 when the read
@@ -139,6 +154,8 @@ private:
     void readAt(long long index, TScheda& scheda);
     bool holeAt(long long offset, long long length) const;
     bool openExisting(const QByteArray& name, int flags);
+    bool scanWindow(long long first, long long end,
+                    const std::function<void(const TScheda&, int)>& visit);
     void adopt(int fd, const QByteArray& name);
     void requireOpen() const;
     void writeAt(long long index, const TScheda& scheda);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 enum class Campo : int {
     Cliente, DataNasc, ComuneNasc, ProvNasc, Sesso, Recapito, IndirizzoRes, ProvRes,
@@ -59,6 +60,10 @@ struct TScheda {
     std::array<unsigned char, SchedaSize> bytes{};
 };
 static_assert(sizeof(TScheda) == 3372, "a card is exactly 3372 bytes");
+// A card may also be read where its bytes already lie (a mapped archive, a
+// read buffer), at any address.
+static_assert(alignof(TScheda) == 1 && std::is_trivially_copyable_v<TScheda> &&
+              std::is_standard_layout_v<TScheda>);
 
 // Stores text into a slot: trimmed (codes <= 32 at both ends), at most 255
 // characters, in Windows-1252 with "?" for what it cannot hold, cut to the

@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -379,8 +380,10 @@ TfrmClienti::TfrmClienti(QWidget* parent) : QMainWindow(parent) {
                                                              : QIcon();
         connect(commands_->Add(c.row, icon), &QAction::triggered, this, c.run);
     }
-    // The area under the menu bar has the window's designed size.
+    // The area under the menu bar has the window's designed size; restored
+    // from maximised, the window stands in the middle of the screen.
     resize(1016, 713 + menuBar()->sizeHint().height());
+    Window::CentreOnScreen(this);
 
     buildLayout();
     buildCommands();
@@ -517,13 +520,7 @@ void TfrmClienti::buildLayout() {
 
         const int maxLength = Def(Campo(i)).width;
         if (field.province) {
-            in.combo = new QComboBox(section);
-            in.combo->setEditable(true);
-            in.combo->setInsertPolicy(QComboBox::NoInsert);
-            in.combo->setCompleter(nullptr); // two letters are typed as they are
-            in.combo->addItems(ProvinceCodes());
-            in.combo->setCurrentIndex(-1);
-            in.combo->setMaxVisibleItems(16);
+            in.combo = new ProvinceCombo(section);
             in.edit = in.combo->lineEdit();
             in.widget = in.combo;
         } else {
@@ -745,6 +742,17 @@ void TfrmClienti::showEvent(QShowEvent* event) {
 void TfrmClienti::FormShow() {
     ClearScheda();
     inputs_[0].widget->setFocus();
+}
+
+void TfrmClienti::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const bool wasMaximised =
+        static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized;
+    if (wasMaximised && windowState() == Qt::WindowNoState)
+        // Once the window manager has put the window back at its size.
+        QTimer::singleShot(0, this, [this] { Window::CentreOnScreen(this); });
 }
 
 void TfrmClienti::closeEvent(QCloseEvent* event) {

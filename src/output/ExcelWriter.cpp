@@ -9,7 +9,9 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -85,6 +87,56 @@ QByteArrayView markupReference(char c) {
     }
 }
 
+// The first markup character ("&", "<" or ">") from `p` on, or `end`. Eight
+// bytes are looked at in one go: a cell seldom holds one, and the search over
+// every cell of a large archive shows in the export's time.
+const char* findMarkup(const char* p, const char* const end) {
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+    auto holds = [](std::uint64_t word, unsigned char byte) {
+        const std::uint64_t x = word ^ (Ones * byte); // a zero byte where `byte` was
+        return ((x - Ones) & ~x & Highs) != 0;
+    };
+    auto clean = [&holds](const char* at) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        return !holds(word, '&') && !holds(word, '<') && !holds(word, '>');
+    };
+    const char* const start = p;
+    while (end - p >= 8 && clean(p))
+        p += 8;
+    // The last few bytes as the word that ends with them, when there is one.
+    if (end - p < 8 && end - start >= 8 && clean(end - 8))
+        return end;
+    while (p < end && !IsMarkup[static_cast<unsigned char>(*p)])
+        ++p;
+    return p;
+}
+
+// A cell's text at `at`, "&", "<" and ">" as character references; returns
+// the end of what was written (at most 5 bytes for each byte of the text).
+char* escapeInto(char* at, QByteArrayView win1252) {
+    const char* p = win1252.data();
+    const char* const end = p + win1252.size();
+    while (p < end) {
+        const char* const run = p;
+        p = findMarkup(p, end);
+        std::memcpy(at, run, std::size_t(p - run));
+        at += p - run;
+        if (p == end)
+            break;
+        const QByteArrayView reference = markupReference(*p++);
+        std::memcpy(at, reference.data(), std::size_t(reference.size()));
+        at += reference.size();
+    }
+    return at;
+}
+
+inline char* copyInto(char* at, QByteArrayView piece) {
+    std::memcpy(at, piece.data(), std::size_t(piece.size()));
+    return at + piece.size();
+}
+
 // Where the page goes: a file, or any device. False when a write failed.
 using Sink = std::function<bool(QByteArrayView)>;
 
@@ -110,19 +162,16 @@ public:
     void put(QByteArrayView bytes) { put(bytes.data(), std::size_t(bytes.size())); }
     void put(char c) { put(&c, 1); }
 
-    // The text of a cell: "&", "<" and ">" as character references.
-    void putText(QByteArrayView win1252) {
-        const char* run = win1252.data();
-        const char* const end = run + win1252.size();
-        for (const char* p = run; p < end; ++p) {
-            if (IsMarkup[static_cast<unsigned char>(*p)]) {
-                put(run, std::size_t(p - run));
-                put(markupReference(*p));
-                run = p + 1;
-            }
-        }
-        put(run, std::size_t(end - run));
+    // Room for `n` more bytes (at most the capacity), written in place and
+    // then taken by Used.
+    char* Room(std::size_t n) {
+        if (used_ + n > Capacity) [[unlikely]]
+            flush();
+        return buffer_.get() + used_;
     }
+    void Used(std::size_t n) { used_ += n; }
+
+    static constexpr std::size_t Capacity = std::size_t(1) << 18;
 
     bool finish() {
         flush();
@@ -130,8 +179,6 @@ public:
     }
 
 private:
-    static constexpr std::size_t Capacity = std::size_t(1) << 18;
-
     void flush() {
         if (used_ > 0)
             ok_ = ok_ && sink_(QByteArrayView(buffer_.get(), qsizetype(used_)));
@@ -196,10 +243,29 @@ bool writePage(const Sink& sink, const ExpClientiModel& grid) {
     }
     page.put(RowClose);
 
+    // A row of cards' bytes goes straight into the buffer, with room made
+    // once for the longest it can be.
+    constexpr std::size_t LongestCell = std::size_t(DataCellOpen.size()) + 5 * 255 + 5;
+    constexpr std::size_t LongestRow = 9 + (ExpClienti::ColumnCount - 1) * LongestCell;
+    static_assert(LongestRow <= PageBuffer::Capacity);
     std::array<ExpClientiModel::Cell, ExpClienti::ColumnCount - 1> cells;
     const int rows = grid.rowCount();
     for (int r = 0; r < rows; ++r) {
         grid.RowCells(r, cells);
+        const bool edited = std::any_of(cells.begin(), cells.end(),
+                                        [](const ExpClientiModel::Cell& c) { return c.edited; });
+        if (!edited) {
+            char* const start = page.Room(LongestRow);
+            char* at = copyInto(start, RowOpen);
+            for (const ExpClientiModel::Cell& cell : cells) {
+                at = copyInto(at, DataCellOpen);
+                at = escapeInto(at, TrimmedBytes(cell.win1252));
+                at = copyInto(at, CellClose);
+            }
+            at = copyInto(at, RowClose);
+            page.Used(std::size_t(at - start));
+            continue;
+        }
         page.put(RowOpen);
         for (const ExpClientiModel::Cell& cell : cells) {
             page.put(DataCellOpen);
@@ -208,7 +274,9 @@ bool writePage(const Sink& sink, const ExpClientiModel& grid) {
                 AppendText(text, TextRules::Trim(*cell.edited));
                 page.put(text);
             } else {
-                page.putText(TrimmedBytes(cell.win1252));
+                const QByteArrayView text = TrimmedBytes(cell.win1252);
+                char* const start = page.Room(std::size_t(text.size()) * 5);
+                page.Used(std::size_t(escapeInto(start, text) - start));
             }
             page.put(CellClose);
         }

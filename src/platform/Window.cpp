@@ -84,7 +84,11 @@ void CentreOnScreen(QWidget* window) {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    // The frame, title bar included, is what stands centred; a window larger
+    // than the screen keeps its title bar on it.
+    const QSize frame = window->frameGeometry().size();
+    const QPoint at = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    window->move(qMax(at.x(), area.left()), qMax(at.y(), area.top()));
 }
 
 void CloseOnEscape(QWidget* window, std::function<void()> close) {

@@ -27,6 +27,8 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -83,18 +85,6 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const 
     label->setFont(font);
     Look::SetRole(label, role);
     return label;
-}
-
-// Reads every card of an open archive in file order, handing each one with its
-// 1-based number to `visit`; a card appended meanwhile by another copy of the
-// program is read too. Erased cards are never listed, nor loaded.
-template <typename Visit> void scan(TArchivio& archivio, Visit visit) {
-    TScheda scheda;
-    while (!archivio.AtEnd()) {
-        archivio.Read(scheda);
-        if (!IsErased(scheda))
-            visit(scheda, archivio.Position());
-    }
 }
 
 } // namespace
@@ -298,25 +288,35 @@ void ClientListWindow::lstRecordsDblClick() {
     if (selectedRow() >= 0 && !frmClienti_->AskBeforeReplacing())
         return;
     Window::WaitCursor wait;
+    // Every card whose line equals the chosen one is shown in turn, so the
+    // last of them in the archive is the one the card window keeps. They are
+    // shown once the scan is over, and only those read whole.
+    std::vector<std::pair<int, TScheda>> found;
+    TArchivio archivio;
     try {
-        TArchivio archivio;
         archivio.Open(ArchivePath());
         const int row = selectedRow();
         if (row >= 0) {
-            const QByteArray wanted = ListLine::Trimmed(model_->lines().line(row)).toByteArray();
-            QByteArray line;
-            // Every card whose line equals the chosen one is shown in turn, so
-            // the last of them in the archive is the one the card window keeps.
-            scan(archivio, [&](const TScheda& scheda, int position) {
-                ListLine::Build(scheda, lastColumn_, line);
-                if (ListLine::Trimmed(line) == wanted)
-                    frmClienti_->ShowScheda(scheda, position);
+            const QByteArrayView wanted = ListLine::Trimmed(model_->lines().line(row));
+            char line[ListLine::MaxSize];
+            // Erased cards are never listed, nor loaded.
+            archivio.Scan([&](const TScheda& scheda, int position) {
+                if (IsErased(scheda))
+                    return;
+                const int size = ListLine::BuildInto(scheda, lastColumn_, line);
+                if (ListLine::Trimmed(QByteArrayView(line, size)) == wanted)
+                    found.emplace_back(position, scheda);
             });
         }
-        archivio.Close();
     } catch (const EArchivio&) {
-        // The window closes all the same; the card window keeps what it shows.
+        // The window closes all the same; the card window keeps what it
+        // shows, with the cards found before the failure.
     }
+    const int whole = archivio.Position();
+    archivio.Close();
+    for (const auto& [position, scheda] : found)
+        if (position <= whole)
+            frmClienti_->ShowScheda(scheda, position);
     close();
 }
 

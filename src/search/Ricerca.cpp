@@ -58,21 +58,35 @@ void Elenco::Sort() {
     ListLine::Sort(lines_);
 }
 
+void Elenco::DropAfter(int position) {
+    bool dropped = false;
+    while (!lines_.empty() && lines_.back().position > position) {
+        lines_.pop_back();
+        dropped = true;
+    }
+    if (dropped) {
+        longest_ = 0;
+        for (const ListLine::Ref& line : lines_)
+            longest_ = std::max<qsizetype>(longest_, line.size);
+    }
+}
+
 bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
             Elenco& out) {
     bool ok = true;
     try {
-        TScheda scheda;
-        // A card appended meanwhile by another copy of the program is read
-        // too; an erased card is never listed.
-        while (!archivio.AtEnd()) {
-            archivio.Read(scheda);
+        // Each card tested where its bytes lie; a card appended meanwhile by
+        // another copy of the program is read too; an erased card is never
+        // listed.
+        archivio.Scan([&](const TScheda& scheda, int position) {
             if (!IsErased(scheda) && listed(scheda))
-                out.Add(scheda, last, archivio.Position());
-        }
+                out.Add(scheda, last, position);
+        });
     } catch (const EArchivio&) {
         ok = false;
     }
+    // A file cut short under the scan: the cards past its new end are gone.
+    out.DropAfter(archivio.Position());
     // Sorted once: inserting line by line into a sorted list costs far more
     // on a large archive.
     out.Sort();

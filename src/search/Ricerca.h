@@ -63,6 +63,8 @@ public:
     // Puts the lines in list order, those equal but for the case of their
     // letters in the order they were added.
     void Sort();
+    // Lets go of the lines added last whose card is numbered above `position`.
+    void DropAfter(int position);
 
 private:
     std::vector<std::unique_ptr<char[]>> pieces_;

@@ -39,8 +39,9 @@ QByteArray slotOf(const QByteArray& record, Field f) {
 // did on its standard output, one line per operation:
 //   append     "A tag n" for each card added, n its number;
 //   overwrite  "O tag n" for each of the seeded cards it changed;
-//   read       "R count" for each scan of the whole archive, and
-//              "BAD n what" for a card it read that was not one whole card.
+//   read       "R count" for each reading of the whole archive card by card,
+//              and "BAD n what" for a card it read that was not one whole card;
+//   scan       the same for each scan of the archive where its bytes lie.
 // A failure is "ERR what error" and ends the copy.
 
 int runWorker(char** argv) {
@@ -68,6 +69,12 @@ int runWorker(char** argv) {
                 a.Seek(target - 1);
                 a.Write(fromBytes(Tagged::Card(tag)));
                 out << "O " << tag << ' ' << target << '\n';
+            } else if (mode == "scan") {
+                a.Scan([&](const TScheda& s, int n) {
+                    if (Tagged::TagOf(toBytes(s)).isEmpty())
+                        out << "BAD " << n << ' ' << Tagged::Mismatch(toBytes(s)) << '\n';
+                });
+                out << "R " << a.Position() << '\n';
             } else {
                 TScheda s;
                 while (!a.AtEnd()) {
@@ -343,6 +350,136 @@ private slots:
     // Another copy changing a card while this one reads it: every read gives
     // one whole version of the card, never the start of one and the end of
     // the other.
+    // A scan hands each whole record where it lies, numbered, from the current
+    // index: stray bytes after the last card are no card, a record is whole
+    // on both sides of the end of a mapped window, and the file is scanned
+    // the same way where it cannot be mapped at all.
+    void scanHandsWholeRecords_data() {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("stray");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("refusals");
+        const int window = int(TArchivio::ScanWindowRecords);
+        QTest::newRow("stray bytes after the last card") << 7 << 1000 << 0 << QString();
+        QTest::newRow("from the current index") << 7 << 0 << 3 << QString();
+        QTest::newRow("across the end of a window") << window + 3 << 17 << window - 2 << QString();
+        QTest::newRow("not mapped") << 150 << 5 << 0 << QStringLiteral("no-mmap");
+    }
+    void scanHandsWholeRecords() {
+        QFETCH(int, cards);
+        QFETCH(int, stray);
+        QFETCH(int, from);
+        QFETCH(QString, refusals);
+        ScratchFolder folder;
+        // A long archive is mostly holes: only cards near the start, around
+        // each window's end and at the end carry tags; the others are zero.
+        const int window = int(TArchivio::ScanWindowRecords);
+        auto tagged = [&](int n) {
+            return n <= 80 || n > cards - 80 ||
+                   std::abs((n - 1) % window - window / 2) > window / 2 - 40;
+        };
+        {
+            QFile f(folder.file(QStringLiteral("Clienti.rbc")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QVERIFY(f.resize(qint64(cards) * Record::Size + stray));
+            for (int n = 1; n <= cards; ++n) {
+                if (!tagged(n))
+                    continue;
+                f.seek(Record::CardOffset(n));
+                f.write(Tagged::Card(QStringLiteral("c%1").arg(n)));
+            }
+        }
+        QStringList handed;
+        if (refusals.isEmpty()) {
+            TArchivio a;
+            a.Open(folder.file(QStringLiteral("Clienti.rbc")));
+            a.Seek(from);
+            int expected = from + 1;
+            a.Scan([&](const TScheda& s, int n) {
+                if (n != expected++)
+                    handed << QStringLiteral("out of order: %1").arg(n);
+                else if (tagged(n) && Tagged::TagOf(toBytes(s)) != QStringLiteral("c%1").arg(n))
+                    handed << QStringLiteral("%1: %2").arg(n).arg(Tagged::Mismatch(toBytes(s)));
+            });
+            QCOMPARE(handed, QStringList());
+            QCOMPARE(a.Position(), cards);
+            QVERIFY(a.AtEnd());
+        } else {
+            // A copy of this test on a file system that maps nothing.
+            QProcess p;
+            p.setProcessEnvironment(ShimEnvironment(refusals));
+            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--worker"), QStringLiteral("scan"), QStringLiteral("0"),
+                     folder.path(), QStringLiteral("1"), QStringLiteral("0")});
+            QVERIFY(p.waitForFinished(60000));
+            QCOMPARE(p.exitCode(), 0);
+            QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(),
+                     QStringLiteral("R %1").arg(cards));
+        }
+    }
+
+    // Another program cuts the file short, or adds to it, while a scan is
+    // going through it: the scan goes on without a fault, hands the cards
+    // still there whole and in order, and ends at the file's new end, which
+    // Position gives; a card added meanwhile is scanned too.
+    void scanOfAFileThatChanges_data() {
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<int>("at");      // the card being scanned when the file changes
+        QTest::addColumn<qint64>("size"); // the file's new size
+        QTest::addColumn<int>("whole");   // the cards the file holds then
+        const qint64 card = Record::Size;
+        QTest::newRow("cut to whole cards") << 100 << 5 << 20 * card << 20;
+        QTest::newRow("cut inside a card") << 100 << 5 << 20 * card + 100 << 20;
+        QTest::newRow("cut before the card being scanned") << 100 << 30 << 20 * card << 20;
+        QTest::newRow("cut to nothing") << 100 << 1 << qint64(0) << 0;
+        QTest::newRow("grown by seven cards") << 10 << 2 << 17 * card << 17;
+    }
+    void scanOfAFileThatChanges() {
+        QFETCH(int, cards);
+        QFETCH(int, at);
+        QFETCH(qint64, size);
+        QFETCH(int, whole);
+        ScratchFolder folder;
+        QStringList tags;
+        for (int n = 1; n <= std::max(cards, whole); ++n)
+            tags << QStringLiteral("c%1").arg(n);
+        const QByteArray all = Tagged::Archive(tags);
+        const QString path = folder.file(QStringLiteral("Clienti.rbc"));
+        folder.write(QStringLiteral("Clienti.rbc"), all.left(qsizetype(cards) * Record::Size));
+
+        TArchivio a;
+        a.Open(path);
+        QStringList bad;
+        QList<int> numbers;
+        a.Scan([&](const TScheda& s, int n) {
+            numbers << n;
+            if (n == at) {
+                // Another program, through a file of its own, without a lock.
+                QFile other(path);
+                QVERIFY(other.open(QIODevice::ReadWrite));
+                if (size < other.size())
+                    QVERIFY(other.resize(size));
+                else {
+                    other.seek(other.size());
+                    other.write(all.mid(other.size(), size - other.size()));
+                }
+            }
+            // Every byte of each card handed is read, as a search reads its
+            // fields. Cards past the new end may come as zeros; those within
+            // it are whole.
+            const QByteArray bytes = toBytes(s);
+            if (n <= whole && Tagged::TagOf(bytes) != tags[n - 1])
+                bad << QStringLiteral("%1: %2").arg(n).arg(Tagged::Mismatch(bytes));
+        });
+        QCOMPARE(bad, QStringList());
+        QCOMPARE(a.Position(), whole);
+        for (int i = 0; i < numbers.size(); ++i)
+            QCOMPARE(numbers[i], i + 1);
+        QVERIFY(numbers.size() >= std::min(whole, at));
+        QVERIFY(a.AtEnd());
+    }
+
     void aCardBeingOverwrittenReadsWhole() {
         ScratchFolder folder;
         const TScheda first = fromBytes(Tagged::Card(QStringLiteral("prima"))),
@@ -388,6 +525,7 @@ private slots:
         QTest::newRow("all locks") << QString();
         QTest::newRow("no flock") << QStringLiteral("no-flock");
         QTest::newRow("no locks at all") << QStringLiteral("no-flock,no-range-locks");
+        QTest::newRow("no mapping") << QStringLiteral("no-mmap");
     }
     void copiesShareTheArchiveOnEveryFileSystem() {
         QFETCH(QString, refusals);
@@ -404,14 +542,15 @@ private slots:
         for (int i = 0; i < Appenders; ++i)
             modes << QStringLiteral("append");
         modes << QStringLiteral("overwrite") << QStringLiteral("overwrite") << QStringLiteral("read")
-              << QStringLiteral("read");
+              << QStringLiteral("read") << QStringLiteral("scan") << QStringLiteral("scan");
         for (int i = 0; i < modes.size(); ++i) {
             auto* p = new QProcess(&owner);
             p->setProcessEnvironment(ShimEnvironment(refusals));
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(QCoreApplication::applicationFilePath(),
                      {QStringLiteral("--worker"), modes[i], QString::number(i), folder.path(),
-                      QString::number(modes[i] == u"read"_qs ? Rounds / 10 : Rounds),
+                      QString::number(modes[i] == u"read"_qs || modes[i] == u"scan"_qs ? Rounds / 10
+                                                                                       : Rounds),
                       QString::number(Seeded)});
             copies << p;
         }
@@ -452,7 +591,7 @@ private slots:
             }
         }
         QCOMPARE(int(appended.size()), Appenders * Rounds);
-        QCOMPARE(scans, 2 * (Rounds / 10));
+        QCOMPARE(scans, 4 * (Rounds / 10));
 
         // Read back by hand: every card where its copy said, whole.
         const QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -228,6 +229,20 @@ class TestExport : public QObject {
         QAbstractItemModel* m = grid(w)->model();
         return m->data(m->index(row, column)).toString();
     }
+    // The file written by exporting an archive of `archive`, after `look`
+    // has looked at the window showing it.
+    QByteArray exportOf(const QByteArray& archive,
+                        const std::function<void(TfrmExpClienti&)>& look = {}) {
+        ScratchFolder folder;
+        folder.write("Clienti.rbc", archive);
+        Messages::MessageHook hook;
+        TfrmExpClienti w;
+        w.show();
+        if (look)
+            look(w);
+        exportWith(w, {true, false}, hook);
+        return folder.read("Clienti.xls");
+    }
     // Exports with the given answers to the two questions.
     void exportWith(TfrmExpClienti& w, QList<bool> answers, Messages::MessageHook& hook) {
         hook.answers = answers;
@@ -388,30 +403,26 @@ private slots:
             expected << cells;
             rows += expectedRow(cells);
         }
-        ScratchFolder folder;
-        folder.write("Clienti.rbc", archive);
-        Messages::MessageHook hook;
-        TfrmExpClienti w;
-        w.show();
-        QCOMPARE(w.Grid().rowCount(), Cards);
-        for (int row = 0; row < Cards; ++row) {
-            QCOMPARE(w.Grid().Text(row, 0), QString::number(row + 1));
-            for (int c = 0; c < 25; ++c) {
-                const SheetColumn& column = SheetColumns[c];
-                // The grid shows a joined pair untrimmed: place, blank, province.
-                const QByteArray shown =
-                    column.after
-                        ? trim(Record::Stored(archive.mid(row * Record::Size, Record::Size),
-                                              column.field)) +
-                              ' ' +
-                              trim(Record::Stored(archive.mid(row * Record::Size, Record::Size),
-                                                  *column.after))
-                        : expected[row][c];
-                QCOMPARE(w.Grid().Text(row, c + 1), Record::FromWin1252(shown));
+        const QByteArray file = exportOf(archive, [&](TfrmExpClienti& w) {
+            QCOMPARE(w.Grid().rowCount(), Cards);
+            for (int row = 0; row < Cards; ++row) {
+                QCOMPARE(w.Grid().Text(row, 0), QString::number(row + 1));
+                for (int c = 0; c < 25; ++c) {
+                    const SheetColumn& column = SheetColumns[c];
+                    // The grid shows a joined pair untrimmed: place, blank, province.
+                    const QByteArray shown =
+                        column.after
+                            ? trim(Record::Stored(archive.mid(row * Record::Size, Record::Size),
+                                                  column.field)) +
+                                  ' ' +
+                                  trim(Record::Stored(archive.mid(row * Record::Size, Record::Size),
+                                                      *column.after))
+                            : expected[row][c];
+                    QCOMPARE(w.Grid().Text(row, c + 1), Record::FromWin1252(shown));
+                }
             }
-        }
-        exportWith(w, {true, false}, hook);
-        QCOMPARE(folder.read("Clienti.xls"), expectedHead() + rows + ExpectedTail);
+        });
+        QCOMPARE(file, expectedHead() + rows + ExpectedTail);
     }
 
     void birthPlace_data() {
@@ -444,8 +455,7 @@ private slots:
         exportWith(w, {true, false}, hook);
         QVERIFY(
             folder.read("Clienti.xls")
-                .contains(DataCell + "X</td>" + DataCell + "</td>" + DataCell +
-                          inFile + "</td>"));
+                .contains(DataCell + "X</td>" + DataCell + "</td>" + DataCell + inFile + "</td>"));
     }
 
     // An erased card takes no row of the grid nor of the file; every row keeps
@@ -516,6 +526,38 @@ private slots:
             QCOMPARE(hook.last(), AccessFailureText);
             QCOMPARE(folder.read("Clienti.xls"), QByteArray("earlier export"));
         }
+    }
+
+    // A markup character anywhere in a cell of any length (the cells are
+    // searched eight bytes at a time), several in a row, none at all: each
+    // becomes its reference and nothing else changes.
+    void markupFoundAnywhereInACell() {
+        const char marks[] = {'&', '<', '>'};
+        const QByteArray references[] = {"&amp;", "&lt;", "&gt;"};
+        QByteArray archive, rows;
+        int n = 0;
+        for (int length = 1; length <= 19; ++length) {
+            for (int at = -1; at < length; ++at, ++n) {
+                QByteArray text(length, char('a' + length));
+                QByteArray escaped = text;
+                if (at >= 0) {
+                    text[at] = marks[n % 3];
+                    escaped = text.left(at) + references[n % 3] + text.mid(at + 1);
+                }
+                if (length == 19 && at == 18) { // every other byte a mark
+                    text = "&a<b>c&&<<>>d&e<f>g";
+                    escaped = "&amp;a&lt;b&gt;c&amp;&amp;&lt;&lt;&gt;&gt;d&amp;e&lt;f&gt;g";
+                }
+                HandRecord r;
+                r.slot(Cliente, "c" + QByteArray::number(n)).slot(Note, text);
+                archive += r.bytes;
+                QList<QByteArray> cells(25);
+                cells[0] = "c" + QByteArray::number(n);
+                cells[24] = escaped;
+                rows += expectedRow(cells);
+            }
+        }
+        QCOMPARE(exportOf(archive), expectedHead() + rows + ExpectedTail);
     }
 
     void markupAndForeignCharacters() {

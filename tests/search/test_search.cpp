@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 #include "platform/PrintDialogs.h"
 #include "search/ListLine.h"
+#include "search/Ricerca.h"
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
 #include "support/TestSupport.h"
@@ -780,6 +781,35 @@ private slots:
         QCOMPARE(hook.printDialogs, 1);
         QCOMPARE(QFileInfo(hook.printFile).size() > 0, print);
         QVERIFY(w->isVisible());
+    }
+
+    // The archive cut short by another program while the list is filled: the
+    // list holds the cards still in the file, none of those past its new end,
+    // and the list is no failure.
+    void listOfAnArchiveCutShort() {
+        QList<QByteArray> cards;
+        for (int n = 1; n <= 60; ++n)
+            cards << card(QStringLiteral("Cliente %1").arg(n, 2, 10, QChar(u'0')));
+        writeArchive(cards);
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        int seen = 0;
+        Ricerca::Elenco lines;
+        const bool ok = Ricerca::Elenca(
+            archivio,
+            [&](const TScheda&) {
+                if (++seen == 5)
+                    QFile::resize(ArchivePath(), 20 * Record::Size + 9);
+                return true;
+            },
+            Campo::Note, lines);
+        QVERIFY(ok);
+        QCOMPARE(int(lines.size()), 20);
+        for (int i = 0; i < 20; ++i) {
+            QCOMPARE(lines.position(i), i + 1);
+            QCOMPARE(nameOf(ListLine::Decode(lines.line(i))),
+                     QStringLiteral("Cliente %1").arg(i + 1, 2, 10, QChar(u'0')));
+        }
     }
 
     void recontactOnAMissingArchive() {

@@ -4,6 +4,8 @@
 //   no-flock        flock fails with ENOLCK (a share that keeps no flock locks)
 //   no-range-locks  fcntl byte-range locks fail with ENOLCK as well
 //   no-sync         fdatasync and fsync fail with EIO (the disk went away)
+//   no-mmap         mapping a file fails with ENODEV (a file system that maps
+//                   nothing); anonymous memory maps as ever
 // Everything else goes through to the C library untouched.
 
 #include <cerrno>
@@ -12,6 +14,8 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/types.h>
 
 namespace {
 
@@ -103,6 +107,19 @@ int fsync(int fd) {
     }
     static const auto real = next<int (*)(int)>("fsync");
     return real(fd);
+}
+
+void* mmap(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
+    if (fd >= 0 && !(flags & MAP_ANONYMOUS) && refuses("no-mmap")) {
+        errno = ENODEV;
+        return MAP_FAILED;
+    }
+    static const auto real = next<void* (*)(void*, size_t, int, int, int, off_t)>("mmap");
+    return real(address, length, protection, flags, fd, offset);
+}
+
+void* mmap64(void* address, size_t length, int protection, int flags, int fd, off_t offset) {
+    return mmap(address, length, protection, flags, fd, offset);
 }
 
 } // extern "C"

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -104,5 +105,14 @@ QString ShimNotInForce() {
         notRefused << QStringLiteral("byte-range locks");
     if (asked.contains(u"no-sync"_qs) && !(::fdatasync(fd) != 0 && errno == EIO))
         notRefused << QStringLiteral("fdatasync");
+    if (asked.contains(u"no-mmap"_qs)) {
+        probe.write("x");
+        probe.flush();
+        void* map = ::mmap(nullptr, 1, PROT_READ, MAP_SHARED, fd, 0);
+        if (map != MAP_FAILED) {
+            ::munmap(map, 1);
+            notRefused << QStringLiteral("mmap");
+        }
+    }
     return notRefused.join(u", ");
 }
