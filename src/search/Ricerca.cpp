@@ -73,13 +73,19 @@ void Elenco::DropAfter(int position) {
 
 bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
             Elenco& out) {
+    return Elenca(
+        archivio, [&listed](const TScheda& scheda, int) { return listed(scheda); }, last, out);
+}
+
+bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&, int position)>& listed,
+            Campo last, Elenco& out) {
     bool ok = true;
     try {
         // Each card tested where its bytes lie; a card appended meanwhile by
         // another copy of the program is read too; an erased card is never
         // listed.
         archivio.Scan([&](const TScheda& scheda, int position) {
-            if (!IsErased(scheda) && listed(scheda))
+            if (!IsErased(scheda) && listed(scheda, position))
                 out.Add(scheda, last, position);
         });
     } catch (const EArchivio&) {

@@ -80,5 +80,8 @@ private:
 // then holds, in order, the cards read before the failure.
 bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
             Elenco& out);
+// The same, `listed` told each card's 1-based number as well.
+bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&, int position)>& listed,
+            Campo last, Elenco& out);
 
 } // namespace Ricerca
