@@ -9,6 +9,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 
 #include <functional>
@@ -86,6 +87,76 @@ private slots:
         for (const QString& n : nameless)
             qWarning("%s", qPrintable(n));
         QVERIFY2(nameless.isEmpty(), "controls without a name");
+    }
+    // Tab walks each window in its reading order: the fields in their order,
+    // each button beside a field right after it, then the buttons; from the
+    // last control it comes back to the first. A grid or list is one stop.
+    void tabFollowsTheScreen_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("card") << "frmClienti" << QStringList{
+            "txtCliente", "txtDataNasc", "txtComuneNasc", "txtProvNasc", "txtSesso", "txtRecapito",
+            "txtIndirizzoRes", "txtProvRes", "txtComuneRes", "txtCapRes", "txtEstremi",
+            "txtTelCasa", "txtTelUff", "txtTelCel", "txtFax", "txtEmail", "btnEmail",
+            "txtCodFisc", "btnCodFisc", "txtCarta", "btnCarta", "txtScadeCarta",
+            "txtPartitaIva", "btnPartitaIva", "txtIban", "btnIban", "txtDocumento",
+            "txtOccupazione", "txtCivile", "txtTitoli", "txtProdotti", "txtZona",
+            "txtQuestioni", "chkRicontatta", "txtNote", "cmdNuovo", "cmdDuplica", "cmdFile",
+            "cmdSalva", "cmdTrova", "cmdAnteprima", "cmdStampa", "cmdPDF", "cmdRicontatta",
+            "cmdEsporta", "cmdGuida", "cmdEsci", "cmdInfo", "cmdPrimo", "cmdIndietro",
+            "cmdAvanti", "cmdUltimo"};
+        QTest::newRow("search") << "frmTrovaClienti" << QStringList{
+            "txtCliente", "txtComuneRes", "txtPartitaIva", "txtCodFisc", "txtDocumento",
+            "txtOccupazione", "txtProdotti", "txtZona", "txtQuestioni", "txtNote",
+            "btnAnnulla", "btnCerca"};
+        QTest::newRow("re-contact") << "frmRicontatta" << QStringList{
+            "txtTrova", "btnTrova", "lstRecords", "btnStampa", "btnChiudi"};
+        for (const auto& [name, field] :
+             {std::pair{"frmCodFisc", "txtCodFisc"}, std::pair{"frmPartitaIva", "txtPartitaIva"},
+              std::pair{"frmCarta", "txtNumero"}, std::pair{"frmIban", "txtIban"}})
+            QTest::newRow(name) << name << QStringList{field, "btnControlla", "btnChiudi"};
+        QTest::newRow("login") << "frmPassword" << QStringList{
+            "txtPassword", "cmdOK", "btnCambiaPassword", "cmdEsci"};
+        QTest::newRow("change password") << "frmCambiaPassword" << QStringList{
+            "txtPasswordOld", "txtPasswordNew", "txtConferma", "cmdOK", "cmdEsci"};
+        QTest::newRow("attachments") << "frmAllegaCartella" << QStringList{
+            "txtFile01", "imgCancella01", "btnSfoglia01", "txtDesc01",
+            "txtFile02", "imgCancella02", "btnSfoglia02", "txtDesc02",
+            "txtFile03", "imgCancella03", "btnSfoglia03", "txtDesc03",
+            "btnAnnulla", "btnApplica"};
+        QTest::newRow("export") << "frmExpClienti" << QStringList{
+            "cmdEsporta", "cmdGuida", "cmdEsci", "grdRecords"};
+        QTest::newRow("guide") << "frmGuida" << QStringList{"txtGuida", "lnkWeb", "btnChiudi"};
+        QTest::newRow("information") << "frmInfo" << QStringList{"lnkWeb", "btnChiudi"};
+    }
+    void tabFollowsTheScreen() {
+        QFETCH(QString, window);
+        QFETCH(QStringList, order);
+        Windows windows;
+        QWidget* w = nullptr;
+        for (QWidget* candidate : windows.all())
+            if (candidate->objectName() == window)
+                w = candidate;
+        QVERIFY(w);
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // The login buttons that wait for a password take part once it is typed.
+        for (QLineEdit* e : w->findChildren<QLineEdit*>())
+            if (e->echoMode() == QLineEdit::Password)
+                e->setText(QStringLiteral("x"));
+        control<QWidget>(w, order.first())->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (int i = 0; i <= order.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            // A combo's own text field stands for the combo.
+            if (focus->objectName().isEmpty() && focus->parentWidget())
+                focus = focus->parentWidget();
+            walked << focus->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(walked, order + QStringList{order.first()});
     }
 };
 

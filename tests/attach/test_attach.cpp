@@ -7,6 +7,7 @@
 #include "attach/TfrmInfo.h"
 #include "card/TfrmClienti.h"
 #include "platform/Dialogs.h"
+#include "platform/Look.h"
 #include "platform/Messages.h"
 
 #include "support/TestSupport.h"
@@ -627,20 +628,22 @@ void TestAttach::linkColoursFollowTheMouse() {
     auto* link = control<QLabel>(&window, "lnkWeb");
     auto* picture = control<QLabel>(&window, "imgEmail");
     auto colour = [&] { return link->palette().color(QPalette::WindowText); };
-    QCOMPARE(colour(), QColor(0x00, 0x00, 0x8B));
+    const QColor blue = Look::Of(Look::Colour::LinkBlue);
+    const QColor orange = Look::Of(Look::Colour::LinkPressed);
+    QCOMPARE(colour(), blue);
     for (QLabel* target : {link, picture}) {
         QTest::mousePress(target, Qt::LeftButton, {}, target->rect().center());
-        QCOMPARE(colour(), QColor(0xFF, 0xA5, 0x00));
+        QCOMPARE(colour(), orange);
         QVERIFY(command.idle());
         QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
-        QCOMPARE(colour(), QColor(0x00, 0x00, 0x8B));
+        QCOMPARE(colour(), blue);
         QVERIFY(command.ran());
         command.reset();
     }
     // Released away from the link: the colour comes back, nothing opens.
     QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(-20, -20));
-    QCOMPARE(colour(), QColor(0x00, 0x00, 0x8B));
+    QCOMPARE(colour(), blue);
     QVERIFY(command.idle());
 }
 

@@ -491,9 +491,10 @@ private slots:
         field("txtCarta")->setFocus();
         QTest::keyClick(field("txtCarta"), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), field("txtScadeCarta"));
+        // Tab leaves the field as anywhere: to its check button, beside it.
         field("txtPartitaIva")->setFocus();
         QTest::keyClick(field("txtPartitaIva"), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), field("txtIban"));
+        QCOMPARE(QApplication::focusWidget(), field("btnPartitaIva"));
     }
 
     // Numbers pasted as people write them arrive whole, within the field's
