@@ -170,6 +170,7 @@ private slots:
     void guideWindowShowsTopic();
     void guideLinkOpensPdf();
     void linkColoursFollowTheMouse();
+    void linksOpenFromTheKeyboard();
     void infoContactTarget();
     void infoShowsTheVersion();
 };
@@ -645,6 +646,31 @@ void TestAttach::linkColoursFollowTheMouse() {
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(-20, -20));
     QCOMPARE(colour(), blue);
     QVERIFY(command.idle());
+}
+
+// The links of the guide and information windows are reached with Tab and
+// followed with Enter or Space, as a click follows them.
+void TestAttach::linksOpenFromTheKeyboard() {
+    RecordingCommand command;
+    ScratchFolder folder;
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
+        TfrmInfo info;
+        TfrmGuida guide;
+        guide.ShowTopic(TfrmGuida::Topic::Export);
+        for (QWidget* window : {static_cast<QWidget*>(&info), static_cast<QWidget*>(&guide)}) {
+            command.reset();
+            window->show();
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            auto* link = control<QLabel>(window, "lnkWeb");
+            for (int i = 0; i < 5 && QApplication::focusWidget() != link; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), link);
+            QTest::keyClick(link, Qt::Key(key));
+            QVERIFY2(command.ran(), qPrintable(window->objectName()));
+            window->hide();
+        }
+    }
 }
 
 void TestAttach::infoContactTarget() {
