@@ -1,11 +1,12 @@
 // The card window's menu entries that bring customers in from other programs
-// and send them out: the import preview.
+// and send them out, and the doubles list.
 
 #include "app/WindowSet.h"
 
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
 #include "exchange/Import.h"
+#include "exchange/TfrmDoppioni.h"
 #include "exchange/TfrmImporta.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
@@ -63,4 +64,15 @@ void WireExchange(TfrmClienti* card) {
                                                 .entry = "Importa clienti...",
                                                 .after = "cmdEsporta"});
     QObject::connect(importaClienti, &QAction::triggered, card, [card] { importa(card); });
+
+    // A new doubles list each time, owned by the card window, modal.
+    QAction* doppie = card->AddCommand({.name = "actDoppie",
+                                        .hint = "Elenca le schede che sembrano dello stesso Cliente.",
+                                        .menu = "Archivio",
+                                        .entry = "Schede doppie",
+                                        .after = "actImporta"});
+    QObject::connect(doppie, &QAction::triggered, card, [card] {
+        TfrmDoppioni window(card, card);
+        window.exec();
+    });
 }
