@@ -143,7 +143,7 @@ QPushButton* ClientListWindow::makeButton(QWidget* parent, const char* name, con
     return b;
 }
 
-void ClientListWindow::buildResultPanel(QFrame* panel) {
+void ClientListWindow::buildResultPanel(QFrame* panel, const QString& listName) {
     const QFont hint = Window::Font(QStringLiteral("Verdana"), 11);
     makeLabel(panel, "lblRigo01",
               QStringLiteral("Immettere una o pi\u00f9 parole consecutive presenti nella scheda "
@@ -195,6 +195,13 @@ void ClientListWindow::buildResultPanel(QFrame* panel) {
     connect(btnTrova_, &QPushButton::clicked, this, &ClientListWindow::btnTrovaClick);
     connect(btnStampa_, &QPushButton::clicked, this, &ClientListWindow::btnStampaClick);
     connect(btnChiudi_, &QPushButton::clicked, this, &ClientListWindow::btnChiudiClick);
+
+    txtTrova_->setAccessibleName(QStringLiteral("Testo da trovare nell'elenco"));
+    lstRecords_->setAccessibleName(listName);
+    setTabOrder(txtTrova_, btnTrova_);
+    setTabOrder(btnTrova_, lstRecords_);
+    setTabOrder(lstRecords_, btnStampa_);
+    setTabOrder(btnStampa_, btnChiudi_);
 }
 
 void ClientListWindow::clearList() {

@@ -55,8 +55,9 @@ protected:
 
     // A panel of the window (833 x 529, centred) with its banner.
     QFrame* makePanel(const char* name, const QString& banner);
-    // Builds the result panel's controls into `panel`.
-    void buildResultPanel(QFrame* panel);
+    // Builds the result panel's controls into `panel`, in their reading order
+    // for Tab; `listName` is what a screen reader calls the list.
+    void buildResultPanel(QFrame* panel, const QString& listName);
     // A button with the program's look; Enter on it presses it, as Space does.
     QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption,
                             const QRect& geometry);

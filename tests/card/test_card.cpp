@@ -567,7 +567,7 @@ private slots:
             moveOver(control);
             QCOMPARE(status(), QString::fromUtf8(hint));
             if (auto* b = qobject_cast<QToolButton*>(control))
-                QCOMPARE(b->accessibleName(), QString::fromUtf8(hint));
+                QCOMPARE(b->accessibleDescription(), QString::fromUtf8(hint));
         }
         moveOver(field("cmdSalva"));
         moveOver(field("txtCliente")); // fields leave the line alone
@@ -589,6 +589,42 @@ private slots:
         // the window's own background, around the panel
         moveOver(field("panContainer")->parentWidget(), QPoint(1, 1));
         QCOMPARE(status(), QString());
+    }
+
+    // A screen reader reads each field by its label, without the closing
+    // colon, and tells the two "Prov." fields apart; each picture button by
+    // its caption (the arrows and check buttons by what they do).
+    void controlsAreReadByTheirLabelsAndCaptions() {
+        for (int i = 0; i < TfrmClienti::InputCount; ++i) {
+            const QByteArray fieldName = QByteArray("txt") + Def(Campo(i)).name;
+            QWidget* input = field(fieldName.constData());
+            QVERIFY2(input, fieldName.constData());
+            const QString name = input->objectName();
+            auto* label = w->findChild<QLabel*>(QStringLiteral("lbl") + name.mid(3));
+            QVERIFY2(label, qPrintable(name));
+            QCOMPARE(label->buddy(), input);
+            QString expected = label->text();
+            if (expected.endsWith(u':'))
+                expected.chop(1);
+            if (name == u"txtProvNasc")
+                expected = QStringLiteral("Prov. di nascita");
+            if (name == u"txtProvRes")
+                expected = QStringLiteral("Prov. di residenza");
+            QCOMPARE(input->accessibleName(), expected);
+        }
+        const std::pair<const char*, const char*> buttons[] = {
+            {"cmdNuovo", "Nuovo"},         {"cmdDuplica", "Duplica"},
+            {"cmdFile", "Allegati"},       {"cmdSalva", "Salva"},
+            {"cmdTrova", "Trova"},         {"cmdEsci", "Esci"},
+            {"cmdEsporta", "Excel"},       {"cmdInfo", "Informazioni"},
+            {"cmdPrimo", "Prima scheda"},  {"cmdIndietro", "Scheda precedente"},
+            {"cmdAvanti", "Scheda successiva"}, {"cmdUltimo", "Ultima scheda"},
+            {"btnCodFisc", "Controlla codice fiscale"}, {"btnPartitaIva", "Controlla partita IVA"},
+            {"btnCarta", "Controlla carta di credito"}, {"btnIban", "Controlla IBAN"},
+            {"btnEmail", "Invia e-mail"},
+        };
+        for (const auto& [button, name] : buttons)
+            QCOMPARE(field(button)->accessibleName(), QString::fromUtf8(name));
     }
 
     void theMenuBarOffersEveryButton() {
