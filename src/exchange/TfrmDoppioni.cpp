@@ -41,16 +41,12 @@ TfrmDoppioni::TfrmDoppioni(TfrmClienti* frmClienti, QWidget* parent)
     loadByNumber_ = true;
 
     QFrame* panContainer = makePanel("panContainer", QStringLiteral("Schede doppie in archivio"));
-    buildResultPanel(panContainer);
+    buildResultPanel(panContainer, QStringLiteral("Schede doppie in archivio"));
     lblGruppi_ = new QLabel(panContainer);
     lblGruppi_->setObjectName(QStringLiteral("lblGruppi"));
     lblGruppi_->setGeometry(150, 482, 530, 32);
     lblGruppi_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
     Look::SetRole(lblGruppi_, "notice");
-    setTabOrder(txtTrova_, btnTrova_);
-    setTabOrder(btnTrova_, lstRecords_);
-    setTabOrder(lstRecords_, btnStampa_);
-    setTabOrder(btnStampa_, btnChiudi_);
 }
 
 void TfrmDoppioni::FormShow() {
