@@ -7,8 +7,12 @@
 // - a fresh mmap scan of the slots a search tests: the file mapped, each
 //   record's slot trimmed, folded and searched, the file unmapped, the
 //   mapping and its page faults included.
+// An action is timed until its handler returns (the click's or the show's:
+// the archive scanned, the list filled and put on screen); the time with the
+// window drawn afterwards, which is the same at every size, is printed too.
 // Peak memory is the growth of the resident set during the action (VmHWM
-// reset before it). Navigation is timed click by click on the card window;
+// reset before it), the pages of the file mapped while it is scanned
+// included. Navigation is timed click by click on the card window;
 // start-up is watched for any access to the archive.
 
 #include "BenchSupport.h"
@@ -290,15 +294,16 @@ void startUp(int count, Targets& targets) {
 }
 
 struct Figure {
-    double ms = 0;     // the action, median
-    double baseMs = 0; // its baseline, median
-    double peakMb = 0; // the largest growth of the resident set during one action
+    double ms = 0;      // the action, until its handler returns: median
+    double drawnMs = 0; // the same with the window drawn afterwards: median
+    double baseMs = 0;  // its baseline, median
+    double peakMb = 0;  // the largest growth of the resident set during one action
 };
 
 // `runs` rounds of: the baseline, then `setup`, the action, `teardown`.
 Figure measure(int runs, const std::function<void()>& baseline, const std::function<void()>& setup,
                const std::function<void()>& action, const std::function<void()>& teardown) {
-    std::vector<double> times, bases;
+    std::vector<double> times, drawn, bases;
     double peak = 0;
     for (int r = 0; r < runs; ++r) {
         bases.push_back(Bench::TimeMs(baseline));
@@ -307,15 +312,17 @@ Figure measure(int runs, const std::function<void()>& baseline, const std::funct
         QApplication::processEvents();
         Bench::ResetPeak();
         const long before = Bench::StatusKb("VmRSS:");
-        times.push_back(Bench::TimeMs([&] {
-            action();
+        double handled = 0;
+        drawn.push_back(Bench::TimeMs([&] {
+            handled = Bench::TimeMs(action);
             QApplication::processEvents();
         }));
+        times.push_back(handled);
         peak = std::max(peak, double(Bench::StatusKb("VmHWM:") - before) / 1024.0);
         if (teardown)
             teardown();
     }
-    return {Bench::Median(times), Bench::Median(bases), peak};
+    return {Bench::Median(times), Bench::Median(drawn), Bench::Median(bases), peak};
 }
 
 void clickCerca(QWidget* w) {
@@ -327,8 +334,8 @@ int listed(QWidget* w) {
 }
 
 void report(const char* what, int lines, const Figure& f, const char* baseline) {
-    std::printf("  %-36s %7d lines %9.1f ms  %-30s %8.1f ms %6.2f x  peak %+8.2f MB\n", what, lines,
-                f.ms, baseline, f.baseMs, f.ms / f.baseMs, f.peakMb);
+    std::printf("  %-36s %7d lines %9.1f ms (drawn %7.1f)  %-24s %8.1f ms %6.2f x  peak %+8.2f MB\n",
+                what, lines, f.ms, f.drawnMs, baseline, f.baseMs, f.ms / f.baseMs, f.peakMb);
     std::fflush(stdout);
 }
 

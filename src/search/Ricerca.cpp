@@ -77,9 +77,10 @@ bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& list
     try {
         // Each card tested where its bytes lie; a card appended meanwhile by
         // another copy of the program is read too; an erased card is never
-        // listed.
+        // listed. The test comes first: it reads one field, where the erased
+        // card's name may lie on a page of the file not read otherwise.
         archivio.Scan([&](const TScheda& scheda, int position) {
-            if (!IsErased(scheda) && listed(scheda))
+            if (listed(scheda) && !IsErased(scheda))
                 out.Add(scheda, last, position);
         });
     } catch (const EArchivio&) {
