@@ -82,7 +82,8 @@ int runOne(int cards, const QString& folder) {
             w.show();
             QApplication::processEvents();
             if (filtered)
-                w.findChild<QLineEdit*>(QStringLiteral("txtCliente"))->setText(QStringLiteral("ross"));
+                w.findChild<QLineEdit*>(QStringLiteral("txtCliente"))
+                    ->setText(QStringLiteral("ross"));
             Pair& p = filtered ? named : all;
             p.window.push_back(Bench::TimeMs([&] {
                 QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnCerca")),

@@ -1,58 +1,31 @@
 // A password file of arbitrary bytes: loading it either fails cleanly or
 // gives a stored password (or a clean cipher failure); storing a new password
-// then writes a file that reads back with that password and with every other
-// section and key of the old file as it was.
+// then writes a file that reads back with that password and differs from the
+// old one only where the password's line is.
 
 #include "FuzzSupport.h"
 
 #include "access/Crypt.h"
 #include "access/PasswordFile.h"
 
-#include <SimpleIni.h>
-
-#include <map>
-#include <strings.h>
-#include <string>
+#include <algorithm>
 
 namespace {
 QString path;
 
-using Entries = std::map<std::string, std::string>;
-
-// Every section/key = value the file holds, as an INI reader sees it, but the
-// password itself.
-Entries entries(const QByteArray& data) {
-    CSimpleIniA ini;
-    Entries out;
-    if (ini.LoadData(data.constData(), size_t(data.size())) < 0)
-        return out;
-    CSimpleIniA::TNamesDepend sections;
-    ini.GetAllSections(sections);
-    for (const auto& section : sections) {
-        CSimpleIniA::TNamesDepend keys;
-        ini.GetAllKeys(section.pItem, keys);
-        for (const auto& key : keys) {
-            const std::string name = std::string(section.pItem) + '\n' + key.pItem;
-            if (strcasecmp(section.pItem, "Accesso") == 0 && strcasecmp(key.pItem, "Valore") == 0)
-                continue;
-            out[name] = ini.GetValue(section.pItem, key.pItem, "");
-        }
-    }
-    return out;
-}
-
-// Whether the INI reader itself writes back what it read: some malformed
-// files (a section header that never closes, a first key that starts with
-// the bytes of a UTF-8 signature) do not survive its own round trip, and no
-// writer built on it can keep them.
-bool keptByTheReader(const QByteArray& data) {
-    CSimpleIniA ini;
-    if (ini.LoadData(data.constData(), size_t(data.size())) < 0)
-        return false;
-    std::string text;
-    if (ini.Save(text) < 0)
-        return false;
-    return entries(QByteArray::fromStdString(text)) == entries(data);
+// Whether `after` is `before` with one run of bytes changed in one place and
+// what changed holds no line break of the old file: the rewrite touched the
+// password's line (or added it) and nothing else.
+bool changedInOnePlace(const QByteArray& before, const QByteArray& after) {
+    qsizetype head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    const QByteArray removed = before.mid(head, before.size() - head - tail);
+    return !removed.contains('\n');
 }
 
 } // namespace
@@ -79,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     TPasswordFile again(path);
     FUZZ_CHECK(again.StoredPassword() == QStringLiteral("NUOVA CHIAVE"));
-    if (keptByTheReader(before))
-        FUZZ_CHECK(entries(Fuzz::ReadFile(path)) == entries(before));
+    FUZZ_CHECK(changedInOnePlace(before, Fuzz::ReadFile(path)));
     return 0;
 }

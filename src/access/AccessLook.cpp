@@ -38,7 +38,9 @@ QFrame* Titolo(QWidget* parent, const QRect& geometry, const QString& line1, con
     const int logo = h - 24;
     Picture(box, "imgLogo", AccessPictures::Logo(logo), QRect(12, 12, logo, logo));
     const int x = logo + 26, w = geometry.width() - x - 8;
-    Picture(box, "imgTitolo", AccessPictures::Title(w, 36), QRect(x, 8, w, 36));
+    // The program's name, drawn: read as the name it shows.
+    Picture(box, "imgTitolo", AccessPictures::Title(w, 36), QRect(x, 8, w, 36))
+        ->setAccessibleName(QStringLiteral("Rubricora"));
     Label(box, "lblRigo01", line1, Verdana(12), QRect(x, h - 46, w, 18));
     Label(box, "lblRigo02", line2, Verdana(12), QRect(x, h - 27, w, 18));
     return box;

@@ -15,14 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// SimpleIni keeps every section, key and comment of the file, in their order,
-// when it writes the file back; its byte strings go through unconverted.
-#include <SimpleIni.h>
 
 namespace {
 constexpr char Section[] = "Accesso";
 constexpr char Key[] = "Valore";
-constexpr char Utf8Signature[] = "\xEF\xBB\xBF";
+constexpr char Utf8Signature[] = "\xEF\xBB\xBF"; // kept, and skipped when reading
 constexpr qsizetype MaxPasswordLength = 255;
 
 [[noreturn]] void fail(const char* what, const QString& path, const QString& detail = {}) {
@@ -77,11 +74,70 @@ bool readWhole(const QString& path, QByteArray* data) {
 
 } // namespace
 
+// The password file as bytes, and where in them the password goes. Only that
+// place is ever changed: every other byte is written back as it was read,
+// whatever an INI reader would make of it (bytes after a NUL, keys that come
+// twice, lines without "=", comments, a CR inside a value).
 struct TPasswordFile::Ini {
-    CSimpleIniA ini;      // section and key names compare without regard to case
-    bool crlf = false;    // the file's lines end in CR LF: written back so
-    bool signed_ = false; // the file starts with a UTF-8 signature: kept
+    QByteArray bytes;
+    // The value of the first "Valore" key of an "Accesso" section (names
+    // compare without regard to case): from its first to past its last byte
+    // other than a blank. -1 when there is none.
+    qsizetype valueBegin = -1;
+    qsizetype valueEnd = -1;
+    // Where a missing key goes: the start of the line after the first
+    // "Accesso" section header. -1 when there is no such section.
+    qsizetype keyPlace = -1;
+    QByteArray newline = "\n"; // the file's own line end, for a line added
+    QByteArray value;          // the enciphered password to write, once set
+
+    void parse();
 };
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+QByteArrayView trimmed(QByteArrayView text) {
+    while (!text.isEmpty() && isBlank(text.front()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isBlank(text.back()))
+        text.chop(1);
+    return text;
+}
+
+bool sameName(QByteArrayView a, const char* b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+} // namespace
+
+void TPasswordFile::Ini::parse() {
+    bool inSection = false;
+    qsizetype at = bytes.startsWith(Utf8Signature) ? qsizetype(sizeof Utf8Signature - 1) : 0;
+    const qsizetype firstBreak = bytes.indexOf('\n');
+    if (firstBreak > 0 && bytes.at(firstBreak - 1) == '\r')
+        newline = "\r\n";
+    while (at < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', at);
+        const qsizetype next = end < 0 ? bytes.size() : end + 1;
+        if (end < 0)
+            end = bytes.size();
+        if (end > at && bytes.at(end - 1) == '\r')
+            --end; // the line's own end, not part of it
+        const QByteArrayView line = trimmed(QByteArrayView(bytes).sliced(at, end - at));
+        if (line.startsWith('[')) {
+            const qsizetype close = line.indexOf(']');
+            inSection = close > 0 && sameName(trimmed(line.sliced(1, close - 1)), Section);
+            if (inSection && keyPlace < 0)
+                keyPlace = next;
+        } else if (inSection && valueBegin < 0 && !line.startsWith(';') && !line.startsWith('#')) {
+            const qsizetype equals = line.indexOf('=');
+            if (equals >= 0 && sameName(trimmed(line.first(equals)), Key)) {
+                const QByteArrayView value = trimmed(line.sliced(equals + 1));
+                valueBegin = value.data() - bytes.constData();
+                valueEnd = valueBegin + value.size();
+            }
+        }
+        at = next;
+    }
+}
 
 QString PasswordPath() {
     return ProgramFolder() + QLatin1String(PasswordFileName);
@@ -108,20 +164,17 @@ void Wipe(QString& text) {
 }
 
 TPasswordFile::TPasswordFile(const QString& path) : path_(path), ini_(std::make_unique<Ini>()) {
-    ini_->ini.SetSpaces(false); // "Valore=..." with no blanks around the equals sign
-    QByteArray data;
-    if (!readWhole(path_, &data))
-        return;
-    ini_->crlf = data.contains("\r\n");
-    ini_->signed_ = data.startsWith(Utf8Signature);
-    if (ini_->ini.LoadData(data.constData(), size_t(data.size())) < 0)
-        fail("cannot parse", path_);
+    if (readWhole(path_, &ini_->bytes))
+        ini_->parse();
 }
 
 TPasswordFile::~TPasswordFile() = default;
 
 QString TPasswordFile::StoredPassword() const {
-    const QString value = QString::fromLatin1(ini_->ini.GetValue(Section, Key, ""));
+    const QString value = ini_->valueBegin < 0
+                              ? QString()
+                              : QString::fromLatin1(ini_->bytes.mid(
+                                    ini_->valueBegin, ini_->valueEnd - ini_->valueBegin));
     const Secret plain(TCrypt::Desencripta(value));
     return TextRules::Trim(plain.text());
 }
@@ -130,18 +183,26 @@ void TPasswordFile::SetPassword(QStringView password) {
     const Secret prepared(PreparePassword(password));
     if (CheckNewPassword(prepared.text()) != PasswordFault::None)
         throw EPasswordFile("the password cannot be enciphered");
-    const QByteArray value = TextRules::Trim(TCrypt::Encripta(prepared.text())).toLatin1();
-    if (ini_->ini.SetValue(Section, Key, value.constData()) < 0)
-        throw EPasswordFile("cannot set the password");
+    ini_->value = TextRules::Trim(TCrypt::Encripta(prepared.text())).toLatin1();
 }
 
 void TPasswordFile::Save() {
-    std::string text;
-    if (ini_->ini.Save(text, ini_->signed_) < 0)
-        fail("cannot lay out", path_);
-    QByteArray bytes = QByteArray::fromStdString(text);
-    if (ini_->crlf)
-        bytes.replace("\n", "\r\n");
+    // The value replaced in place; else the key added first in its section;
+    // else the section and key added at the end.
+    const Ini& f = *ini_;
+    const QByteArray line = QByteArray(Key) + '=' + f.value + f.newline;
+    QByteArray bytes;
+    if (f.valueBegin >= 0) {
+        bytes = f.bytes.left(f.valueBegin) + f.value + f.bytes.mid(f.valueEnd);
+    } else {
+        const qsizetype at = f.keyPlace >= 0 ? f.keyPlace : f.bytes.size();
+        bytes = f.bytes.left(at);
+        if (!bytes.isEmpty() && !bytes.endsWith('\n'))
+            bytes += f.newline;
+        if (f.keyPlace < 0)
+            bytes += '[' + QByteArray(Section) + ']' + f.newline;
+        bytes += line + f.bytes.mid(at);
+    }
 
     // Beside the old file, renamed over it once whole: a failed write leaves
     // the old one as it was. Never over the archive, whatever the name says.

@@ -1,8 +1,9 @@
 #pragma once
 // The access password's file: "unins000.dll" in the program folder, an INI
 // text whose section "Accesso" holds the enciphered password under "Valore".
-// The file is loaded whole and written back whole; every other section, key
-// and comment in it is kept.
+// The file is loaded whole; a new password changes the value of the first
+// "Valore" of that section (adding the key, or the section, when missing) and
+// every other byte of the file is written back as it was.
 
 #include <QString>
 #include <QStringView>
@@ -49,7 +50,8 @@ private:
 class TPasswordFile {
 public:
     // Loads the file; a missing file reads as empty. Throws EPasswordFile when
-    // the file exists but cannot be read.
+    // the file exists but cannot be read, or is not a regular file, or is far
+    // larger than a password file.
     explicit TPasswordFile(const QString& path = PasswordPath());
     ~TPasswordFile();
     TPasswordFile(const TPasswordFile&) = delete;
@@ -64,9 +66,10 @@ public:
     // password that CheckNewPassword refuses.
     void SetPassword(QStringView password);
 
-    // Writes the whole file back: a new file beside it, renamed over the old
-    // one with the old one's permissions, so that a failed write (read-only
-    // folder, full disk) leaves the old file as it was. Throws EPasswordFile.
+    // Writes the whole file back, changed only where the password goes: a new
+    // file beside it, renamed over the old one with the old one's permissions
+    // (SaveFile), so that a failed write (read-only folder, full disk) leaves
+    // the old file as it was. Throws EPasswordFile.
     void Save();
 
 private:

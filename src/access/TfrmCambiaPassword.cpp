@@ -4,6 +4,7 @@
 #include "access/AccessPictures.h"
 #include "access/PasswordFile.h"
 #include "access/TfrmPassword.h"
+#include "platform/Accessible.h"
 #include "platform/InputField.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
@@ -54,6 +55,7 @@ TfrmCambiaPassword::TfrmCambiaPassword(TfrmPassword* login, QWidget* parent)
     using namespace AccessLook;
     setObjectName(QStringLiteral("frmCambiaPassword"));
     Window::SetupFixed(this, QStringLiteral(" Modifica Password"), Width, Height);
+    Accessible::ReportAsWindow(this);
 
     auto* panContainer = new QWidget(this);
     panContainer->setObjectName(QStringLiteral("panContainer"));
@@ -66,9 +68,10 @@ TfrmCambiaPassword::TfrmCambiaPassword(TfrmPassword* login, QWidget* parent)
 
     for (int i = 0; i < 3; ++i) {
         const int y = 122 + i * 64;
-        Label(panContainer, Fields[i].label, QString::fromUtf8(Fields[i].labelText), Verdana(12),
-              QRect(16, y, 280, 18));
+        QLabel* label = Label(panContainer, Fields[i].label, QString::fromUtf8(Fields[i].labelText),
+                              Verdana(12), QRect(16, y, 280, 18));
         fields_[i] = PasswordField(panContainer, Fields[i].name, QRect(16, y + 22, 290, 34));
+        Accessible::Label(fields_[i], label);
         fields_[i]->installEventFilter(this);
         connect(fields_[i], &QLineEdit::textChanged, this, &TfrmCambiaPassword::txtChange);
     }

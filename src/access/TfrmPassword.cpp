@@ -6,6 +6,7 @@
 #include "access/PasswordFile.h"
 #include "access/TfrmCambiaPassword.h"
 #include "card/TfrmClienti.h"
+#include "platform/Accessible.h"
 #include "platform/InputField.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
@@ -35,6 +36,7 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QWidget(parent) {
     using namespace AccessLook;
     setObjectName(QStringLiteral("frmPassword"));
     Window::SetupFixed(this, QStringLiteral(" Rubricora - Autenticazione"), Width, Height);
+    Accessible::ReportAsWindow(this);
     Look::SetRole(this, "white");
 
     auto* panContainer = new QWidget(this);
@@ -55,13 +57,15 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QWidget(parent) {
               .arg(QString::fromUtf8(BuildSettings::InitialPassword)),
           Verdana(12), QRect(8, 30, Width - 36, 18), true);
 
-    Label(panContainer, "lblRigo05", QStringLiteral("Immettere la password e premere OK."),
-          Verdana(12), QRect(14, 204, Width - 28, 18));
+    QLabel* lblRigo05 =
+        Label(panContainer, "lblRigo05", QStringLiteral("Immettere la password e premere OK."),
+              Verdana(12), QRect(14, 204, Width - 28, 18));
 
     QFrame* shpPadlock = WhiteBox(panContainer, "shpPadlock", QRect(10, 234, 60, 60));
     Picture(shpPadlock, "imgPadlock", AccessPictures::Padlock(44), QRect(8, 8, 44, 44));
 
     txtPassword_ = PasswordField(panContainer, "txtPassword", QRect(84, 246, 252, 36));
+    Accessible::Label(txtPassword_, lblRigo05, QStringLiteral("Password"));
     txtPassword_->installEventFilter(this);
     InputField::Of(txtPassword_)->setEnterAction([this] { txtPasswordEnter(); });
     connect(txtPassword_, &QLineEdit::textChanged, this, &TfrmPassword::txtPasswordChange);

@@ -93,4 +93,6 @@ void WindowSet::wireCard() {
     WireOutput(frmClienti_);
 
     WireArchive(frmClienti_);
+
+    WireExchange(frmClienti_);
 }

@@ -35,6 +35,9 @@ void WireOutput(TfrmClienti* card); // cmdAnteprima, cmdStampa, cmdPDF: the prin
 // The archive's own menu entries: "Elimina scheda" (WireArchive.cpp).
 void WireArchive(TfrmClienti* card);
 
+// Import and the other exchanges with other programs (WireExchange.cpp).
+void WireExchange(TfrmClienti* card);
+
 class WindowSet : public QObject {
     Q_OBJECT
 public:

@@ -320,6 +320,47 @@ int TArchivio::Append(const TScheda& scheda) {
     return position_;
 }
 
+int TArchivio::AppendAll(const std::vector<TScheda>& cards, int& written) {
+    requireOpen();
+    written = 0;
+    if (passes_ > 0)
+        fail("write inside a read pass", EDEADLK);
+    static_assert(sizeof(TScheda) == SchedaSize, "records lie back to back in memory");
+    long long first = 0;
+    int failedWith = 0;
+    {
+        ArchiveLock lock(lock_, true);
+        first = fileSize() / SchedaSize;
+        if (first + (long long)cards.size() > INT_MAX)
+            fail("too many records", EOVERFLOW);
+        bufferRecords_ = 0;
+        // In pieces of whole cards; a write cut short counts the whole cards
+        // it wrote, and a part of one after them is stray bytes past the
+        // last card, which the next card added goes over.
+        const auto* bytes = reinterpret_cast<const char*>(cards.data());
+        const std::size_t total = cards.size() * SchedaSize;
+        const off_t base = off_t(first) * SchedaSize;
+        std::size_t done = 0;
+        while (done < total && failedWith == 0) {
+            const std::size_t piece = std::min(total - done, CopyChunk / SchedaSize * SchedaSize);
+            const ssize_t n = ::pwrite(fd_, bytes + done, piece, base + off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                failedWith = n < 0 ? errno : ENOSPC;
+            else
+                done += std::size_t(n);
+        }
+        written = int(done / SchedaSize);
+    }
+    position_ = int(first) + written;
+    if (written > 0 && ::fdatasync(fd_) != 0 && failedWith == 0)
+        failedWith = errno;
+    if (failedWith)
+        fail("append", failedWith);
+    return int(first) + 1;
+}
+
 // A stretch of the file the file system keeps as a hole holds only zero
 // bytes: erased slots, which need not be read. (Where the file system cannot
 // say, every byte counts as data and is read.)

@@ -79,6 +79,13 @@ public:
     // number; the current index is then that number.
     int Append(const TScheda& scheda);
 
+    // Adds `cards` at the end, all under one exclusive lock, and flushes them
+    // once. Returns the first new card's number. `written` counts the cards
+    // whose bytes went into the file, also when a failure cut the rest short
+    // (the failure is raised after it is set); the ones written are flushed
+    // all the same.
+    int AppendAll(const std::vector<TScheda>& cards, int& written);
+
     // Reads on from the 0-based `index` in the direction `step` (+1 or -1)
     // until a card that is not erased, into `scheda`. Returns its 1-based
     // number, or 0 when the archive holds no such card that way.

@@ -42,30 +42,6 @@ QString keptName(const QDateTime& at) {
 
 [[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
 
-// The reason of a failure in words a user can act on.
-QString reasonOf(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("spazio su disco esaurito");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permesso negato");
-    case EROFS:
-        return QStringLiteral("disco di sola lettura");
-    case ENOENT:
-        return QStringLiteral("cartella non trovata");
-    case ENOTDIR:
-    case EEXIST:
-        return QStringLiteral("al suo posto c'\u00e8 un file");
-    case EIO:
-        return QStringLiteral("errore di lettura o scrittura sul disco");
-    case EFBIG:
-        return QStringLiteral("file troppo grande per il sistema");
-    default:
-        return QStringLiteral("errore di sistema %1").arg(error);
-    }
-}
 
 // Writes the archive `archivio` holds into `folder` + `name`, as every
 // output of the program is written: whole beside its name, flushed, then
@@ -172,6 +148,30 @@ QList<Copy> Expired(const QList<Copy>& copies, QDate today) {
     return expired;
 }
 
+QString ReasonOf(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("spazio su disco esaurito");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("permesso negato");
+    case EROFS:
+        return QStringLiteral("disco di sola lettura");
+    case ENOENT:
+        return QStringLiteral("cartella non trovata");
+    case ENOTDIR:
+    case EEXIST:
+        return QStringLiteral("al suo posto c'\u00e8 un file");
+    case EIO:
+        return QStringLiteral("errore di lettura o scrittura sul disco");
+    case EFBIG:
+        return QStringLiteral("file troppo grande per il sistema");
+    default:
+        return QStringLiteral("errore di sistema %1").arg(error);
+    }
+}
+
 QString FailureText(const Failure& failure) {
     return QStringLiteral("Attenzione: non \u00e8 stato possibile creare la copia di sicurezza "
                           "dell'archivio nella cartella ") +
@@ -195,9 +195,19 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
         if (reportedOn() == today)
             return std::nullopt;
         reportedOn() = today;
-        return Failure{folder, reasonOf(e.error())};
+        return Failure{folder, ReasonOf(e.error())};
     }
     return std::nullopt;
+}
+
+QString Make(TArchivio& archivio, const QString& archivePath) {
+    const QDateTime now = Now();
+    const QString folder = FolderOf(archivePath);
+    const QString name =
+        QFileInfo::exists(folder + dailyName(now.date())) ? keptName(now) : dailyName(now.date());
+    writeCopy(archivio, folder, name, archivePath);
+    rotate(archivePath);
+    return folder + name;
 }
 
 RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {

@@ -49,6 +49,9 @@ struct Failure {
     QString reason;
 };
 
+// The reason of a failure (a system error number) in words a user can act on.
+QString ReasonOf(int error);
+
 // The warning a window shows for a copy that could not be made.
 QString FailureText(const Failure& failure);
 
@@ -59,6 +62,12 @@ QString FailureText(const Failure& failure);
 // time it happens on a day, and nothing the next times that day (the copy is
 // tried again at each write).
 std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath);
+
+// A copy made now, on request (a nightly copy from a script): today's copy
+// when there is none yet, else one named with the time as well, so that the
+// copy taken before the day's first write stays; then the rotation. Returns
+// the copy's path. An archive or folder that cannot be used raises EArchivio.
+QString Make(TArchivio& archivio, const QString& archivePath);
 
 enum class RestoreOutcome { Restored, Busy };
 

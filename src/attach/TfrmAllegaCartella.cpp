@@ -3,6 +3,7 @@
 #include "attach/Misc.h"
 #include "attach/Pictures.h"
 #include "card/TfrmClienti.h"
+#include "platform/Accessible.h"
 #include "platform/Dialogs.h"
 #include "platform/Look.h"
 #include "platform/TextRules.h"
@@ -126,15 +127,17 @@ void TfrmAllegaCartella::buildSlot(int slot, int top) {
         l->setFont(labelFont);
         Look::SetRole(l, "caption");
         l->setGeometry(FieldX - 12, y, 400, 18);
+        return l;
     };
     Slot& s = slots_[slot];
-    label(numbered(FileCaption, slot), 10);
+    QLabel* fileLabel = label(numbered(FileCaption, slot), 10);
     s.txtFile = new QLineEdit(band);
     s.txtFile->setObjectName(slotName("txtFile", slot));
     s.txtFile->setReadOnly(true);
     s.txtFile->setFont(fieldFont);
     Look::SetRole(s.txtFile, "path");
     s.txtFile->setGeometry(FieldX - 12, 30, 338, FieldH);
+    Accessible::Label(s.txtFile, fileLabel);
 
     auto* imgCancella = new QToolButton(band);
     imgCancella->setObjectName(slotName("imgCancella", slot));
@@ -143,6 +146,11 @@ void TfrmAllegaCartella::buildSlot(int slot, int top) {
     imgCancella->setAutoRaise(true);
     imgCancella->setCursor(Qt::PointingHandCursor);
     imgCancella->setToolTip(QStringLiteral("Cancella il percorso"));
+    // The three slots' buttons read alike on screen: each is named with its file.
+    const QString file = QStringLiteral(" file %1").arg(slot + 1);
+    imgCancella->setAccessibleName(QStringLiteral("Cancella") + file);
+    imgCancella->setAccessibleDescription(imgCancella->toolTip());
+    Window::PressOnEnter(imgCancella);
     imgCancella->setGeometry(FieldX - 12 + 338 + 6, 30, FieldH, FieldH);
 
     auto* btnSfoglia = new QPushButton(QStringLiteral("Sfoglia..."), band);
@@ -152,18 +160,22 @@ void TfrmAllegaCartella::buildSlot(int slot, int top) {
     s.btnApri->setObjectName(slotName("btnApri", slot));
     s.btnApri->setGeometry(FieldX - 12 + 338 + 6 + FieldH + 8 + 108, 29, 80, FieldH + 2);
     s.btnApri->setEnabled(false);
+    btnSfoglia->setAccessibleName(QStringLiteral("Sfoglia") + file);
+    s.btnApri->setAccessibleName(QStringLiteral("Apri") + file);
     for (QPushButton* b : {btnSfoglia, s.btnApri}) {
         b->setFont(buttonFont);
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);
+        Window::PressOnEnter(b);
     }
 
-    label(numbered(DescCaption, slot), 64);
+    QLabel* descLabel = label(numbered(DescCaption, slot), 64);
     s.txtDesc = new QLineEdit(band);
     s.txtDesc->setObjectName(slotName("txtDesc", slot));
     s.txtDesc->setFont(fieldFont);
     s.txtDesc->setMaxLength(std::numeric_limits<int>::max());
     s.txtDesc->setGeometry(FieldX - 12, 84, 552, FieldH);
+    Accessible::Label(s.txtDesc, descLabel);
 
     connect(s.txtFile, &QLineEdit::textChanged, this, [this, slot] { txtFileChange(slot); });
     connect(btnSfoglia, &QPushButton::clicked, this, [this, slot] { btnSfogliaClick(slot); });

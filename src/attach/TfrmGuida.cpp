@@ -41,6 +41,7 @@ TfrmGuida::TfrmGuida(QWidget* parent) : QDialog(parent) {
     txtGuida_ = new QPlainTextEdit(panel);
     txtGuida_->setObjectName(QStringLiteral("txtGuida"));
     txtGuida_->setReadOnly(true);
+    txtGuida_->setAccessibleName(QStringLiteral("Testo della guida"));
     txtGuida_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     txtGuida_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
     txtGuida_->setGeometry(10, 116, 625, 350);

@@ -1,6 +1,7 @@
 #include "card/TfrmClienti.h"
 
 #include "archive/Archivio.h"
+#include "platform/Accessible.h"
 #include "archive/Doubles.h"
 #include "archive/SafetyCopies.h"
 #include "card/CardPictures.h"
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -41,7 +43,8 @@ struct FieldLayout {
     int width;
     InputField::Rules rules = {};
     bool centred = false;
-    bool province = false; // a combo field with the province codes
+    bool province = false;   // a combo field with the province codes
+    const char* spoken = {}; // its name for a screen reader where the label is ambiguous
 };
 
 // The 29 input fields, in the order of the card's fields, which is also the
@@ -57,7 +60,8 @@ const std::array<FieldLayout, TfrmClienti::InputCount> Fields = {{
     {.name = "txtComuneNasc", .label = "Comune di nascita:",
      .section = 1, .row = 0, .x = 480, .width = 240},
     {.name = "txtProvNasc", .label = "Prov.", .section = 1, .row = 0, .x = 730, .width = 60,
-     .rules = {.onKeyUp = Trim | Upper, .onExit = Trim | Upper}, .province = true},
+     .rules = {.onKeyUp = Trim | Upper, .onExit = Trim | Upper}, .province = true,
+     .spoken = "Prov. di nascita"},
     {.name = "txtSesso", .label = "Sesso:", .section = 1, .row = 1, .x = 0, .width = 60,
      .rules = {.onKeyUp = Upper}, .centred = true},
     {.name = "txtRecapito", .label = "Recapito preferenziale:",
@@ -65,7 +69,8 @@ const std::array<FieldLayout, TfrmClienti::InputCount> Fields = {{
     {.name = "txtIndirizzoRes", .label = "Residente in Via / Piazza e numero civico:",
      .section = 1, .row = 1, .x = 340, .width = 380},
     {.name = "txtProvRes", .label = "Prov.", .section = 1, .row = 1, .x = 730, .width = 60,
-     .rules = {.onKeyUp = Trim | Upper, .onExit = Trim | Upper}, .province = true},
+     .rules = {.onKeyUp = Trim | Upper, .onExit = Trim | Upper}, .province = true,
+     .spoken = "Prov. di residenza"},
     {.name = "txtComuneRes", .label = "Comune di residenza:",
      .section = 1, .row = 2, .x = 0, .width = 260},
     {.name = "txtCapRes", .label = "CAP:", .section = 1, .row = 2, .x = 270, .width = 80,
@@ -233,6 +238,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
      .icon = QStyle::SP_DialogCloseButton},
 
     {.row = {.name = "cmdPrimo",
+             .spoken = "Prima scheda",
              .hint = "Visualizza la prima scheda in archivio.",
              .menu = "Archivio",
              .entry = "Prima",
@@ -242,6 +248,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
      .slot = 4,
      .icon = QStyle::SP_MediaSkipBackward},
     {.row = {.name = "cmdIndietro",
+             .spoken = "Scheda precedente",
              .hint = "Visualizza la scheda precedente in archivio.",
              .menu = "Archivio",
              .entry = "Precedente",
@@ -251,6 +258,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
      .slot = 48,
      .icon = QStyle::SP_MediaSeekBackward},
     {.row = {.name = "cmdAvanti",
+             .spoken = "Scheda successiva",
              .hint = "Visualizza la scheda successiva in archivio.",
              .menu = "Archivio",
              .entry = "Successiva",
@@ -260,6 +268,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
      .slot = 207,
      .icon = QStyle::SP_MediaSeekForward},
     {.row = {.name = "cmdUltimo",
+             .spoken = "Ultima scheda",
              .hint = "Visualizza l'ultima scheda in archivio.",
              .menu = "Archivio",
              .entry = "Ultima",
@@ -300,6 +309,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
      .picture = CardPictures::Spreadsheet},
 
     {.row = {.name = "btnCodFisc",
+             .spoken = "Controlla codice fiscale",
              .hint = "Controlla il codice fiscale.",
              .menu = "Controlli",
              .entry = "Codice fiscale"},
@@ -308,6 +318,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
      .slot = int(Campo::CodFisc),
      .picture = CardPictures::Verify},
     {.row = {.name = "btnPartitaIva",
+             .spoken = "Controlla partita IVA",
              .hint = "Controlla il numero di partita IVA.",
              .menu = "Controlli",
              .entry = "Partita IVA"},
@@ -316,6 +327,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
      .slot = int(Campo::PartitaIva),
      .picture = CardPictures::Verify},
     {.row = {.name = "btnCarta",
+             .spoken = "Controlla carta di credito",
              .hint = "Controlla il numero di carta di credito.",
              .menu = "Controlli",
              .entry = "Carta di credito"},
@@ -323,7 +335,8 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
      .place = Place::InputField,
      .slot = int(Campo::Carta),
      .picture = CardPictures::Verify},
-    {.row = {.name = "btnIban", .hint = "Controlla l'IBAN.", .menu = "Controlli", .entry = "IBAN"},
+    {.row = {.name = "btnIban",
+             .spoken = "Controlla IBAN", .hint = "Controlla l'IBAN.", .menu = "Controlli", .entry = "IBAN"},
      .run = &TfrmClienti::btnIbanClicked,
      .place = Place::InputField,
      .slot = int(Campo::Iban),
@@ -350,6 +363,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
     // The e-mail button has no menu entry.
     {.row = {.name = "btnEmail",
              .caption = "@",
+             .spoken = "Invia e-mail",
              .hint = "Invia una e-mail all'indirizzo indicato."},
      .run = &TfrmClienti::btnEmailClicked,
      .place = Place::InputField,
@@ -379,8 +393,10 @@ TfrmClienti::TfrmClienti(QWidget* parent) : QMainWindow(parent) {
                                                              : QIcon();
         connect(commands_->Add(c.row, icon), &QAction::triggered, this, c.run);
     }
-    // The area under the menu bar has the window's designed size.
+    // The area under the menu bar has the window's designed size; restored
+    // from maximised, the window stands in the middle of the screen.
     resize(1016, 713 + menuBar()->sizeHint().height());
+    Window::CentreOnScreen(this);
 
     buildLayout();
     buildCommands();
@@ -456,6 +472,8 @@ void TfrmClienti::buildLayout() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setAlignment(Qt::AlignCenter);
     scroll->setWidgetResizable(false);
+    // Tab reaches every control, and the area follows the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     Look::SetRole(scroll, "cardWindow");
     Look::SetRole(scroll->viewport(), "cardWindow");
     setCentralWidget(scroll);
@@ -517,13 +535,7 @@ void TfrmClienti::buildLayout() {
 
         const int maxLength = Def(Campo(i)).width;
         if (field.province) {
-            in.combo = new QComboBox(section);
-            in.combo->setEditable(true);
-            in.combo->setInsertPolicy(QComboBox::NoInsert);
-            in.combo->setCompleter(nullptr); // two letters are typed as they are
-            in.combo->addItems(ProvinceCodes());
-            in.combo->setCurrentIndex(-1);
-            in.combo->setMaxVisibleItems(16);
+            in.combo = new ProvinceCombo(section);
             in.edit = in.combo->lineEdit();
             in.widget = in.combo;
         } else {
@@ -539,6 +551,9 @@ void TfrmClienti::buildLayout() {
             in.edit->setAlignment(Qt::AlignCenter);
         in.field =
             in.combo ? new InputField(in.combo, field.rules) : new InputField(in.edit, field.rules);
+        Accessible::Label(in.widget, label, QString::fromUtf8(field.spoken));
+        if (in.combo) // the combo's own text field is read as the combo is
+            in.edit->setAccessibleName(in.widget->accessibleName());
         in.widget->installEventFilter(this);
     }
     for (int i = 0; i < InputCount; ++i)
@@ -745,6 +760,17 @@ void TfrmClienti::showEvent(QShowEvent* event) {
 void TfrmClienti::FormShow() {
     ClearScheda();
     inputs_[0].widget->setFocus();
+}
+
+void TfrmClienti::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const bool wasMaximised =
+        static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMaximized;
+    if (wasMaximised && windowState() == Qt::WindowNoState)
+        // Once the window manager has put the window back at its size.
+        QTimer::singleShot(0, this, [this] { Window::CentreOnScreen(this); });
 }
 
 void TfrmClienti::closeEvent(QCloseEvent* event) {

@@ -2,10 +2,12 @@
 
 #include "checks/CheckLook.h"
 
+#include "platform/Accessible.h"
 #include "platform/Messages.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
@@ -71,6 +73,8 @@ TfrmCheck::TfrmCheck(const Design& design, QWidget* parent)
     InputField::Rules rules = design.rules;
     rules.highlight = false;
     auto* behaviour = new InputField(field_, rules);
+    Accessible::Label(field_, findChild<QLabel*>(QStringLiteral("lblTitolo")),
+                      QString::fromUtf8(design.spoken));
 
     btnControlla_ = button(shpCodFisc, "btnControlla", "Controlla");
     btnControlla_->setGeometry(innerW - 12 - ButtonW, (StripH - ButtonH) / 2, ButtonW, ButtonH);

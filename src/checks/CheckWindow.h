@@ -29,6 +29,7 @@ protected:
         int height;
         const char* title;       // lblTitolo, UTF-8
         const char* field;       // the field's name
+        const char* spoken;      // what a screen reader calls it
         int maxLength;           // what the user can type
         int visibleChars;        // how many characters the field shows at once
         InputField::Rules rules; // what it accepts, how it is tidied

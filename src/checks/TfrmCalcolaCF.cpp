@@ -66,6 +66,7 @@ TfrmCalcolaCF::TfrmCalcolaCF(QWidget* parent)
     lblCalcRisultato_->setObjectName(QStringLiteral("lblCalcRisultato"));
     lblCalcRisultato_->setFont(Window::Font(QStringLiteral("Courier New"), 20, true));
     Look::SetRole(lblCalcRisultato_, "result");
+    lblCalcRisultato_->setAccessibleName(QStringLiteral("Codice fiscale calcolato"));
     lblCalcRisultato_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lblCalcRisultato_->setAlignment(Qt::AlignCenter);
     const int codeW =

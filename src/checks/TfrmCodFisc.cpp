@@ -13,6 +13,7 @@ TfrmCodFisc::TfrmCodFisc(QWidget* parent)
                  .height = 254,
                  .title = "Immettere il codice fiscale e premere il pulsante di controllo.",
                  .field = "txtCodFisc",
+                 .spoken = "Codice fiscale",
                  .maxLength = 16,
                  .visibleChars = 16,
                  .rules = {.onKeyUp = InputField::Trim | InputField::Upper}},

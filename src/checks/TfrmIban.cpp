@@ -11,6 +11,7 @@ TfrmIban::TfrmIban(QWidget* parent)
                  .height = 270,
                  .title = "Immettere l'IBAN e premere il pulsante di controllo.",
                  .field = "txtIban",
+                 .spoken = "IBAN",
                  .maxLength = 27,
                  .visibleChars = 27,
                  .rules = {.accept = InputField::NoBlanks,

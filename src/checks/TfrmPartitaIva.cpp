@@ -11,6 +11,7 @@ TfrmPartitaIva::TfrmPartitaIva(QWidget* parent)
                  .height = 254,
                  .title = "Immettere il numero di partita IVA e premere il pulsante di controllo.",
                  .field = "txtPartitaIva",
+                 .spoken = "Partita IVA",
                  .maxLength = 11,
                  .visibleChars = 13,
                  .rules = {.accept = InputField::Digits}},

@@ -15,7 +15,8 @@ constexpr int HelpWidth = 79;
 const QString Intro = QStringLiteral(
     "Lavora sull'archivio dei Clienti di Rubricora dal terminale e dagli script: conta, mostra, "
     "cerca ed esporta le schede, controlla codici fiscali, partite IVA, carte di credito e IBAN, "
-    "verifica lo stato dell'archivio. Usa lo stesso archivio, gli stessi blocchi e le stesse "
+    "verifica lo stato dell'archivio, ne fa e ne ripristina le copie di sicurezza, elimina la "
+    "scheda di un Cliente. Usa lo stesso archivio, gli stessi blocchi e le stesse "
     "regole delle finestre del programma, e si pu\u00f2 usare mentre altre copie del programma "
     "lavorano sullo stesso archivio.");
 
@@ -27,7 +28,8 @@ const QString PasswordNote = QStringLiteral(
 
 const QString ExitNote = QStringLiteral(
     "Stato d'uscita: 0 riuscito; 1 rilievi (verify), nessuna scheda trovata (search) o una "
-    "scheda che non c'\u00e8 (show), un valore ERRATO (check) o un'operazione rifiutata; 2 uso errato, oppure un archivio o un "
+    "scheda che non c'\u00e8 (show), un valore ERRATO (check) o un'operazione rifiutata; 2 uso "
+    "errato, oppure un archivio o un "
     "file che non si possono usare. I dati vanno sull'uscita standard, i messaggi (in "
     "italiano) sull'uscita degli errori. Il programma non fa mai domande: dove servirebbe una "
     "conferma, la chiede con un'opzione (--yes) e senza di essa rifiuta.");
@@ -39,10 +41,10 @@ struct Example {
 
 // The three uses an office has every day.
 const Example Examples[] = {
-    {"Ogni notte, dal crontab, lo stato dell'archivio in un registro e una copia dei Clienti in "
-     "CSV con la data nel nome (% va scritto \\% nel crontab):",
+    {"Ogni notte, dal crontab, lo stato dell'archivio in un registro e una copia di sicurezza, "
+     "portata anche su un altro disco (copies make scrive il percorso della copia):",
      "30 23 * * * cd /opt/Rubricora && ./rubricora-cli verify >> verifica.log; "
-     "./rubricora-cli export --format csv -o /mnt/copie/clienti-$(date +\\%F).csv"},
+     "cp \"$(./rubricora-cli copies make)\" /mnt/copie/"},
     {"Il file CSV per il commercialista, da aprire con il foglio di calcolo:",
      "rubricora-cli export --format csv -o ~/Documenti/clienti.csv"},
     {"I codici fiscali di un elenco, uno per riga, controllati tutti: soltanto quelli ERRATI "
@@ -52,18 +54,27 @@ const Example Examples[] = {
 
 const std::vector<OptionDoc>& globalOptions() {
     static const std::vector<OptionDoc> options = {
-        {{QStringLiteral("a"), QStringLiteral("archive")}, QStringLiteral("PERCORSO"),
+        {{QStringLiteral("a"), QStringLiteral("archive")},
+         QStringLiteral("PERCORSO"),
          QStringLiteral("L'archivio su cui lavorare; senza questa opzione, Clienti.rbc nella "
                         "cartella del programma."),
-         {}, true},
-        {{QStringLiteral("h"), QStringLiteral("help")}, QString(),
+         {},
+         true},
+        {{QStringLiteral("h"), QStringLiteral("help")},
+         QString(),
          QStringLiteral("Mostra questo aiuto; dopo un comando, l'aiuto del comando.")},
-        {{QStringLiteral("version")}, QString(), QStringLiteral("Mostra la versione del programma.")},
+        {{QStringLiteral("version")},
+         QString(),
+         QStringLiteral("Mostra la versione del programma.")},
     };
     return options;
 }
-const OptionDoc& archiveOption() { return globalOptions()[0]; }
-const OptionDoc& helpOption() { return globalOptions()[1]; }
+const OptionDoc& archiveOption() {
+    return globalOptions()[0];
+}
+const OptionDoc& helpOption() {
+    return globalOptions()[1];
+}
 
 QCommandLineOption toOption(const OptionDoc& doc) {
     return QCommandLineOption(doc.names, doc.description, doc.valueName);
@@ -197,10 +208,11 @@ QString valueArms(const std::vector<OptionDoc>& options, const QString& indent) 
             names << (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
         out += indent + names.join(u'|') + QStringLiteral(")\n");
         if (!o.choices.isEmpty())
-            out += indent + QStringLiteral("    COMPREPLY=($(compgen -W \"") + o.choices.join(u' ') +
-                   QStringLiteral("\" -- \"$cur\")); return ;;\n");
+            out += indent + QStringLiteral("    COMPREPLY=($(compgen -W \"") +
+                   o.choices.join(u' ') + QStringLiteral("\" -- \"$cur\")); return ;;\n");
         else if (o.file)
-            out += indent + QStringLiteral("    COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n");
+            out +=
+                indent + QStringLiteral("    COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n");
         else
             out += indent + QStringLiteral("    COMPREPLY=(); return ;;\n");
     }
@@ -210,7 +222,8 @@ QString valueArms(const std::vector<OptionDoc>& options, const QString& indent) 
 } // namespace
 
 QString HelpText() {
-    QString out = QStringLiteral("Uso: ") + synopsisPrefix() + QStringLiteral("COMANDO [opzioni]\n\n");
+    QString out =
+        QStringLiteral("Uso: ") + synopsisPrefix() + QStringLiteral("COMANDO [opzioni]\n\n");
     out += paragraphs(Intro);
     out += QStringLiteral("\nComandi:\n");
     int column = 0;
@@ -229,7 +242,8 @@ QString HelpText() {
 
 QString HelpText(const Command& command) {
     const CommandDoc& doc = command.doc();
-    QString out = QStringLiteral("Uso: ") + synopsisPrefix() + doc.synopsis + QStringLiteral("\n\n");
+    QString out =
+        QStringLiteral("Uso: ") + synopsisPrefix() + doc.synopsis + QStringLiteral("\n\n");
     out += paragraphs(doc.description);
     out += QStringLiteral("\nOpzioni:\n") + optionTable(commandOptions(doc));
     return out;
@@ -243,7 +257,8 @@ int Run(const QStringList& arguments, const Streams& streams) {
         streams.out.write(text.toUtf8());
         return int(Success);
     };
-    const QString hint = QStringLiteral("Per l'aiuto: ") + Context::program() + QStringLiteral(" --help");
+    const QString hint =
+        QStringLiteral("Per l'aiuto: ") + Context::program() + QStringLiteral(" --help");
 
     // Before the command, the global options; what follows it is the command's.
     QCommandLineParser global;
@@ -296,8 +311,8 @@ int Run(const QStringList& arguments, const Streams& streams) {
 
 QByteArray ManPage() {
     QString out;
-    out += QStringLiteral(".TH RUBRICORA\\-CLI 1 \"\" \"Rubricora ") + QLatin1String(BuildSettings::Version) +
-           QStringLiteral("\" \"Comandi dell'utente\"\n");
+    out += QStringLiteral(".TH RUBRICORA\\-CLI 1 \"\" \"Rubricora ") +
+           QLatin1String(BuildSettings::Version) + QStringLiteral("\" \"Comandi dell'utente\"\n");
     out += QStringLiteral(".SH NOME\nrubricora\\-cli \\- il registro dei Clienti di Rubricora "
                           "dal terminale e dagli script\n");
     out += QStringLiteral(".SH SINOSSI\n");
@@ -331,9 +346,10 @@ QByteArray ManPage() {
            roff(QStringLiteral("L'archivio nella cartella del programma, dove si trovano anche "
                                "rubricora, rubricora-cli e la guida Guida.pdf.")) +
            u'\n';
-    out += QStringLiteral(".SH \"VEDERE ANCHE\"\n") +
-           roff(QStringLiteral("La guida del programma, Guida.pdf, nella cartella del programma.")) +
-           u'\n';
+    out +=
+        QStringLiteral(".SH \"VEDERE ANCHE\"\n") +
+        roff(QStringLiteral("La guida del programma, Guida.pdf, nella cartella del programma.")) +
+        u'\n';
     return out.toUtf8();
 }
 

@@ -18,8 +18,7 @@ namespace {
 QString birthData(const QString& value) {
     if (CodFiscDiSocieta(value))
         return QString();
-    const std::optional<BirthData> data =
-        DecodeCF(TextRules::UpperAZ(value), QDate::currentDate());
+    const std::optional<BirthData> data = DecodeCF(TextRules::UpperAZ(value), QDate::currentDate());
     return data ? BirthLine(*data) : QString();
 }
 
@@ -54,7 +53,8 @@ public:
             QStringLiteral("controlla codici fiscali, partite IVA, carte e IBAN"),
             QStringLiteral(
                 "Controlla ogni VALORE come le finestre di controllo del programma: cf un codice "
-                "fiscale (uno di sole cifre \u00e8 di una societ\u00e0 e vale come partita IVA, come "
+                "fiscale (uno di sole cifre \u00e8 di una societ\u00e0 e vale come partita IVA, "
+                "come "
                 "nella finestra delle schede), piva una partita IVA, carta un numero di carta di "
                 "credito, iban un IBAN. Senza valori, li legge dall'entrata standard, uno per "
                 "riga (le righe vuote non contano). Gli spazi prima e dopo un valore non "
@@ -90,7 +90,8 @@ public:
             const bool valid = verdetto.esito == Verdetto::Valido;
             allValid = allValid && valid;
             ++checked;
-            QString line = value + (valid ? QStringLiteral("\tVALIDO") : QStringLiteral("\tERRATO"));
+            QString line =
+                value + (valid ? QStringLiteral("\tVALIDO") : QStringLiteral("\tERRATO"));
             QString said = valid ? verdetto.nome : verdetto.rifiuto;
             if (valid && kind->more) {
                 // A company's code keeps the VAT office its check names.

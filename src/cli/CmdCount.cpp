@@ -14,7 +14,7 @@ public:
             QStringLiteral("count"),
             QStringLiteral("conta le schede dell'archivio"),
             QStringLiteral("Scrive il numero delle schede dell'archivio: le schede intere che "
-                           "il file contiene, come le conta la finestra delle schede."),
+                           "il file contiene, tranne quelle eliminate."),
             {}};
         return doc;
     }
@@ -27,7 +27,11 @@ public:
             return Failure;
         int count = 0;
         try {
-            count = archivio.Count();
+            TScheda scheda;
+            while (!archivio.AtEnd()) {
+                archivio.Read(scheda);
+                count += IsErased(scheda) ? 0 : 1;
+            }
         } catch (const EArchivio&) {
             return context.accessFailure();
         }

@@ -25,8 +25,8 @@ constexpr qsizetype Chunk = qsizetype(1) << 18;
 class Destination {
 public:
     Destination(Context& context, const QString& file)
-        : context_(context), file_(file),
-          save_(file, ProgramDataFiles() << context.archivePath()) {}
+        : context_(context), file_(file), save_(file, ProgramDataFiles() << context.archivePath()) {
+    }
 
     bool toStandardOutput() const { return file_.isEmpty() || file_ == u"-"; }
 
@@ -56,14 +56,16 @@ public:
             QStringLiteral("export --format xls|csv [-o FILE]"),
             QStringLiteral("esporta l'archivio per un foglio di calcolo"),
             QStringLiteral(
-                "Esporta ogni scheda dell'archivio, nell'ordine dell'archivio.\n\nxls: il file "
+                "Esporta ogni scheda dell'archivio, nell'ordine dell'archivio, tranne quelle "
+                "eliminate.\n\nxls: il file "
                 "che la finestra \"Esporta archivio Clienti in Microsoft Excel\" scrive in "
                 "Clienti.xls, byte per byte (senza le celle che nella finestra si possono "
                 "modificare prima di esportare).\n\ncsv: per i fogli di calcolo impostati per "
                 "l'Italia: UTF-8 con il segno d'ordine dei byte, \";\" fra le celle, ogni cella "
                 "fra virgolette perch\u00e9 sia letta come testo, una colonna per ogni campo della "
                 "scheda tranne gli allegati (la provincia separata dal comune, il CAP, il sesso "
-                "e \"Da ricontattare\" compresi); un file cos\u00ec si importa di nuovo nelle stesse "
+                "e \"Da ricontattare\" compresi); un file cos\u00ec si importa di nuovo nelle "
+                "stesse "
                 "schede."),
             {{{Format},
               QStringLiteral("FORMATO"),
@@ -138,6 +140,8 @@ private:
             const int count = archivio.Count();
             for (int n = 0; n < count; ++n) {
                 archivio.Read(scheda);
+                if (IsErased(scheda))
+                    continue;
                 CsvWriter::AppendRow(out, scheda);
                 if (out.size() >= Chunk) {
                     if (!destination.put(out))

@@ -78,9 +78,11 @@ public:
                 "dato deve comparire, come un pezzo unico, nel suo campo della scheda; le "
                 "lettere A-Z valgono come a-z, nessun altro carattere \u00e8 piegato (una lettera "
                 "accentata maiuscola non trova la minuscola), e il testo vale come \u00e8 scritto, "
-                "spazi compresi. Un filtro di soli spazi non conta; senza filtri, ogni scheda \u00e8 "
+                "spazi compresi. Un filtro di soli spazi non conta; senza filtri, ogni scheda "
+                "\u00e8 "
                 "trovata.\n\nLe schede trovate sono scritte nell'ordine dell'elenco della "
-                "finestra (per riga, le lettere a-z come A-Z). Con --format lines ogni scheda \u00e8 "
+                "finestra (per riga, le lettere a-z come A-Z). Con --format lines ogni scheda "
+                "\u00e8 "
                 "la sua riga dell'elenco, uguale carattere per carattere a quella della "
                 "finestra. Se nessuna scheda \u00e8 trovata, lo stato d'uscita \u00e8 1."),
             options()};
@@ -108,35 +110,33 @@ public:
                 filtri.Add(f.campo, context.value(QLatin1String(f.option)));
         const bool ricontattare = context.isSet(Ricontattare);
 
+        TArchivio archivio;
+        if (!context.openForReading(archivio))
+            return Failure;
+
         // The rows of csv and json are written while the cards are read, in
         // file order, and put in the list's order afterwards.
         std::vector<int> positions;
         std::vector<QByteArray> rows;
-        int read = 0;
-        auto listed = [&](const TScheda& scheda) {
-            ++read;
+        auto listed = [&](const TScheda& scheda, int number) {
             if ((ricontattare && !Ricerca::DaRicontattare(scheda)) || !filtri.Matches(scheda))
                 return false;
             if (format != Lines) {
-                // The card's number: the cards are read one after another.
-                positions.push_back(read);
+                positions.push_back(number);
                 QByteArray row;
                 if (format == Csv)
-                    CsvWriter::AppendRow(row, scheda, read);
+                    CsvWriter::AppendRow(row, scheda, number);
                 else
-                    AppendCardJson(row, scheda, read);
+                    AppendCardJson(row, scheda, number);
                 rows.push_back(std::move(row));
             }
             return true;
         };
 
-        TArchivio archivio;
-        if (!context.openForReading(archivio))
-            return Failure;
         // The lines as the windows keep them.
         Ricerca::Elenco elenco;
-        if (!Ricerca::Elenca(archivio, listed,
-                             ricontattare ? Campo::Questioni : Campo::Note, elenco))
+        if (!Ricerca::Elenca(archivio, listed, ricontattare ? Campo::Questioni : Campo::Note,
+                             elenco))
             return context.accessFailure();
         archivio.Close();
 
@@ -154,6 +154,8 @@ public:
             } else {
                 const auto at =
                     std::lower_bound(positions.begin(), positions.end(), elenco.position(i));
+                if (at == positions.end() || *at != elenco.position(i))
+                    continue; // every listed card has its row; never read past them
                 const QByteArray& row = rows[std::size_t(at - positions.begin())];
                 if (format == Json)
                     out.append(first ? "\n" : ",\n");

@@ -45,20 +45,8 @@ public:
         if (!context.openForReading(archivio))
             return Failure;
         TScheda scheda;
-        try {
-            const int count = archivio.Count();
-            if (number > count) {
-                context.say(QStringLiteral("La scheda n. %1 non esiste: l'archivio contiene %2 "
-                                           "schede.")
-                                .arg(number)
-                                .arg(count));
-                return Findings;
-            }
-            archivio.Seek(number - 1);
-            archivio.Read(scheda);
-        } catch (const EArchivio&) {
-            return context.accessFailure();
-        }
+        if (const int status = context.readCard(archivio, number, scheda); status != Success)
+            return status;
         QByteArray out;
         if (format == u"json") {
             AppendCardJson(out, scheda, number);

@@ -2,10 +2,13 @@
 
 #include "archive/Archivio.h"
 #include "archive/CodePage.h"
+#include "archive/Doubles.h"
 #include "checks/Verdetti.h"
 #include "cli/Commands.h"
 
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace Cli {
 namespace {
@@ -24,6 +27,12 @@ constexpr CodeCheck CodeChecks[] = {
     {Campo::Iban, "IBAN", VerdettoIban},
 };
 
+// The doubles worth a finding: cards sharing an identifier, or a name and a
+// birth date. A name alone is not one: two customers may share it.
+constexpr std::initializer_list<Doubles::Kind> DoubleKinds = {
+    Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva, Doubles::Kind::Email,
+    Doubles::Kind::NomeNascita};
+
 class Verify : public Command {
 public:
     const CommandDoc& doc() const override {
@@ -35,9 +44,13 @@ public:
                 "Legge tutto l'archivio e ne scrive lo stato: la dimensione e il numero delle "
                 "schede, poi un rilievo per riga: byte in coda che non formano una scheda "
                 "intera, campi che dichiarano una lunghezza oltre la loro larghezza (un campo "
-                "danneggiato, che il programma legge fino alla sua larghezza), e schede con un "
+                "danneggiato, che il programma legge fino alla sua larghezza), schede con un "
                 "codice fiscale, una partita IVA o un IBAN che le finestre di controllo "
-                "giudicano ERRATO. Lo stato d'uscita \u00e8 0 senza rilievi, 1 con rilievi, 2 se "
+                "giudicano ERRATO, record senza nome che conservano altri dati, e schede doppie "
+                "(lo stesso codice fiscale, la stessa partita IVA, la stessa e-mail, o lo stesso "
+                "nome con la stessa data di nascita). Scrive anche quali schede sono state "
+                "eliminate, che non sono un rilievo. Lo stato d'uscita \u00e8 0 senza rilievi, 1 "
+                "con rilievi, 2 se "
                 "l'archivio non si pu\u00f2 leggere."),
             {}};
         return doc;
@@ -71,27 +84,75 @@ public:
                             .arg(tail)
                             .toUtf8());
             TScheda scheda;
+            QList<int> erased;
+            Doubles::Index doubles(DoubleKinds);
             for (int n = 1; n <= count; ++n) {
                 archivio.Read(scheda);
+                if (IsErased(scheda)) {
+                    erased << n;
+                    // Bytes left in a record without a name: data that no
+                    // window shows and an erase would have removed.
+                    if (std::any_of(scheda.bytes.begin(), scheda.bytes.end(),
+                                    [](unsigned char b) { return b != 0; }))
+                        finding("Scheda n. " + QByteArray::number(n) +
+                                ": senza nome, ma con altri dati, che nessuna finestra mostra.");
+                    continue;
+                }
                 checkCard(scheda, n, finding);
+                doubles.Add(scheda, n);
+            }
+            for (const Doubles::Index::Group& group : doubles.Groups())
+                finding(doublesLine(group));
+            if (!erased.isEmpty()) {
+                QStringList numbers;
+                for (int n : erased)
+                    numbers << QString::number(n);
+                // Not a finding: an erased card keeps its place on purpose.
+                out.append(QStringLiteral("Schede eliminate: %1 (n. %2).\n")
+                               .arg(erased.size())
+                               .arg(numbers.join(QStringLiteral(", ")))
+                               .toUtf8());
             }
         } catch (const EArchivio&) {
             context.write(out);
             return context.accessFailure();
         }
-        out.append(findings == 0
-                       ? QByteArray("Esito: nessun rilievo.\n")
-                       : QStringLiteral("Esito: %1 %2.\n")
-                             .arg(findings)
-                             .arg(findings == 1 ? QStringLiteral("rilievo")
-                                                : QStringLiteral("rilievi"))
-                             .toUtf8());
+        out.append(findings == 0 ? QByteArray("Esito: nessun rilievo.\n")
+                                 : QStringLiteral("Esito: %1 %2.\n")
+                                       .arg(findings)
+                                       .arg(findings == 1 ? QStringLiteral("rilievo")
+                                                          : QStringLiteral("rilievi"))
+                                       .toUtf8());
         if (!context.write(out))
             return Failure;
         return findings == 0 ? Success : Findings;
     }
 
 private:
+    // "Schede doppie per codice fiscale RSSMRA80A01H501U: n. 3 (Rossi Mario),
+    // n. 17 (Rossi Mario)."
+    static QByteArray doublesLine(const Doubles::Index::Group& group) {
+        QString line = QStringLiteral("Schede doppie per ");
+        switch (group.kind) {
+        case Doubles::Kind::CodFisc:
+            line += QStringLiteral("codice fiscale ") + group.key;
+            break;
+        case Doubles::Kind::PartitaIva:
+            line += QStringLiteral("partita IVA ") + group.key;
+            break;
+        case Doubles::Kind::Email:
+            line += QStringLiteral("e-mail ") + group.key;
+            break;
+        default:
+            line += QStringLiteral("nome e data di nascita");
+            break;
+        }
+        QStringList cards;
+        for (const Doubles::Card& c : group.cards)
+            cards << QStringLiteral("n. %1 (%2)").arg(c.number).arg(c.name);
+        return (line + QStringLiteral(": ") + cards.join(QStringLiteral(", ")) + u'.').toUtf8();
+    }
+
     template <typename Finding>
     static void checkCard(const TScheda& scheda, int n, Finding& finding) {
         for (const CampoDef& def : CampiScheda) {
@@ -107,7 +168,8 @@ private:
         }
         for (const CodeCheck& c : CodeChecks) {
             const QByteArrayView stored = TrimmedField(scheda, c.campo);
-            if (stored.isEmpty() || c.judge(CodePage::FromWin1252(stored)).esito == Verdetto::Valido)
+            if (stored.isEmpty() ||
+                c.judge(CodePage::FromWin1252(stored)).esito == Verdetto::Valido)
                 continue;
             // Put together as bytes: an archive of many wrong codes has as
             // many lines.

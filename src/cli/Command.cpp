@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 
@@ -28,12 +29,36 @@ int Context::usage(const QString& message) {
     return Failure;
 }
 
+QString Context::oneLine(QString text) {
+    // A run of line breaks, in whatever order the window writes them.
+    static const QRegularExpression breaks(QStringLiteral("[\r\n]+"));
+    return text.replace(breaks, QStringLiteral(" "));
+}
+
 int Context::accessFailure() {
-    // The window's text, its line breaks made one blank: a message is one line.
-    QString text = AccessFailureText;
-    text.replace(QStringLiteral("\n\r\n\r"), QStringLiteral(" "));
-    say(text + QStringLiteral(" (") + archivePath_ + u')');
+    say(oneLine(AccessFailureText) + QStringLiteral(" (") + archivePath_ + u')');
     return Failure;
+}
+
+int Context::readCard(TArchivio& archivio, int number, TScheda& scheda) {
+    try {
+        const int count = archivio.Count();
+        if (number > count) {
+            say(QStringLiteral("La scheda n. %1 non esiste: l'archivio contiene %2 schede.")
+                    .arg(number)
+                    .arg(count));
+            return Findings;
+        }
+        archivio.Seek(number - 1);
+        archivio.Read(scheda);
+    } catch (const EArchivio&) {
+        return accessFailure();
+    }
+    if (IsErased(scheda)) {
+        say(QStringLiteral("La scheda n. %1 \u00e8 stata eliminata.").arg(number));
+        return Findings;
+    }
+    return Success;
 }
 
 bool Context::openForReading(TArchivio& archivio) {
@@ -77,8 +102,8 @@ namespace Cli {
 
 const std::vector<const Command*>& Commands() {
     static const std::vector<const Command*> commands = {
-        &CountCommand(), &ShowCommand(),  &SearchCommand(),
-        &ExportCommand(), &CheckCommand(), &VerifyCommand(),
+        &CountCommand(), &ShowCommand(),   &SearchCommand(), &ExportCommand(),
+        &CheckCommand(), &VerifyCommand(), &CopiesCommand(), &EraseCommand(),
     };
     return commands;
 }

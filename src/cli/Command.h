@@ -13,6 +13,7 @@
 #include <vector>
 
 class TArchivio;
+struct TScheda;
 
 namespace Cli {
 
@@ -29,9 +30,9 @@ struct Streams {
 };
 
 struct OptionDoc {
-    QStringList names;       // "o", "output": one letter for -o, words for --output
-    QString valueName;       // empty for a flag
-    QString description;     // Italian, one sentence or two
+    QStringList names;        // "o", "output": one letter for -o, words for --output
+    QString valueName;        // empty for a flag
+    QString description;      // Italian, one sentence or two
     QStringList choices = {}; // the values it takes, where they are a fixed set
     bool file = false;        // its value is a file name
 };
@@ -42,7 +43,7 @@ struct CommandDoc {
     QString summary;     // one line, for the list of commands
     QString description; // paragraphs separated by an empty line
     std::vector<OptionDoc> options;
-    QStringList words = {}; // the first argument's fixed values (check cf|piva...)
+    QStringList words = {};    // the first argument's fixed values (check cf|piva...)
     bool fileArgument = false; // its argument is a file name
 };
 
@@ -71,6 +72,13 @@ public:
     // Opens the archive to read it. A missing archive is not created: it is
     // reported, as is one that cannot be used. False once reported.
     bool openForReading(TArchivio& archivio);
+    // Reads card `number` (1-based) of the open archive. Success, or, once
+    // reported, Findings for a card that is not there or was erased and
+    // Failure for an archive that failed.
+    int readCard(TArchivio& archivio, int number, TScheda& scheda);
+
+    // A window's text on one line: its line breaks made one blank each.
+    static QString oneLine(QString text);
 
     // Writes data to standard output; false (and reported once) when it
     // could not be written.

@@ -11,5 +11,7 @@ const Command& SearchCommand();
 const Command& ExportCommand();
 const Command& CheckCommand();
 const Command& VerifyCommand();
+const Command& CopiesCommand();
+const Command& EraseCommand();
 
 } // namespace Cli

@@ -30,9 +30,7 @@ void AppendJsonString(QByteArray& out, QByteArrayView win1252) {
     static const char Hex[] = "0123456789abcdef";
     out.append('"');
     qsizetype run = 0;
-    auto flush = [&](qsizetype end) {
-        CodePage::AppendUtf8(out, win1252.sliced(run, end - run));
-    };
+    auto flush = [&](qsizetype end) { CodePage::AppendUtf8(out, win1252.sliced(run, end - run)); };
     for (qsizetype i = 0; i < win1252.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(win1252[i]);
         if (c >= 0x20 && c != '"' && c != '\\')

@@ -201,18 +201,20 @@ void TfrmExpClienti::buildHeader(QWidget* panel) {
 
     struct HeaderButton {
         const char* name;
+        const char* spoken; // what a screen reader calls the picture
         const QString& hint;
         QPixmap picture;
         void (TfrmExpClienti::*slot)();
     };
     const HeaderButton buttons[] = {
-        {"cmdEsporta", HintEsporta, sheetPicture(48), &TfrmExpClienti::cmdEsportaClick},
-        {"cmdGuida", HintGuida, helpPicture(48), &TfrmExpClienti::cmdGuidaClick},
-        {"cmdEsci", HintEsci, doorPicture(48), &TfrmExpClienti::cmdEsciClick},
+        {"cmdEsporta", "Esporta", HintEsporta, sheetPicture(48), &TfrmExpClienti::cmdEsportaClick},
+        {"cmdGuida", "Guida", HintGuida, helpPicture(48), &TfrmExpClienti::cmdGuidaClick},
+        {"cmdEsci", "Esci", HintEsci, doorPicture(48), &TfrmExpClienti::cmdEsciClick},
     };
     int x = 620;
     for (const HeaderButton& b : buttons) {
-        QToolButton* button = makeButton(strip, b.name, b.hint, b.picture);
+        QToolButton* button =
+            makeButton(strip, b.name, QString::fromUtf8(b.spoken), b.hint, b.picture);
         button->setGeometry(x, 5, 56, 56);
         connect(button, &QToolButton::clicked, this, b.slot);
         x += 66;
@@ -224,6 +226,9 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
     auto* grid = new RecordsGrid(panel);
     grdRecords_ = grid;
     grid->setObjectName(QStringLiteral("grdRecords"));
+    grid->setAccessibleName(QStringLiteral("Schede in archivio"));
+    // One stop for Tab: the arrows move from cell to cell.
+    grid->setTabKeyNavigation(false);
     grid->setGeometry(Margin, GridTop, GridW, GridH);
     grid->setModel(model_);
     grid->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
@@ -269,9 +274,10 @@ void TfrmExpClienti::buildStatus(QWidget* panel) {
     status_->setLine(panInfo_);
 }
 
-QToolButton* TfrmExpClienti::makeButton(QWidget* parent, const char* name, const QString& hint,
+QToolButton* TfrmExpClienti::makeButton(QWidget* parent, const char* name,
+                                        const QString& spoken, const QString& hint,
                                         const QPixmap& picture) {
-    QToolButton* b = Window::PictureButton(parent, name, hint, QIcon(picture));
+    QToolButton* b = Window::PictureButton(parent, name, spoken, hint, QIcon(picture));
     b->setIconSize(picture.deviceIndependentSize().toSize());
     status_->hint(b, hint);
     return b;

@@ -46,7 +46,8 @@ private:
     void buildHeader(QWidget* panel);
     void buildGrid(QWidget* panel);
     void buildStatus(QWidget* panel);
-    QToolButton* makeButton(QWidget* parent, const char* name, const QString& hint,
+    QToolButton* makeButton(QWidget* parent, const char* name, const QString& spoken,
+                            const QString& hint,
                             const QPixmap& picture);
 
     ExpClientiModel* model_ = nullptr;

@@ -20,6 +20,8 @@ namespace {
 
 // The property of an action that holds its button's name.
 constexpr char ButtonName[] = "commandName";
+// And the name its button is read by.
+constexpr char SpokenName[] = "commandSpoken";
 
 QString plain(QString title) {
     return title.remove(QLatin1Char('&'));
@@ -65,6 +67,9 @@ QAction* CommandTable::Add(const Commands::Row& row, const QIcon& icon) {
         new QAction(icon, QString::fromUtf8(row.entry ? row.entry : row.caption), window_);
     action->setObjectName(Commands::ActionName(row.name));
     action->setProperty(ButtonName, QLatin1String(row.name));
+    action->setProperty(SpokenName, QString::fromUtf8(row.spoken   ? row.spoken
+                                                      : row.caption ? row.caption
+                                                                    : row.entry));
     action->setIconText(QString::fromUtf8(row.caption ? row.caption : ""));
     if (row.hint)
         action->setToolTip(QString::fromUtf8(row.hint));
@@ -93,8 +98,9 @@ QAction* CommandTable::Add(const Commands::Row& row, const QIcon& icon) {
 
 QToolButton* CommandTable::Button(QWidget* parent, QAction* action) {
     const QByteArray name = action->property(ButtonName).toString().toLatin1();
-    QToolButton* b =
-        Window::PictureButton(parent, name.constData(), action->toolTip(), action->icon());
+    QToolButton* b = Window::PictureButton(parent, name.constData(),
+                                           action->property(SpokenName).toString(),
+                                           action->toolTip(), action->icon());
     b->setDefaultAction(action);
     return b;
 }

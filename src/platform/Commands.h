@@ -43,7 +43,9 @@ struct Row {
     // ("actSalva"). A command with no button may give that name itself.
     const char* name = nullptr;
     const char* caption = nullptr;  // under the button's picture; none: the picture alone
-    const char* hint = nullptr;     // the status-line hint; also the button's tooltip
+    const char* spoken = nullptr;   // the button's name for a screen reader; none: its caption
+    const char* hint = nullptr;     // the status-line hint; also the tooltip and the
+                                    // button's description for a screen reader
     const char* menu = nullptr;     // the title of its menu ("Scheda"); none: no entry
     const char* entry = nullptr;    // its text in the menu
     const char* shortcut = nullptr; // in QKeySequence's portable form ("Ctrl+S")

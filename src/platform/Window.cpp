@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QAbstractButton>
 #include <QToolButton>
 #include <QWidget>
 
@@ -84,7 +85,11 @@ void CentreOnScreen(QWidget* window) {
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
-    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    // The frame, title bar included, is what stands centred; a window larger
+    // than the screen keeps its title bar on it.
+    const QSize frame = window->frameGeometry().size();
+    const QPoint at = area.center() - QPoint(frame.width() / 2, frame.height() / 2);
+    window->move(qMax(at.x(), area.left()), qMax(at.y(), area.top()));
 }
 
 void CloseOnEscape(QWidget* window, std::function<void()> close) {
@@ -98,8 +103,8 @@ QFont Font(const QString& family, int pixelSize, bool bold) {
     return font;
 }
 
-QToolButton* PictureButton(QWidget* parent, const char* name, const QString& hint,
-                           const QIcon& icon) {
+QToolButton* PictureButton(QWidget* parent, const char* name, const QString& spoken,
+                           const QString& hint, const QIcon& icon) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setIcon(icon);
@@ -107,9 +112,40 @@ QToolButton* PictureButton(QWidget* parent, const char* name, const QString& hin
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::TabFocus);
     b->setToolTip(hint);
-    b->setAccessibleName(hint);
+    b->setAccessibleName(spoken);
+    b->setAccessibleDescription(hint);
     b->setMouseTracking(true);
+    PressOnEnter(b);
     return b;
+}
+
+namespace {
+
+// Presses the button it watches on Enter or Return.
+class EnterPresses : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+            auto* button = qobject_cast<QAbstractButton*>(watched);
+            if (enter && button && button->isEnabled() &&
+                (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void PressOnEnter(QAbstractButton* button) {
+    button->installEventFilter(new EnterPresses(button));
 }
 
 QFrame* Box(QWidget* parent, const char* name, const QColor& fill, const QRect& geometry,

@@ -7,6 +7,7 @@
 #include <functional>
 #include <QString>
 
+class QAbstractButton;
 class QColor;
 class QIcon;
 class QToolButton;
@@ -47,10 +48,14 @@ void CloseOnEscape(QWidget* window, std::function<void()> close);
 // by fontconfig with their metric-compatible equivalents.
 QFont Font(const QString& family, int pixelSize, bool bold = false);
 
-// A picture command button: hand cursor, flat, reachable by Tab, its hint as
-// tooltip and accessible name, and mouse tracking on for the status hints.
-QToolButton* PictureButton(QWidget* parent, const char* name, const QString& hint,
-                           const QIcon& icon);
+// A picture command button: hand cursor, flat, reachable by Tab and pressed
+// by Enter or Space, read by `spoken` (its caption) and described by its hint,
+// which is also its tooltip; mouse tracking on for the status hints.
+QToolButton* PictureButton(QWidget* parent, const char* name, const QString& spoken,
+                           const QString& hint, const QIcon& icon);
+
+// Enter and Return press `button` when it has the focus, as Space does.
+void PressOnEnter(QAbstractButton* button);
 
 // A named, filled rectangle at a fixed place in its parent (a background
 // shape or a panel); `role` is the role by which the program's style sheet

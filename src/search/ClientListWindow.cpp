@@ -143,7 +143,7 @@ QPushButton* ClientListWindow::makeButton(QWidget* parent, const char* name, con
     return b;
 }
 
-void ClientListWindow::buildResultPanel(QFrame* panel) {
+void ClientListWindow::buildResultPanel(QFrame* panel, const QString& listName) {
     const QFont hint = Window::Font(QStringLiteral("Verdana"), 11);
     makeLabel(panel, "lblRigo01",
               QStringLiteral("Immettere una o pi\u00f9 parole consecutive presenti nella scheda "
@@ -195,6 +195,13 @@ void ClientListWindow::buildResultPanel(QFrame* panel) {
     connect(btnTrova_, &QPushButton::clicked, this, &ClientListWindow::btnTrovaClick);
     connect(btnStampa_, &QPushButton::clicked, this, &ClientListWindow::btnStampaClick);
     connect(btnChiudi_, &QPushButton::clicked, this, &ClientListWindow::btnChiudiClick);
+
+    txtTrova_->setAccessibleName(QStringLiteral("Testo da trovare nell'elenco"));
+    lstRecords_->setAccessibleName(listName);
+    setTabOrder(txtTrova_, btnTrova_);
+    setTabOrder(btnTrova_, lstRecords_);
+    setTabOrder(lstRecords_, btnStampa_);
+    setTabOrder(btnStampa_, btnChiudi_);
 }
 
 void ClientListWindow::clearList() {
@@ -222,11 +229,15 @@ bool ClientListWindow::fillList(const std::function<bool(const TScheda&)>& liste
         archivio.Close();
     } catch (const EArchivio&) {
     }
+    showLines(std::move(lines));
+    return ok;
+}
+
+void ClientListWindow::showLines(Ricerca::Elenco lines) {
     const QFontMetrics metrics(lstRecords_->font());
     const int width =
         std::max<int>(ItemWidth, int(lines.longest() + 2) * metrics.horizontalAdvance(u'M'));
     model_->setLines(std::move(lines), QSize(width, metrics.height() + 2));
-    return ok;
 }
 
 void ClientListWindow::resetFind() {
@@ -284,6 +295,10 @@ void ClientListWindow::btnStampaClick() {
 }
 
 void ClientListWindow::lstRecordsDblClick() {
+    if (loadByNumber_) {
+        loadNumbered();
+        return;
+    }
     // The card window's edits are saved or let go first; kept, the list stays.
     if (selectedRow() >= 0 && !frmClienti_->AskBeforeReplacing())
         return;
@@ -317,6 +332,30 @@ void ClientListWindow::lstRecordsDblClick() {
     for (const auto& [position, scheda] : found)
         if (position <= whole)
             frmClienti_->ShowScheda(scheda, position);
+    close();
+}
+
+void ClientListWindow::loadNumbered() {
+    const int row = selectedRow();
+    const int number = row >= 0 ? model_->lines().position(row) : 0;
+    // A line that stands for no card (a heading) loads nothing.
+    if (number <= 0 || !frmClienti_->AskBeforeReplacing())
+        return;
+    Window::WaitCursor wait;
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        TScheda scheda;
+        archivio.Seek(number - 1);
+        archivio.Read(scheda);
+        archivio.Close();
+        // Erased since the list was made: nothing to show.
+        if (!IsErased(scheda))
+            frmClienti_->ShowScheda(scheda, number);
+    } catch (const EArchivio&) {
+        // As the other lists: the window closes, the card window keeps what
+        // it shows.
+    }
     close();
 }
 

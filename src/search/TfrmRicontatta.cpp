@@ -14,11 +14,7 @@ TfrmRicontatta::TfrmRicontatta(TfrmClienti* frmClienti, QWidget* parent)
     Window::SetupFixed(this, QStringLiteral(" Riepilogo Clienti da ricontattare"), 862, 560);
 
     QFrame* panContainer = makePanel("panContainer", QStringLiteral("Clienti da ricontattare"));
-    buildResultPanel(panContainer);
-    setTabOrder(txtTrova_, lstRecords_);
-    setTabOrder(lstRecords_, btnStampa_);
-    setTabOrder(btnStampa_, btnTrova_);
-    setTabOrder(btnTrova_, btnChiudi_);
+    buildResultPanel(panContainer, QStringLiteral("Clienti da ricontattare"));
 }
 
 void TfrmRicontatta::FormShow() {

@@ -1,6 +1,7 @@
 #include "search/TfrmTrovaClienti.h"
 
 #include "archive/Archivio.h"
+#include "platform/Accessible.h"
 #include "platform/Drawing.h"
 #include "platform/InputField.h"
 #include "platform/Look.h"
@@ -56,7 +57,7 @@ TfrmTrovaClienti::TfrmTrovaClienti(TfrmClienti* frmClienti, QWidget* parent)
     Window::SetupFixed(this, QStringLiteral(" Trova Clienti in archivio"), 862, 560);
 
     panContainer_ = makePanel("panContainer", QStringLiteral("Clienti trovati in archivio"));
-    buildResultPanel(panContainer_);
+    buildResultPanel(panContainer_, QStringLiteral("Clienti trovati in archivio"));
     lblTrovate_ =
         new QLabel(QStringLiteral("Il presente elenco contiene 0 schede."), panContainer_);
     lblTrovate_->setObjectName(QStringLiteral("lblTrovate"));
@@ -64,10 +65,6 @@ TfrmTrovaClienti::TfrmTrovaClienti(TfrmClienti* frmClienti, QWidget* parent)
     lblTrovate_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
     Look::SetRole(lblTrovate_, "notice");
     panContainer_->hide();
-    setTabOrder(txtTrova_, btnTrova_);
-    setTabOrder(btnTrova_, lstRecords_);
-    setTabOrder(lstRecords_, btnStampa_);
-    setTabOrder(btnStampa_, btnChiudi_);
 
     buildFilterPanel();
 }
@@ -111,6 +108,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
         f.edit->setFont(field);
         f.edit->setGeometry(x, y + CaptionH + 1, w, FieldH);
         f.field = new InputField(f.edit, {});
+        Accessible::Label(f.edit, label);
         if (previous)
             setTabOrder(previous, f.edit);
         previous = f.edit;

@@ -592,20 +592,79 @@ private slots:
         QCOMPARE(a.file(), file(enciphered(QStringLiteral("NUOVA"))));
     }
 
-    // A file laid out by hand keeps every section, key and value, in order.
-    void rewriteKeepsHandWrittenEntries() {
+    // Whatever an INI reader would make of the rest of the file, a change of
+    // password touches only the value of the first "Valore" of "Accesso":
+    // every other byte comes back as it was. "%V" stands for the stored
+    // password (the initial one), "%N" for the new one, "%O" for another
+    // enciphered text that must stay where it is.
+    void rewriteChangesOnlyThePassword_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("blanks around the equals sign")
+            << QByteArray("[Prima]\nuno = 1\n[Accesso]\nValore = %V \nAltro=x\n[Ultima]\ndue=2\n");
+        QTest::newRow("bytes after a NUL")
+            << QByteArray("[Accesso]\nValore=%V\n") + '\0' + "binario\x01\xff\n[Dopo]\nchiave=1\n";
+        QTest::newRow("a key twice: the first is the password")
+            << QByteArray("[Accesso]\nValore=%V\nValore=%O\nAltro=1\nAltro=2\n");
+        QTest::newRow("lines without an equals sign")
+            << QByteArray("[Accesso]\nsolo testo\nValore=%V\n[x]\nriga senza uguale\n");
+        QTest::newRow("comments at the end") << QByteArray("[Accesso]\nValore=%V\n; fine\n# ancora\n");
+        QTest::newRow("a CR inside another value")
+            << QByteArray("[Altro]\nNota=a\rb\r\n[Accesso]\r\nValore=%V\r\n");
+        QTest::newRow("no line end at the end") << QByteArray("[Accesso]\nValore=%V");
+        QTest::newRow("the same key in another section")
+            << QByteArray("[Altro]\nValore=%O\n[Accesso]\nValore=%V\n");
+        QTest::newRow("names in other letter cases") << QByteArray("[ accesso ]\nVALORE=%V\n");
+        QTest::newRow("a UTF-8 signature") << QByteArray("\xEF\xBB\xBF[Accesso]\nValore=%V\n");
+    }
+    void rewriteChangesOnlyThePassword() {
+        QFETCH(QByteArray, file);
+        auto with = [&](const QString& password) {
+            QByteArray bytes = file;
+            bytes.replace("%O", enciphered(QStringLiteral("ALTRA")));
+            return bytes.replace(password == Initial ? "%V" : "%N", enciphered(password.toUpper()));
+        };
         Access a;
-        a.install("[Prima]\nuno = 1\n[Accesso]\nValore = " + enciphered(Initial.toUpper()) +
-                  "\nAltro=x\n[Ultima]\ndue=2\n");
+        a.install(with(Initial));
         QVERIFY(a.showLogin());
+        a.tryLogin(Initial);
+        QCOMPARE(a.messages.texts(), QStringList()); // the first Valore is the one read
+        a.clienti.hide();
+        a.login.show();
         QVERIFY(a.openChange());
         a.change(Initial, QStringLiteral("nuova"), QStringLiteral("nuova"));
         QCOMPARE(a.messages.texts(), QStringList{Changed});
-        QByteArray rewritten = a.file();
-        rewritten.replace("\n\n", "\n");
-        rewritten.replace("\n\n", "\n");
-        QCOMPARE(rewritten, "[Prima]\nuno=1\n[Accesso]\nValore=" + enciphered("NUOVA") +
-                                "\nAltro=x\n[Ultima]\ndue=2\n");
+        QByteArray expected = file;
+        expected.replace("%O", enciphered(QStringLiteral("ALTRA")));
+        expected.replace("%V", enciphered(QStringLiteral("NUOVA")));
+        QCOMPARE(a.file(), expected);
+    }
+
+    // A section without the key gets it as its first line; a file without
+    // the section gets both at its end, in the file's own line ends.
+    void storingAddsWhatIsMissing_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after"); // "%N" for the new password
+        QTest::newRow("no key") << QByteArray("[Altro]\nx=1\n[Accesso]\nAltro=2\n")
+                                << QByteArray("[Altro]\nx=1\n[Accesso]\nValore=%N\nAltro=2\n");
+        QTest::newRow("no key, header last") << QByteArray("[Accesso]")
+                                             << QByteArray("[Accesso]\nValore=%N\n");
+        QTest::newRow("no section") << QByteArray("[Altro]\r\nx=1\r\n")
+                                    << QByteArray("[Altro]\r\nx=1\r\n[Accesso]\r\nValore=%N\r\n");
+        QTest::newRow("no section, no line end") << QByteArray("; solo un commento")
+                                                 << QByteArray("; solo un commento\n[Accesso]\nValore=%N\n");
+        QTest::newRow("empty file") << QByteArray() << QByteArray("[Accesso]\nValore=%N\n");
+    }
+    void storingAddsWhatIsMissing() {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        ScratchFolder folder;
+        folder.write(FileName, before);
+        TPasswordFile file;
+        QCOMPARE(file.StoredPassword(), QString());
+        file.SetPassword(u"nuova");
+        file.Save();
+        QCOMPARE(folder.read(FileName), after.replace("%N", enciphered(QStringLiteral("NUOVA"))));
+        QCOMPARE(TPasswordFile().StoredPassword(), QStringLiteral("NUOVA"));
     }
 
     void rewriteKeepsThePermissions() {

@@ -185,6 +185,39 @@ private slots:
         QCOMPARE(copyNames(folder), expected);
     }
 
+    // A copy asked for: today's when there is none, else one with the time
+    // too, so that the copy taken before the day's first write stays as it
+    // was; the rotation runs after it.
+    void aCopyOnRequestKeepsTheDaysCopy() {
+        ScratchFolder folder;
+        FixedClock clock(QDateTime(QDate(2026, 3, 9), QTime(23, 30, 5)));
+        folder.write(Archive, named("Rossi"));
+        // An old copy that the rotation takes away.
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Copie")));
+        for (int d = 1; d <= 20; ++d)
+            folder.write(QStringLiteral("Copie/Clienti-2026-02-%1.rbc").arg(d, 2, 10, QChar(u'0')),
+                         named("vecchia"));
+
+        TArchivio a;
+        a.Open(ArchivePath());
+        QCOMPARE(SafetyCopies::Make(a, ArchivePath()),
+                 folder.file(QStringLiteral("Copie/Clienti-2026-03-09.rbc")));
+        a.Close();
+        QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-09.rbc")), named("Rossi"));
+        QVERIFY(!copyNames(folder).contains(QStringLiteral("Clienti-2026-02-02.rbc")));
+        QVERIFY(copyNames(folder).contains(QStringLiteral("Clienti-2026-02-01.rbc")));
+
+        folder.write(Archive, named("Rossi") + named("Verdi"));
+        clock.set(QDateTime(QDate(2026, 3, 9), QTime(23, 45, 0)));
+        a.Open(ArchivePath());
+        QCOMPARE(SafetyCopies::Make(a, ArchivePath()),
+                 folder.file(QStringLiteral("Copie/Clienti-2026-03-09-234500.rbc")));
+        a.Close();
+        QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-09.rbc")), named("Rossi"));
+        QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-09-234500.rbc")),
+                 named("Rossi") + named("Verdi"));
+    }
+
     void listReadsTheCopiesNewestFirst() {
         ScratchFolder folder;
         QDir().mkpath(folder.file(QStringLiteral("Copie")));

@@ -14,6 +14,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QAbstractItemView>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -563,7 +567,7 @@ private slots:
             moveOver(control);
             QCOMPARE(status(), QString::fromUtf8(hint));
             if (auto* b = qobject_cast<QToolButton*>(control))
-                QCOMPARE(b->accessibleName(), QString::fromUtf8(hint));
+                QCOMPARE(b->accessibleDescription(), QString::fromUtf8(hint));
         }
         moveOver(field("cmdSalva"));
         moveOver(field("txtCliente")); // fields leave the line alone
@@ -585,6 +589,42 @@ private slots:
         // the window's own background, around the panel
         moveOver(field("panContainer")->parentWidget(), QPoint(1, 1));
         QCOMPARE(status(), QString());
+    }
+
+    // A screen reader reads each field by its label, without the closing
+    // colon, and tells the two "Prov." fields apart; each picture button by
+    // its caption (the arrows and check buttons by what they do).
+    void controlsAreReadByTheirLabelsAndCaptions() {
+        for (int i = 0; i < TfrmClienti::InputCount; ++i) {
+            const QByteArray fieldName = QByteArray("txt") + Def(Campo(i)).name;
+            QWidget* input = field(fieldName.constData());
+            QVERIFY2(input, fieldName.constData());
+            const QString name = input->objectName();
+            auto* label = w->findChild<QLabel*>(QStringLiteral("lbl") + name.mid(3));
+            QVERIFY2(label, qPrintable(name));
+            QCOMPARE(label->buddy(), input);
+            QString expected = label->text();
+            if (expected.endsWith(u':'))
+                expected.chop(1);
+            if (name == u"txtProvNasc")
+                expected = QStringLiteral("Prov. di nascita");
+            if (name == u"txtProvRes")
+                expected = QStringLiteral("Prov. di residenza");
+            QCOMPARE(input->accessibleName(), expected);
+        }
+        const std::pair<const char*, const char*> buttons[] = {
+            {"cmdNuovo", "Nuovo"},         {"cmdDuplica", "Duplica"},
+            {"cmdFile", "Allegati"},       {"cmdSalva", "Salva"},
+            {"cmdTrova", "Trova"},         {"cmdEsci", "Esci"},
+            {"cmdEsporta", "Excel"},       {"cmdInfo", "Informazioni"},
+            {"cmdPrimo", "Prima scheda"},  {"cmdIndietro", "Scheda precedente"},
+            {"cmdAvanti", "Scheda successiva"}, {"cmdUltimo", "Ultima scheda"},
+            {"btnCodFisc", "Controlla codice fiscale"}, {"btnPartitaIva", "Controlla partita IVA"},
+            {"btnCarta", "Controlla carta di credito"}, {"btnIban", "Controlla IBAN"},
+            {"btnEmail", "Invia e-mail"},
+        };
+        for (const auto& [button, name] : buttons)
+            QCOMPARE(field(button)->accessibleName(), QString::fromUtf8(name));
     }
 
     void theMenuBarOffersEveryButton() {
@@ -912,6 +952,65 @@ private slots:
         QCOMPARE(pos(), QString());
         QCOMPARE(QApplication::focusWidget(), field("txtCliente"));
         QVERIFY(hook.shown.isEmpty());
+    }
+
+    // Restored from maximised, the window stands in the middle of the screen.
+    void restoredFromMaximisedItIsCentred() {
+        const QRect area = w->screen()->availableGeometry();
+        w->showNormal();
+        w->setGeometry(QRect(area.topLeft() + QPoint(1, 1), QSize(area.width() / 2, area.height() / 2)));
+        w->showMaximized();
+        QTRY_VERIFY(w->isMaximized());
+        w->showNormal();
+        QTRY_VERIFY(!w->isMaximized());
+        QTRY_VERIFY2((w->frameGeometry().center() - area.center()).manhattanLength() <= 2,
+                     qPrintable(QStringLiteral("%1,%2 in %3x%4")
+                                    .arg(w->frameGeometry().x())
+                                    .arg(w->frameGeometry().y())
+                                    .arg(area.width())
+                                    .arg(area.height())));
+    }
+
+    // A window smaller than the panel scrolls it, and every part of the panel
+    // can be brought into view; a large one shows the panel whole.
+    void aSmallWindowScrollsThePanel() {
+        auto* scroll = qobject_cast<QScrollArea*>(w->centralWidget());
+        QVERIFY(scroll);
+        w->showNormal();
+        w->resize(640, 420);
+        QTRY_VERIFY(scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(scroll->verticalScrollBar()->isVisible());
+        for (const char* corner : {"imgSezione01", "cmdNuovo", "imgSezione05", "cmdUltimo"}) {
+            QWidget* control = field(corner);
+            scroll->ensureWidgetVisible(control, 0, 0);
+            const QRect shown(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+            QVERIFY2(scroll->viewport()->rect().contains(shown), corner);
+        }
+        w->resize(1200, 900);
+        QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+    }
+
+    // The drop-down list opens at the code the field shows, or at the first
+    // that begins with what was typed; the text stays as typed.
+    void theProvinceListOpensAtTheCurrentValue_data() {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("listAt");
+        QTest::newRow("a code") << "RM" << "RM";
+        QTest::newRow("small letters") << "to" << "TO";
+        QTest::newRow("one letter") << "V" << "VA";
+        QTest::newRow("no such code") << "XY" << "AG"; // an earlier pick is not kept
+    }
+    void theProvinceListOpensAtTheCurrentValue() {
+        QFETCH(QString, shown);
+        QFETCH(QString, listAt);
+        auto* combo = w->findChild<QComboBox*>(QStringLiteral("txtProvNasc"));
+        combo->setCurrentIndex(0); // AG picked once
+        combo->setEditText(shown);
+        combo->showPopup();
+        QCOMPARE(combo->view()->currentIndex().data().toString(), listAt);
+        QCOMPARE(combo->currentText(), shown);
+        combo->hidePopup();
     }
 
     void theWheelLeavesAProvinceAlone() {

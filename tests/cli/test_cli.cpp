@@ -1,4 +1,6 @@
 #include "BuildSettings.h"
+#include "archive/Archivio.h"
+#include "archive/SafetyCopies.h"
 #include "card/TfrmClienti.h"
 #include "cli/Cli.h"
 #include "output/TfrmExpClienti.h"
@@ -87,6 +89,19 @@ QByteArray sampleArchive() {
     return HandArchive(cards);
 }
 
+// A clock for the safety copies that stands where the test puts it.
+class FixedClock {
+public:
+    explicit FixedClock(QDateTime at) : at_(std::move(at)) {
+        SafetyCopies::SetClock([this] { return at_; });
+    }
+    ~FixedClock() { SafetyCopies::SetClock({}); }
+    void set(const QDateTime& at) { at_ = at; }
+
+private:
+    QDateTime at_;
+};
+
 } // namespace
 
 class TestCli : public QObject {
@@ -96,7 +111,9 @@ class TestCli : public QObject {
     std::unique_ptr<TfrmClienti> frmClienti;
 
     QString archive() const { return folder->file(QStringLiteral("Clienti.rbc")); }
-    void writeArchive(const QByteArray& bytes) { folder->write(QStringLiteral("Clienti.rbc"), bytes); }
+    void writeArchive(const QByteArray& bytes) {
+        folder->write(QStringLiteral("Clienti.rbc"), bytes);
+    }
 
     // The search window's list after Cerca with the given filters typed in.
     QStringList windowSearch(const QList<std::pair<QString, QString>>& filters) {
@@ -129,23 +146,25 @@ private slots:
         const QStringList lines = text.lines();
         QCOMPARE(lines.size(), 1 + 36);
         QCOMPARE(lines.at(0), QStringLiteral("Scheda n. 3"));
-        QCOMPARE(lines.at(1), QStringLiteral("Cognome e nome o ragione sociale: \u00c8LENA Citt\u00e0"));
+        QCOMPARE(lines.at(1),
+                 QStringLiteral("Cognome e nome o ragione sociale: \u00c8LENA Citt\u00e0"));
         QCOMPARE(lines.at(9), QStringLiteral("Comune di residenza: Forl\u00ec"));
         QVERIFY(lines.contains(QStringLiteral("Zona di appartenenza: Nord-Est")));
         QVERIFY(lines.contains(QStringLiteral("Da ricontattare: Si")));
         QVERIFY(lines.contains(QStringLiteral("Carta di credito n. ")));
         QCOMPARE(lines.last(), QStringLiteral("Descrizione 3\u00b0 file allegato: "));
 
-        const Ran json = run({QStringLiteral("--archive"), archive(), QStringLiteral("show"),
-                              QStringLiteral("1"), QStringLiteral("--format"),
-                              QStringLiteral("json")});
+        const Ran json =
+            run({QStringLiteral("--archive"), archive(), QStringLiteral("show"),
+                 QStringLiteral("1"), QStringLiteral("--format"), QStringLiteral("json")});
         QCOMPARE(json.status, 0);
         QJsonParseError error;
         const QJsonObject card = QJsonDocument::fromJson(json.out, &error).object();
         QCOMPARE(error.error, QJsonParseError::NoError);
         QCOMPARE(card.size(), 1 + 36);
         QCOMPARE(card.value("numero").toInt(), 1);
-        QCOMPARE(card.value("Note").toString(), QStringLiteral("cliente \"storico\"; pag. in \u20ac"));
+        QCOMPARE(card.value("Note").toString(),
+                 QStringLiteral("cliente \"storico\"; pag. in \u20ac"));
         QCOMPARE(card.value("Ricontatta").toString(), QStringLiteral("S\u00ec"));
         QCOMPARE(card.value("Desc03").toString(), QString());
     }
@@ -162,14 +181,13 @@ private slots:
                                       << "La scheda n. 6 non esiste: l'archivio contiene 5 schede.";
         QTest::newRow("zero") << QStringList{"show", "0"} << true << 2
                               << "Numero di scheda non valido: 0.";
-        QTest::newRow("not a number") << QStringList{"show", "2a"} << true << 2
-                                      << "Numero di scheda non valido: 2a.";
-        QTest::newRow("no number") << QStringList{"show"} << true << 2
-                                   << "Indicare il numero di una scheda.";
-        QTest::newRow("missing archive") << QStringList{"count"} << false << 2
-                                         << "non esiste.";
-        QTest::newRow("missing archive, search") << QStringList{"search"} << false << 2
-                                                 << "non esiste.";
+        QTest::newRow("not a number")
+            << QStringList{"show", "2a"} << true << 2 << "Numero di scheda non valido: 2a.";
+        QTest::newRow("no number")
+            << QStringList{"show"} << true << 2 << "Indicare il numero di una scheda.";
+        QTest::newRow("missing archive") << QStringList{"count"} << false << 2 << "non esiste.";
+        QTest::newRow("missing archive, search")
+            << QStringList{"search"} << false << 2 << "non esiste.";
     }
     void showRefusals() {
         QFETCH(QStringList, arguments);
@@ -222,8 +240,7 @@ private slots:
         QTest::newRow("name, folded") << QStringList{"cliente=rossi"};
         QTest::newRow("name with a blank after it") << QStringList{"cliente=rossi "};
         QTest::newRow("two words in the wrong order") << QStringList{"cliente=mario rossi"};
-        QTest::newRow("an accented capital finds only itself")
-            << QStringList{"cliente=\u00e8lena"};
+        QTest::newRow("an accented capital finds only itself") << QStringList{"cliente=\u00e8lena"};
         QTest::newRow("the accented capital") << QStringList{"cliente=\u00c8LENA"};
         QTest::newRow("two filters") << QStringList{"cliente=ross", "comune=ROMA"};
         QTest::newRow("a filter of blanks does not count") << QStringList{"zona=   "};
@@ -238,11 +255,11 @@ private slots:
         QFETCH(QStringList, filters);
         // The CLI's options and the window's fields, in the window's order.
         const QList<std::pair<QString, QString>> names = {
-            {"cliente", "txtCliente"},         {"comune", "txtComuneRes"},
-            {"partita-iva", "txtPartitaIva"},  {"codice-fiscale", "txtCodFisc"},
-            {"documento", "txtDocumento"},     {"occupazione", "txtOccupazione"},
-            {"prodotti", "txtProdotti"},       {"zona", "txtZona"},
-            {"questioni", "txtQuestioni"},     {"note", "txtNote"},
+            {"cliente", "txtCliente"},        {"comune", "txtComuneRes"},
+            {"partita-iva", "txtPartitaIva"}, {"codice-fiscale", "txtCodFisc"},
+            {"documento", "txtDocumento"},    {"occupazione", "txtOccupazione"},
+            {"prodotti", "txtProdotti"},      {"zona", "txtZona"},
+            {"questioni", "txtQuestioni"},    {"note", "txtNote"},
         };
         writeArchive(sampleArchive());
         QStringList arguments{QStringLiteral("search")};
@@ -281,9 +298,9 @@ private slots:
     // csv and json give the found cards with their numbers, in list order.
     void searchFormats() {
         writeArchive(sampleArchive());
-        const Ran csv = run({QStringLiteral("search"), QStringLiteral("--cliente"),
-                             QStringLiteral("rossi"), QStringLiteral("--format"),
-                             QStringLiteral("csv")});
+        const Ran csv =
+            run({QStringLiteral("search"), QStringLiteral("--cliente"), QStringLiteral("rossi"),
+                 QStringLiteral("--format"), QStringLiteral("csv")});
         QCOMPARE(csv.status, 0);
         QVERIFY(csv.out.startsWith("\xEF\xBB\xBF\"N.\";\"Cognome e nome Cliente\";"));
         const QList<QByteArray> rows = csv.out.split('\n');
@@ -295,18 +312,18 @@ private slots:
         QVERIFY(rows.at(3).startsWith("\"5\";\"rossi mario\";"));
         QVERIFY(rows.at(4).startsWith("\"1\";\"Rossi Mario\";"));
 
-        const Ran json = run({QStringLiteral("search"), QStringLiteral("--comune"),
-                              QStringLiteral("forl\u00ec"), QStringLiteral("--format"),
-                              QStringLiteral("json")});
+        const Ran json =
+            run({QStringLiteral("search"), QStringLiteral("--comune"), QStringLiteral("forl\u00ec"),
+                 QStringLiteral("--format"), QStringLiteral("json")});
         const QJsonArray cards = QJsonDocument::fromJson(json.out).array();
         QCOMPARE(cards.size(), 1);
         QCOMPARE(cards.at(0).toObject().value("numero").toInt(), 3);
         QCOMPARE(cards.at(0).toObject().value("Cliente").toString(),
                  QStringLiteral("\u00c8LENA Citt\u00e0"));
 
-        const Ran none = run({QStringLiteral("search"), QStringLiteral("--zona"),
-                              QStringLiteral("sud"), QStringLiteral("--format"),
-                              QStringLiteral("json")});
+        const Ran none =
+            run({QStringLiteral("search"), QStringLiteral("--zona"), QStringLiteral("sud"),
+                 QStringLiteral("--format"), QStringLiteral("json")});
         QCOMPARE(none.status, 1);
         QCOMPARE(QJsonDocument::fromJson(none.out).array().size(), 0);
         QVERIFY(QJsonDocument::fromJson(none.out).isArray());
@@ -329,8 +346,8 @@ private slots:
         const QByteArray window = folder->read(QStringLiteral("Clienti.xls"));
         QVERIFY(window.startsWith("<html"));
 
-        const Ran out = run({QStringLiteral("export"), QStringLiteral("--format"),
-                             QStringLiteral("xls")});
+        const Ran out =
+            run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xls")});
         QCOMPARE(out.status, 0);
         QCOMPARE(out.out, window);
         const QString file = folder->file(QStringLiteral("copia.xls"));
@@ -350,9 +367,9 @@ private slots:
             QTest::mouseClick(control<QToolButton>(&w, QStringLiteral("cmdEsporta")),
                               Qt::LeftButton);
         }
-        QCOMPARE(run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xls")})
-                     .out,
-                 folder->read(QStringLiteral("Clienti.xls")));
+        QCOMPARE(
+            run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xls")}).out,
+            folder->read(QStringLiteral("Clienti.xls")));
     }
 
     void exportCsvBytes() {
@@ -370,15 +387,35 @@ private slots:
         writeArchive(HandArchive({first, second}));
 
         QByteArray expected = "\xEF\xBB\xBF";
-        const char* headers[] = {"Cognome e nome Cliente", "Data di nascita", "Comune di nascita",
-                                 "Provincia di nascita", "Sesso", "Recapito preferenziale",
-                                 "Indirizzo di residenza", "Comune di residenza",
-                                 "Provincia di residenza", "CAP", "Modalit\xC3\xA0 di pagamento",
-                                 "Tel. casa", "Tel. ufficio", "Tel. cellulare", "Fax", "E-mail",
-                                 "Codice fiscale", "Carta di credito n.", "Scadenza", "Partita IVA",
-                                 "IBAN", "Estremi documento", "Occupazione", "Stato civile",
-                                 "Titoli e qualifiche", "Prodotti e servizi di interesse",
-                                 "Zona di appartenenza", "Questioni in sospeso", "Note",
+        const char* headers[] = {"Cognome e nome Cliente",
+                                 "Data di nascita",
+                                 "Comune di nascita",
+                                 "Provincia di nascita",
+                                 "Sesso",
+                                 "Recapito preferenziale",
+                                 "Indirizzo di residenza",
+                                 "Comune di residenza",
+                                 "Provincia di residenza",
+                                 "CAP",
+                                 "Modalit\xC3\xA0 di pagamento",
+                                 "Tel. casa",
+                                 "Tel. ufficio",
+                                 "Tel. cellulare",
+                                 "Fax",
+                                 "E-mail",
+                                 "Codice fiscale",
+                                 "Carta di credito n.",
+                                 "Scadenza",
+                                 "Partita IVA",
+                                 "IBAN",
+                                 "Estremi documento",
+                                 "Occupazione",
+                                 "Stato civile",
+                                 "Titoli e qualifiche",
+                                 "Prodotti e servizi di interesse",
+                                 "Zona di appartenenza",
+                                 "Questioni in sospeso",
+                                 "Note",
                                  "Da ricontattare"};
         QByteArrayList cells;
         for (const char* h : headers)
@@ -398,12 +435,13 @@ private slots:
                          {29, "S\xC3\xAC"}});
         expected += row({{0, "Bianchi"}, {4, "F"}});
 
-        const Ran r = run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")});
+        const Ran r =
+            run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")});
         QCOMPARE(r.status, 0);
         QCOMPARE(r.out, expected);
-        const Ran written = run({QStringLiteral("export"), QStringLiteral("--format"),
-                                 QStringLiteral("csv"), QStringLiteral("--output"),
-                                 folder->file(QStringLiteral("clienti.csv"))});
+        const Ran written =
+            run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv"),
+                 QStringLiteral("--output"), folder->file(QStringLiteral("clienti.csv"))});
         QCOMPARE(written.status, 0);
         QCOMPARE(folder->read(QStringLiteral("clienti.csv")), expected);
     }
@@ -442,7 +480,8 @@ private slots:
                 const Ran r = run({QStringLiteral("export"), QStringLiteral("--format"),
                                    QLatin1String(format), QStringLiteral("-o"), name});
                 QCOMPARE(r.status, 2);
-                QVERIFY2(r.errText().contains(QStringLiteral("l'archivio")), qPrintable(r.errText()));
+                QVERIFY2(r.errText().contains(QStringLiteral("l'archivio")),
+                         qPrintable(r.errText()));
             }
         }
         QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), bytes);
@@ -479,16 +518,16 @@ private slots:
         QTest::newRow("last line without its end")
             << QStringList{"check", "iban"} << QByteArray("IT60X0542811101000000123456") << 0
             << QStringList{"IT60X0542811101000000123456\tVALIDO"};
-        QTest::newRow("cards, brands") << QStringList{"check", "carta", "4111111111111111",
-                                                      "3200000000000002", "2000000000000006"}
-                                       << QByteArray() << 1
-                                       << QStringList{"4111111111111111\tVALIDO\tVisa",
-                                                      "3200000000000002\tVALIDO",
-                                                      "2000000000000006\tERRATO"};
-        QTest::newRow("nothing to check") << QStringList{"check", "iban"} << QByteArray("\n\n")
-                                          << 2 << QStringList{};
-        QTest::newRow("unknown check") << QStringList{"check", "isbn", "x"} << QByteArray() << 2
-                                       << QStringList{};
+        QTest::newRow("cards, brands")
+            << QStringList{"check", "carta", "4111111111111111", "3200000000000002",
+                           "2000000000000006"}
+            << QByteArray() << 1
+            << QStringList{"4111111111111111\tVALIDO\tVisa", "3200000000000002\tVALIDO",
+                           "2000000000000006\tERRATO"};
+        QTest::newRow("nothing to check")
+            << QStringList{"check", "iban"} << QByteArray("\n\n") << 2 << QStringList{};
+        QTest::newRow("unknown check")
+            << QStringList{"check", "isbn", "x"} << QByteArray() << 2 << QStringList{};
     }
     void checkVerdicts() {
         QFETCH(QStringList, arguments);
@@ -506,8 +545,9 @@ private slots:
 
     void verifyReportsFindings() {
         QList<QByteArray> cards;
-        cards << HandRecord().text(Cliente, QStringLiteral("Sana")).text(CodFisc,
-                                                                         QStringLiteral("RSSMRA80A01H501U"));
+        cards << HandRecord()
+                     .text(Cliente, QStringLiteral("Sana"))
+                     .text(CodFisc, QStringLiteral("RSSMRA80A01H501U"));
         cards << HandRecord()
                      .text(Cliente, QStringLiteral("Codici"))
                      .text(CodFisc, QStringLiteral("RSSMRA80A01H501V"))
@@ -518,13 +558,26 @@ private slots:
                      .text(Cliente, QStringLiteral("Societ\u00e0"))
                      .text(CodFisc, QStringLiteral("00159560366"))
                      .text(PartitaIva, QStringLiteral("00159560366"));
+        cards << QByteArray(Record::Size, '\0'); // erased
+        cards << HandRecord().text(Note, QStringLiteral("rimasta"));
+        cards << HandRecord()
+                     .text(Cliente, QStringLiteral("rossi  MARIO"))
+                     .text(DataNasc, QStringLiteral("1/1/1980"))
+                     .text(CodFisc, QStringLiteral("rssmra80a01h501u"));
+        cards << HandRecord()
+                     .text(Cliente, QStringLiteral("Rossi Mario"))
+                     .text(DataNasc, QStringLiteral("01/01/1980"))
+                     .text(Email, QStringLiteral("m.rossi@esempio.it"));
+        cards << HandRecord()
+                     .text(Cliente, QStringLiteral("Altro"))
+                     .text(Email, QStringLiteral(" M.Rossi@Esempio.it"));
         writeArchive(HandArchive(cards) + "12345");
         const Ran r = run({QStringLiteral("verify")});
         QCOMPARE(r.status, 1);
         QCOMPARE(r.lines(),
                  (QStringList{
                      QStringLiteral("Archivio: ") + archive(),
-                     QStringLiteral("Dimensione: 13493 byte, 4 schede"),
+                     QStringLiteral("Dimensione: 30353 byte, 9 schede"),
                      QStringLiteral("Coda: 5 byte dopo l'ultima scheda intera, che non formano "
                                     "una scheda."),
                      QStringLiteral("Scheda n. 2 (Codici): codice fiscale ERRATO: "
@@ -534,7 +587,16 @@ private slots:
                                     "IT60X0542811101000000123457."),
                      QStringLiteral("Scheda n. 3: il campo Zona dichiara 200 byte, oltre i 50 "
                                     "della sua larghezza."),
-                     QStringLiteral("Esito: 5 rilievi."),
+                     QStringLiteral("Scheda n. 6: senza nome, ma con altri dati, che nessuna "
+                                    "finestra mostra."),
+                     QStringLiteral("Schede doppie per codice fiscale RSSMRA80A01H501U: n. 1 "
+                                    "(Sana), n. 7 (rossi  MARIO)."),
+                     QStringLiteral("Schede doppie per e-mail m.rossi@esempio.it: n. 8 (Rossi "
+                                    "Mario), n. 9 (Altro)."),
+                     QStringLiteral("Schede doppie per nome e data di nascita: n. 7 (rossi  "
+                                    "MARIO), n. 8 (Rossi Mario)."),
+                     QStringLiteral("Schede eliminate: 2 (n. 5, 6)."),
+                     QStringLiteral("Esito: 9 rilievi."),
                  }));
 
         writeArchive(HandArchive({cards.at(0), cards.at(3)}));
@@ -547,6 +609,120 @@ private slots:
                               QStringLiteral("Esito: nessun rilievo.")}));
     }
 
+    // ---- Erase and safety copies ---------------------------------------------------
+
+    // Without --yes nothing goes; with it the record is emptied in place
+    // (every other card keeps its number), the day's copy taken first keeps
+    // the card, and every command steps over the erased slot.
+    void eraseAsTheCardWindowDoes() {
+        FixedClock clock(QDateTime(QDate(2026, 3, 9), QTime(9, 0)));
+        const QByteArray before = sampleArchive();
+        writeArchive(before);
+        const Ran refused = run({QStringLiteral("erase"), QStringLiteral("2")});
+        QCOMPARE(refused.status, 1);
+        QVERIFY2(refused.errText().contains(QStringLiteral("(DE ROSSI ANNA)")) &&
+                     refused.errText().contains(QStringLiteral("--yes")),
+                 qPrintable(refused.errText()));
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), before);
+        QVERIFY(!folder->exists(QStringLiteral("Copie")));
+
+        const Ran erased =
+            run({QStringLiteral("erase"), QStringLiteral("2"), QStringLiteral("--yes")});
+        QCOMPARE(erased.status, 0);
+        QCOMPARE(erased.errText(),
+                 QStringLiteral("rubricora-cli: Scheda n. 2 (DE ROSSI ANNA) eliminata.\n"));
+        const QByteArray after = folder->read(QStringLiteral("Clienti.rbc"));
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(Record::CardAt(after, 2), QByteArray(Record::Size, '\0'));
+        for (int n : {1, 3, 4, 5})
+            QCOMPARE(Record::CardAt(after, n), Record::CardAt(before, n));
+        QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-09.rbc")), before);
+
+        QCOMPARE(run({QStringLiteral("count")}).out, QByteArray("4\n"));
+        const Ran show = run({QStringLiteral("show"), QStringLiteral("2")});
+        QCOMPARE(show.status, 1);
+        QVERIFY(show.errText().contains(QStringLiteral("La scheda n. 2 \u00e8 stata eliminata.")));
+        QCOMPARE(
+            run({QStringLiteral("erase"), QStringLiteral("2"), QStringLiteral("--yes")}).status, 1);
+        QCOMPARE(
+            run({QStringLiteral("erase"), QStringLiteral("9"), QStringLiteral("--yes")}).status, 1);
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), after);
+
+        // The lists and the exports leave it out, as the windows do.
+        QCOMPARE(run({QStringLiteral("search")}).lines(), windowSearch({}));
+        QCOMPARE(run({QStringLiteral("search")}).lines().size(), 4);
+        const QByteArray csv =
+            run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")}).out;
+        QCOMPARE(csv.count("\r\n"), 1 + 4);
+        QVERIFY(!csv.contains("ANNA"));
+        {
+            Messages::MessageHook hook;
+            hook.answers = {true, false};
+            TfrmExpClienti w;
+            w.show();
+            QTest::mouseClick(control<QToolButton>(&w, QStringLiteral("cmdEsporta")),
+                              Qt::LeftButton);
+        }
+        QCOMPARE(
+            run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xls")}).out,
+            folder->read(QStringLiteral("Clienti.xls")));
+    }
+
+    void copiesListMakeRestore() {
+        FixedClock clock(QDateTime(QDate(2026, 3, 9), QTime(23, 30, 15)));
+        const QByteArray first = HandArchive({HandRecord().text(Cliente, QStringLiteral("Rossi"))});
+        writeArchive(first);
+        const Ran none = run({QStringLiteral("copies"), QStringLiteral("list")});
+        QCOMPARE(none.status, 0);
+        QCOMPARE(none.out, QByteArray());
+        QVERIFY(none.errText().contains(QStringLiteral("Nessuna copia di sicurezza")));
+
+        const QString daily = folder->file(QStringLiteral("Copie/Clienti-2026-03-09.rbc"));
+        const Ran made = run({QStringLiteral("copies"), QStringLiteral("make")});
+        QCOMPARE(made.status, 0);
+        QCOMPARE(made.lines(), QStringList{daily});
+        QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-09.rbc")), first);
+
+        const QByteArray second = first + HandRecord().text(Cliente, QStringLiteral("Verdi")).bytes;
+        writeArchive(second);
+        clock.set(QDateTime(QDate(2026, 3, 9), QTime(23, 45, 0)));
+        const QString later = folder->file(QStringLiteral("Copie/Clienti-2026-03-09-234500.rbc"));
+        QCOMPARE(run({QStringLiteral("copies"), QStringLiteral("make")}).lines(),
+                 QStringList{later});
+        QCOMPARE(run({QStringLiteral("copies"), QStringLiteral("list")}).lines(),
+                 (QStringList{QStringLiteral("2026-03-09-234500\t2\t6744\t") + later,
+                              QStringLiteral("2026-03-09\t1\t3372\t") + daily}));
+
+        // Restore: refused without --yes, and while another copy of the
+        // program uses the archive; then done, the archive kept first.
+        QCOMPARE(
+            run({QStringLiteral("copies"), QStringLiteral("restore"), QStringLiteral("2026-03-09")})
+                .status,
+            1);
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), second);
+        QCOMPARE(run({QStringLiteral("copies"), QStringLiteral("restore"),
+                      QStringLiteral("2026-03-08"), QStringLiteral("--yes")})
+                     .status,
+                 1);
+        {
+            TArchivio other;
+            other.Open(archive());
+            TArchivio::ReadPass reading(other);
+            const Ran busy = run({QStringLiteral("copies"), QStringLiteral("restore"),
+                                  QStringLiteral("2026-03-09"), QStringLiteral("--yes")});
+            QCOMPARE(busy.status, 1);
+            QVERIFY2(busy.errText().contains(QStringLiteral("rifiutato")),
+                     qPrintable(busy.errText()));
+        }
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), second);
+        clock.set(QDateTime(QDate(2026, 3, 10), QTime(8, 0, 0)));
+        const Ran restored = run({QStringLiteral("copies"), QStringLiteral("restore"),
+                                  QStringLiteral("2026-03-09"), QStringLiteral("--yes")});
+        QCOMPARE(restored.status, 0);
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), first);
+        QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-10-080000.rbc")), second);
+    }
+
     // ---- Usage -------------------------------------------------------------------
 
     void usageErrors_data() {
@@ -557,13 +733,13 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"count", "--tutte"} << "tutte";
         QTest::newRow("unknown global option") << QStringList{"--tutte", "count"} << "tutte";
         QTest::newRow("missing value") << QStringList{"search", "--cliente"} << "--cliente";
-        QTest::newRow("unknown format") << QStringList{"export", "--format", "ods"}
-                                        << "Formato sconosciuto: ods.";
+        QTest::newRow("unknown format")
+            << QStringList{"export", "--format", "ods"} << "Formato sconosciuto: ods.";
         QTest::newRow("no format") << QStringList{"export"} << "--format";
-        QTest::newRow("argument too many") << QStringList{"count", "tutte"}
-                                           << "Il comando non vuole argomenti.";
-        QTest::newRow("empty archive path") << QStringList{"--archive", "", "count"}
-                                            << "Il percorso dell'archivio \u00e8 vuoto.";
+        QTest::newRow("argument too many")
+            << QStringList{"count", "tutte"} << "Il comando non vuole argomenti.";
+        QTest::newRow("empty archive path")
+            << QStringList{"--archive", "", "count"} << "Il percorso dell'archivio \u00e8 vuoto.";
     }
     void usageErrors() {
         QFETCH(QStringList, arguments);
@@ -591,22 +767,22 @@ private slots:
         for (const Cli::Command* c : Cli::Commands()) {
             const Cli::CommandDoc& doc = c->doc();
             QVERIFY(QString::fromUtf8(help.out).contains(QStringLiteral("  ") + doc.name + u' '));
-            for (const QStringList& asked :
-                 {QStringList{doc.name, QStringLiteral("--help")},
-                  QStringList{QStringLiteral("--help"), doc.name}}) {
+            for (const QStringList& asked : {QStringList{doc.name, QStringLiteral("--help")},
+                                             QStringList{QStringLiteral("--help"), doc.name}}) {
                 const Ran own = run(asked);
                 QCOMPARE(own.status, 0);
-                QVERIFY(QString::fromUtf8(own.out)
-                            .startsWith(QStringLiteral("Uso: rubricora-cli [--archive PERCORSO] ") +
-                                        doc.synopsis + u'\n'));
+                QVERIFY(QString::fromUtf8(own.out).startsWith(
+                    QStringLiteral("Uso: rubricora-cli [--archive PERCORSO] ") + doc.synopsis +
+                    u'\n'));
             }
-            QVERIFY2(manual.contains(QStringLiteral(".SS \"") + QString(doc.synopsis).replace(
-                                                                   u'-', QStringLiteral("\\-"))),
+            QVERIFY2(manual.contains(QStringLiteral(".SS \"") +
+                                     QString(doc.synopsis).replace(u'-', QStringLiteral("\\-"))),
                      qPrintable(doc.name));
             QVERIFY(completion.contains(QStringLiteral("        ") + doc.name + u')'));
             for (const Cli::OptionDoc& o : doc.options)
                 for (const QString& n : o.names) {
-                    const QString word = (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
+                    const QString word =
+                        (n.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + n;
                     QVERIFY2(manual.contains(QString(word).replace(u'-', QStringLiteral("\\-"))),
                              qPrintable(word));
                     QVERIFY2(completion.contains(word), qPrintable(word));
@@ -661,19 +837,23 @@ private slots:
         QTest::addColumn<QStringList>("words"); // the last one is being typed
         QTest::addColumn<QStringList>("offered");
         QTest::newRow("commands") << QStringList{""}
-                                  << QStringList{"count", "show", "search", "export", "check",
-                                                 "verify"};
+                                  << QStringList{"count", "show",   "search", "export",
+                                                 "check", "verify", "copies", "erase"};
         QTest::newRow("a command begun") << QStringList{"se"} << QStringList{"search"};
-        QTest::newRow("after the archive") << QStringList{"--archive", "/tmp/x", "ch"}
-                                           << QStringList{"check"};
+        QTest::newRow("after the archive")
+            << QStringList{"--archive", "/tmp/x", "ch"} << QStringList{"check"};
         QTest::newRow("global options") << QStringList{"--ver"} << QStringList{"--version"};
-        QTest::newRow("a command's options") << QStringList{"search", "--ri"}
-                                             << QStringList{"--ricontattare"};
+        QTest::newRow("a command's options")
+            << QStringList{"search", "--ri"} << QStringList{"--ricontattare"};
         QTest::newRow("a format") << QStringList{"export", "--format", ""}
                                   << QStringList{"xls", "csv"};
         QTest::newRow("what to check") << QStringList{"check", "p"} << QStringList{"piva"};
-        QTest::newRow("no words after the check") << QStringList{"check", "cf", ""}
-                                                  << QStringList{};
+        QTest::newRow("no words after the check")
+            << QStringList{"check", "cf", ""} << QStringList{};
+        QTest::newRow("what to do with the copies")
+            << QStringList{"copies", ""} << QStringList{"list", "make", "restore"};
+        QTest::newRow("erase asks for --yes")
+            << QStringList{"erase", "3", "--y"} << QStringList{"--yes"};
     }
     void bashCompletion() {
         QFETCH(QStringList, words);

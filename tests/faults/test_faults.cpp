@@ -717,6 +717,9 @@ private slots:
         QTest::newRow("a folder in its place") << "folder" << ReadFailure << ChangeFailure;
         QTest::newRow("a named pipe in its place") << "fifo" << ReadFailure << ChangeFailure;
         QTest::newRow("far too large (1.4 GB)") << "huge" << ReadFailure << ChangeFailure;
+        // An archive whose card holds the lines of a password file: read as
+        // one, but never replaced by the new password file.
+        QTest::newRow("a link to the archive") << "archive link" << QString() << ChangeFailure;
         QTest::newRow("bytes of no INI file") << "garbage" << WrongPassword << OldWrong;
         QTest::newRow("no Valore key") << "no key" << WrongPassword << OldWrong;
         QTest::newRow("value not hexadecimal") << "non-hex" << ReadFailure << ChangeFailure;
@@ -739,7 +742,14 @@ private slots:
             QVERIFY(QDir(folder.path()).mkdir(PasswordFile));
         else if (fault == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else if (fault == QLatin1String("huge")) { // sparse: no disk space behind it
+        else if (fault == QLatin1String("archive link")) {
+            folder.write(Archive, Tagged::Card(QStringLiteral("uno")) +
+                                      HandRecord()
+                                          .text(Field::Cliente, QStringLiteral("due"))
+                                          .slot(Field::Note, "\r\n[Accesso]\r\nValore=" + value + "\r\n")
+                                          .bytes);
+            QVERIFY(QFile::link(Archive, path));
+        } else if (fault == QLatin1String("huge")) { // sparse: no disk space behind it
             folder.write(PasswordFile, usual);
             QVERIFY(QFile(path).resize(qint64(1400) << 20));
         }

@@ -481,9 +481,11 @@ private slots:
                               "txtQuestioni", "txtNote", "btnAnnulla", "btnCerca"}));
         QCOMPARE(chainOf(w.get(), QStringLiteral("txtTrova"), 5),
                  (QStringList{"txtTrova", "btnTrova", "lstRecords", "btnStampa", "btnChiudi"}));
+        // The re-contact list follows its screen as the search window does:
+        // Trova beside its field, before the list.
         auto r = open<TfrmRicontatta>();
         QCOMPARE(chainOf(r.get(), QStringLiteral("txtTrova"), 5),
-                 (QStringList{"txtTrova", "lstRecords", "btnStampa", "btnTrova", "btnChiudi"}));
+                 (QStringList{"txtTrova", "btnTrova", "lstRecords", "btnStampa", "btnChiudi"}));
     }
 
     // Sorted lines: ALFA UNO, BETA DUE, DELTA, GAMMA UNO.

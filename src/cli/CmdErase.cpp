@@ -1,0 +1,90 @@
+// erase: a customer's card erased for good, as the card window's erase does.
+
+#include "archive/Archivio.h"
+#include "archive/SafetyCopies.h"
+#include "cli/Commands.h"
+
+namespace Cli {
+namespace {
+
+const QString Yes = QStringLiteral("yes");
+
+class Erase : public Command {
+public:
+    const CommandDoc& doc() const override {
+        static const CommandDoc doc{
+            QStringLiteral("erase"),
+            QStringLiteral("erase N --yes"),
+            QStringLiteral("elimina definitivamente la scheda n. N"),
+            QStringLiteral(
+                "Elimina la scheda n. N come \"Elimina scheda\" della finestra delle schede: "
+                "sotto il blocco esclusivo dell'archivio il suo record \u00e8 sovrascritto da un "
+                "record vuoto, e nessun byte dei dati del Cliente resta nell'archivio; il posto "
+                "resta, cos\u00ec ogni altra scheda conserva il suo numero. Prima della prima "
+                "scrittura del giorno si fa la copia di sicurezza del giorno, come per ogni "
+                "scrittura del programma: la scheda resta nelle copie di sicurezza finch\u00e9 "
+                "queste non escono dalla rotazione.\n\nSenza --yes non elimina nulla: dice quale "
+                "Cliente eliminerebbe e termina con stato 1."),
+            {{{Yes}, QString(), QStringLiteral("Conferma l'eliminazione.")}}};
+        return doc;
+    }
+
+    int run(Context& context) const override {
+        const QStringList args = context.arguments();
+        if (args.size() != 1)
+            return context.usage(QStringLiteral("Indicare il numero di una scheda."));
+        const int number = CardNumber(args.first());
+        if (number <= 0)
+            return context.usage(
+                QStringLiteral("Numero di scheda non valido: %1.").arg(args.first()));
+
+        // The customer whose data would go, as the archive holds the card.
+        TArchivio archivio;
+        if (!context.openForReading(archivio))
+            return Failure;
+        TScheda scheda;
+        if (const int status = context.readCard(archivio, number, scheda); status != Success)
+            return status;
+        archivio.Close();
+        const QString name = GetField(scheda, Campo::Cliente);
+        if (!context.isSet(Yes)) {
+            context.say(QStringLiteral("La scheda n. %1 (%2) non \u00e8 stata eliminata: per "
+                                       "eliminarla, con i dati del Cliente, ripetere il comando "
+                                       "con --yes.")
+                            .arg(number)
+                            .arg(name));
+            return Findings;
+        }
+
+        TScheda erased;
+        try {
+            archivio.Open(context.archivePath());
+            if (const auto failure = SafetyCopies::BeforeWrite(archivio, context.archivePath()))
+                context.say(context.oneLine(SafetyCopies::FailureText(*failure)));
+            archivio.Erase(number, erased);
+            archivio.Close();
+        } catch (const EArchivio&) {
+            return context.accessFailure();
+        }
+        // Another copy of the program may have changed or erased the card
+        // meanwhile: what is said is what went.
+        if (IsErased(erased)) {
+            context.say(
+                QStringLiteral("La scheda n. %1 era gi\u00e0 stata eliminata.").arg(number));
+            return Findings;
+        }
+        context.say(QStringLiteral("Scheda n. %1 (%2) eliminata.")
+                        .arg(number)
+                        .arg(GetField(erased, Campo::Cliente)));
+        return Success;
+    }
+};
+
+} // namespace
+
+const Command& EraseCommand() {
+    static const Erase command;
+    return command;
+}
+
+} // namespace Cli

@@ -1,0 +1,41 @@
+#pragma once
+// Reading the text files other programs give us: the encoding as spreadsheet
+// programs and phones save it, and the CSV format as LibreOffice and Excel
+// write it (a header row, a separator of their choosing, quoted fields with
+// doubled quotes and line breaks inside).
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace TextFile {
+
+// The text of a file's bytes: UTF-8 or UTF-16 after their byte-order mark,
+// UTF-8 when the bytes are valid UTF-8, else Windows-1252 (what Excel on an
+// Italian system saves). `encoding` names the one taken.
+QString Decode(QByteArrayView bytes, QString* encoding = nullptr);
+
+} // namespace TextFile
+
+namespace Csv {
+
+struct Row {
+    int line = 0; // the file's line the row begins on, from 1
+    QStringList cells;
+};
+
+struct Table {
+    QStringList header;
+    QList<Row> rows;   // after the header, rows of blank cells left out
+    QChar separator;   // ',', ';' or tab
+    QString encoding;
+};
+
+// The separator of a table: the one of ',', ';' and tab that the first row
+// holds most often outside quotes (Excel's "sep=" line, when there is one,
+// says it outright).
+Table Read(QByteArrayView bytes);
+
+} // namespace Csv

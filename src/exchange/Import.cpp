@@ -1,0 +1,705 @@
+#include "exchange/Import.h"
+
+#include "archive/Archivio.h"
+#include "archive/CodePage.h"
+#include "card/Province.h"
+#include "card/TfrmClienti.h"
+#include "checks/Checks.h"
+#include "exchange/Csv.h"
+#include "exchange/VCard.h"
+#include "output/CsvWriter.h"
+#include "platform/FormatSettings.h"
+#include "platform/TextRules.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+
+namespace Import {
+namespace {
+
+constexpr int F(Campo c) {
+    return static_cast<int>(c);
+}
+
+const QString Si = QStringLiteral("S\u00ec");
+const QString No = QStringLiteral("No");
+
+// A header as it is compared: small letters and digits only, accents gone,
+// so that "E-mail", "e mail" and "EMAIL" are one, and "Città" is "citta".
+QString fold(QStringView header) {
+    const QString decomposed = header.toString().normalized(QString::NormalizationForm_KD);
+    QString out;
+    for (const QChar c : decomposed) {
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            out += c.toLower();
+    }
+    return out;
+}
+
+// What a column of a CSV file feeds.
+enum class Target {
+    None,
+    Field,      // a card field
+    FullName,   // the whole name, or a company's name
+    Surname,    // with the given names, joined as "Cognome Nome"
+    Given,      //
+    Middle,     //
+    Company,    // the occupation, and the name when a row has no other
+    PhoneValue, // a number whose kind another column says
+    PhoneKind,  //
+};
+
+struct Column {
+    Target target = Target::None;
+    int field = -1; // for Field
+    int pair = 0;   // for PhoneValue / PhoneKind: which phone ("Phone 2 - ...")
+};
+
+// The headers each field goes by, besides the card window's own captions and
+// the export's headers: Italian and English names as spreadsheet programs,
+// Outlook and Google Contacts write them.
+struct Synonyms {
+    int field;
+    std::initializer_list<const char*> names;
+};
+const Synonyms FieldSynonyms[] = {
+    {F(Campo::DataNasc), {"data di nascita", "data nascita", "nato il", "nata il", "nascita",
+                          "compleanno", "birthday", "date of birth", "bday"}},
+    {F(Campo::ComuneNasc), {"comune di nascita", "luogo di nascita", "comune nascita",
+                            "comune / stato estero di nascita", "nato a", "nata a",
+                            "place of birth"}},
+    {F(Campo::ProvNasc), {"provincia di nascita", "prov nascita", "prov di nascita",
+                          "prov. nascita"}},
+    {F(Campo::Sesso), {"sesso", "genere", "sex", "gender"}},
+    {F(Campo::Recapito), {"recapito preferenziale", "recapito"}},
+    {F(Campo::IndirizzoRes), {"indirizzo", "indirizzo di residenza", "via", "residenza",
+                              "address", "street", "home street", "address 1 - street",
+                              "via (ab.)", "indirizzo (ab.)"}},
+    {F(Campo::ProvRes), {"provincia", "prov", "prov.", "provincia di residenza", "sigla provincia",
+                         "region", "state", "home state", "address 1 - region",
+                         "provincia (ab.)"}},
+    {F(Campo::ComuneRes), {"citta", "comune", "comune di residenza", "localita", "paese", "city",
+                           "home city", "address 1 - city", "citta (ab.)"}},
+    {F(Campo::CapRes), {"cap", "c.a.p.", "codice postale", "zip", "zip code", "postal code",
+                        "home postal code", "address 1 - postal code", "cap (ab.)"}},
+    {F(Campo::Estremi), {"modalita di pagamento", "pagamento", "modalita pagamento"}},
+    {F(Campo::TelCasa), {"telefono", "tel", "tel.", "tel. casa", "telefono casa",
+                         "telefono abitazione", "telefono fisso", "phone", "home phone",
+                         "abitazione"}},
+    {F(Campo::TelUff), {"tel. ufficio", "telefono ufficio", "telefono lavoro", "ufficio",
+                        "business phone", "work phone", "office phone"}},
+    {F(Campo::TelCel), {"cellulare", "tel. cellulare", "telefono cellulare", "cell", "cell.",
+                        "mobile", "mobile phone", "cellular"}},
+    {F(Campo::Fax), {"fax", "home fax", "business fax", "fax ufficio", "fax casa"}},
+    {F(Campo::Email), {"email", "e-mail", "posta elettronica", "indirizzo email",
+                       "indirizzo e-mail", "indirizzo posta elettronica", "e-mail address",
+                       "email address", "mail", "pec"}},
+    {F(Campo::CodFisc), {"codice fiscale", "cf", "c.f.", "cod. fiscale", "cod fiscale",
+                         "codice fisc."}},
+    {F(Campo::Carta), {"carta di credito", "carta di credito n.", "numero carta"}},
+    {F(Campo::ScadeCarta), {"scadenza", "scadenza carta"}},
+    {F(Campo::PartitaIva), {"partita iva", "p.iva", "p. iva", "piva", "p.i.", "partita i.v.a.",
+                            "vat", "vat number"}},
+    {F(Campo::Iban), {"iban", "codice iban"}},
+    {F(Campo::Documento), {"estremi documento", "documento", "documento di identita"}},
+    {F(Campo::Occupazione), {"occupazione", "professione", "lavoro", "mestiere"}},
+    {F(Campo::Civile), {"stato civile"}},
+    {F(Campo::Titoli), {"titoli e qualifiche", "titolo", "titoli", "qualifica", "job title",
+                        "title", "organization 1 - title", "organization title", "posizione"}},
+    {F(Campo::Prodotti), {"prodotti e servizi di interesse", "prodotti o servizi di interesse",
+                          "prodotti", "interessi"}},
+    {F(Campo::Zona), {"zona di appartenenza", "zona", "area"}},
+    {F(Campo::Questioni), {"questioni in sospeso", "questioni"}},
+    {F(Campo::Note), {"note", "notes", "annotazioni", "commenti", "osservazioni"}},
+    {F(Campo::Ricontatta), {"da ricontattare", "ricontattare", "ricontatta"}},
+};
+
+const std::initializer_list<const char*> FullNames = {
+    "cognome e nome", "cognome e nome cliente", "cognome e nome o ragione sociale",
+    "nome e cognome", "nominativo", "cliente", "ragione sociale", "denominazione",
+    "nome completo", "name", "full name", "display name", "nome visualizzato"};
+const std::initializer_list<const char*> Surnames = {"cognome", "last name", "family name",
+                                                      "surname"};
+const std::initializer_list<const char*> GivenNames = {"nome", "first name", "given name"};
+const std::initializer_list<const char*> MiddleNames = {"secondo nome", "middle name",
+                                                        "additional name"};
+const std::initializer_list<const char*> Companies = {
+    "azienda", "societa", "ditta", "company", "organization", "organization name",
+    "organization 1 - name", "ente"};
+
+QHash<QString, Column> headerTable() {
+    QHash<QString, Column> t;
+    auto put = [&t](const char* name, Column c) {
+        const QString key = fold(QString::fromUtf8(name));
+        if (!t.contains(key))
+            t.insert(key, c);
+    };
+    // This program's own CSV export, the card window's captions and the
+    // spreadsheet export's headers first: a file exported here comes back.
+    for (const CsvWriter::Colonna& c : CsvWriter::Colonne)
+        put(c.header, c.campo == Campo::Cliente ? Column{Target::FullName}
+                                                : Column{Target::Field, F(c.campo)});
+    for (int f = 0; f < FieldCount; ++f) {
+        const QString caption = TfrmClienti::Etichetta(Campo(f));
+        if (f == F(Campo::Cliente)) {
+            t.insert(fold(caption), Column{Target::FullName});
+            continue;
+        }
+        // Both provinces are captioned "Prov.": that one is the residence's.
+        if (f == F(Campo::ProvNasc))
+            continue;
+        if (!caption.isEmpty())
+            put(caption.toUtf8().constData(), Column{Target::Field, f});
+    }
+    for (const char* n : FullNames)
+        put(n, Column{Target::FullName});
+    for (const Synonyms& s : FieldSynonyms)
+        for (const char* n : s.names)
+            put(n, Column{Target::Field, s.field});
+    for (const char* n : Surnames)
+        put(n, Column{Target::Surname});
+    for (const char* n : MiddleNames)
+        put(n, Column{Target::Middle});
+    for (const char* n : Companies)
+        put(n, Column{Target::Company});
+    return t;
+}
+
+// A column by its header. "Nome" alone is the whole name; beside a
+// "Cognome" column it is the given name.
+Column columnFor(const QString& header, bool haveSurname) {
+    static const QHash<QString, Column> table = headerTable();
+    const QString key = fold(header);
+    if (haveSurname)
+        for (const char* n : GivenNames)
+            if (key == fold(QString::fromUtf8(n)))
+                return Column{Target::Given};
+    if (const auto it = table.constFind(key); it != table.constEnd())
+        return *it;
+    if (!haveSurname && key == u"nome")
+        return Column{Target::FullName};
+    // Numbered phones and e-mail addresses, as Google Contacts writes them:
+    // "Phone 1 - Value" with its "Phone 1 - Type", "E-mail 2 - Value"...
+    static const QRegularExpression phone(
+        QStringLiteral("^(?:phone|telefono)(\\d+)(value|valore|type|label|tipo|etichetta)$"));
+    if (const auto m = phone.match(key); m.hasMatch()) {
+        const bool value = m.captured(2) == u"value" || m.captured(2) == u"valore";
+        return Column{value ? Target::PhoneValue : Target::PhoneKind, -1, m.captured(1).toInt()};
+    }
+    static const QRegularExpression mail(QStringLiteral("^email(\\d+)(value|valore)$"));
+    if (mail.match(key).hasMatch())
+        return Column{Target::Field, F(Campo::Email)};
+    return Column{};
+}
+
+// Line breaks and tabs inside a value become blanks: a card field is one line.
+QString clean(QString value) {
+    for (QChar& c : value)
+        if (c == u'\n' || c == u'\r' || c == u'\t')
+            c = u' ';
+    return TextRules::Trim(value);
+}
+
+bool isPhone(int field) {
+    return field == F(Campo::TelCasa) || field == F(Campo::TelUff) || field == F(Campo::TelCel) ||
+           field == F(Campo::Fax);
+}
+
+// The phone field a kind of number names ("Mobile", "cell", "Work Fax",
+// "casa"...); -1 when it names none.
+int phoneFieldOf(const QStringList& kinds) {
+    QStringList words;
+    for (const QString& k : kinds)
+        words << k.toLower().split(QRegularExpression(QStringLiteral("[^a-z]+")),
+                                   Qt::SkipEmptyParts);
+    auto any = [&words](std::initializer_list<const char*> names) {
+        for (const char* n : names)
+            if (words.contains(QLatin1String(n)))
+                return true;
+        return false;
+    };
+    if (any({"fax"}))
+        return F(Campo::Fax);
+    if (any({"cell", "cellular", "mobile", "cellulare", "iphone", "mobil"}))
+        return F(Campo::TelCel);
+    if (any({"work", "business", "office", "ufficio", "lavoro"}))
+        return F(Campo::TelUff);
+    if (any({"home", "casa", "abitazione", "private", "privato"}))
+        return F(Campo::TelCasa);
+    return -1;
+}
+
+// Puts a value into a row. A second value for a field already filled is
+// noted and left out; a second phone number goes into a free phone field.
+void assign(Row& row, int field, const QString& raw) {
+    const QString value = clean(raw);
+    if (value.isEmpty())
+        return;
+    QString& slot = row.values[std::size_t(field)];
+    if (slot.isEmpty()) {
+        slot = value;
+        return;
+    }
+    if (slot == value)
+        return;
+    if (isPhone(field)) {
+        for (const Campo other : {Campo::TelCasa, Campo::TelCel, Campo::TelUff}) {
+            QString& free = row.values[std::size_t(F(other))];
+            if (free == value)
+                return;
+            if (free.isEmpty()) {
+                free = value;
+                return;
+            }
+        }
+    }
+    row.notes << QStringLiteral("%1: valore in pi\u00f9 tralasciato (%2)").arg(Label(field), value);
+}
+
+void assignPhone(Row& row, int field, const QString& value) {
+    assign(row, field < 0 ? F(Campo::TelCasa) : field, value);
+}
+
+// A place written with its province after it ("Roma RM", "Roma (RM)"), as the
+// export writes it: the two parted when the province field has nothing.
+void splitProvince(Row& row, Campo place, Campo province) {
+    QString& p = row.values[std::size_t(F(place))];
+    QString& code = row.values[std::size_t(F(province))];
+    if (!code.isEmpty())
+        return;
+    static const QRegularExpression tail(QStringLiteral("^(.*\\S)\\s+\\(?([A-Z]{2})\\)?$"));
+    const auto m = tail.match(p);
+    if (m.hasMatch() && ProvinceCodes().contains(m.captured(2))) {
+        code = m.captured(2);
+        p = m.captured(1);
+    }
+}
+
+// What every row goes through, whatever its file: the forms the card keeps.
+void normalise(Row& row) {
+    auto value = [&row](Campo c) -> QString& { return row.values[std::size_t(F(c))]; };
+    splitProvince(row, Campo::ComuneNasc, Campo::ProvNasc);
+    splitProvince(row, Campo::ComuneRes, Campo::ProvRes);
+
+    // A date with a time after it, as spreadsheets give it, is the date.
+    QString& birth = value(Campo::DataNasc);
+    static const QRegularExpression withTime(
+        QStringLiteral("^(\\S+)[ T]\\d{1,2}:\\d{2}(:\\d{2})?(\\.\\d+)?Z?$"));
+    if (const auto m = withTime.match(birth); m.hasMatch())
+        birth = m.captured(1);
+    if (const QDate d = FormatSettings::ParseDate(birth); d.isValid())
+        birth = d.toString(QStringLiteral("dd/MM/yyyy"));
+
+    // Codes without blanks and in capitals, as the card window keeps them.
+    for (const Campo c : {Campo::CodFisc, Campo::Iban, Campo::PartitaIva}) {
+        QString& v = value(c);
+        v = TextRules::UpperAZ(QString(v).remove(u' '));
+    }
+    QString& vat = value(Campo::PartitaIva);
+    if (vat.size() == 13 && vat.startsWith(u"IT") && IsStrANumber(QStringView(vat).sliced(2)))
+        vat = vat.sliced(2);
+    for (const Campo c : {Campo::ProvNasc, Campo::ProvRes})
+        value(c) = TextRules::UpperAZ(value(c));
+
+    QString& sex = value(Campo::Sesso);
+    if (!sex.isEmpty()) {
+        const QChar first = sex.at(0).toLower();
+        if (first == u'm' || first == u'f')
+            sex = QString(first.toUpper());
+    }
+
+    // A postal code that lost its leading zeros in a spreadsheet.
+    QString& cap = value(Campo::CapRes);
+    if (!cap.isEmpty() && cap.size() < 5 && IsStrANumber(cap)) {
+        cap = QString(5 - cap.size(), u'0') + cap;
+        row.notes << QStringLiteral("CAP completato con gli zeri iniziali (%1)").arg(cap);
+    }
+
+    QString& flag = value(Campo::Ricontatta);
+    static const QStringList yes = {QStringLiteral("si"), QStringLiteral("s\u00ec"),
+                                    QStringLiteral("s"),  QStringLiteral("x"),
+                                    QStringLiteral("1"),  QStringLiteral("vero"),
+                                    QStringLiteral("yes"), QStringLiteral("y"),
+                                    QStringLiteral("true")};
+    flag = yes.contains(flag.toLower()) ? Si : No;
+}
+
+QString joined(const QStringList& parts) {
+    QStringList kept;
+    for (const QString& p : parts)
+        if (!clean(p).isEmpty())
+            kept << clean(p);
+    return kept.join(u' ');
+}
+
+// Dates as vCard writes them: 19800131, 1980-01-31, --0131 or --01-31
+// (a day without a year).
+QString birthDate(const QString& value) {
+    static const QRegularExpression noYear(QStringLiteral("^--(\\d{2})-?(\\d{2})$"));
+    if (const auto m = noYear.match(value.trimmed()); m.hasMatch())
+        return m.captured(2) + u'/' + m.captured(1);
+    return value;
+}
+
+} // namespace
+
+QString Source::Where(int row) const {
+    const int n = row >= 0 && row < rows.size() ? rows[row].source : 0;
+    return format == Format::Csv ? QStringLiteral("riga %1").arg(n)
+                                 : QStringLiteral("contatto %1").arg(n);
+}
+
+QString Label(int field) {
+    if (field == F(Campo::ProvNasc))
+        return QStringLiteral("Prov. di nascita");
+    if (field == F(Campo::ProvRes))
+        return QStringLiteral("Prov. di residenza");
+    QString caption = TfrmClienti::Etichetta(Campo(field));
+    if (caption.endsWith(u':'))
+        caption.chop(1);
+    return caption;
+}
+
+Source Read(QByteArrayView bytes) {
+    QByteArrayView start = bytes;
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start = start.sliced(3);
+    start = start.trimmed();
+    if (start.size() >= 11 && start.first(11).toByteArray().toUpper() == "BEGIN:VCARD") {
+        Source s = FromVCards(VCard::Read(bytes));
+        s.encoding = QStringLiteral("UTF-8");
+        return s;
+    }
+    return FromCsv(Csv::Read(bytes));
+}
+
+std::optional<Source> ReadFile(const QString& path, QString* error) {
+    const QFileInfo info(path);
+    const QString name = QDir::toNativeSeparators(path);
+    auto refuse = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    };
+    // Only a regular file: a named pipe or a device would never end.
+    if (!info.isFile())
+        return refuse(QStringLiteral("Attenzione: %1 non \u00e8 un file che si possa importare.")
+                          .arg(name));
+    const QString tooLarge = QStringLiteral("Attenzione: il file %1 \u00e8 troppo grande per "
+                                            "essere importato (pi\u00f9 di %2 MB).")
+                                 .arg(name)
+                                 .arg(MaxFileBytes >> 20);
+    if (info.size() > MaxFileBytes)
+        return refuse(tooLarge);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(QStringLiteral("Attenzione: il file %1 non pu\u00f2 essere letto.").arg(name));
+    // The size asked before may have grown since: never more than the most.
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes)
+        return refuse(tooLarge);
+    return Read(bytes);
+}
+
+Source FromCsv(const Csv::Table& table) {
+    Source source;
+    source.format = Source::Format::Csv;
+    source.encoding = table.encoding;
+    source.separator = table.separator;
+
+    bool haveSurname = false;
+    for (const QString& h : table.header)
+        haveSurname = haveSurname || columnFor(h, false).target == Target::Surname;
+    QList<Column> columns;
+    for (qsizetype c = 0; c < table.header.size(); ++c)
+        columns << columnFor(table.header[c], haveSurname);
+    // Columns past the header, and nameless ones, count when they hold anything.
+    qsizetype width = table.header.size();
+    for (const Csv::Row& r : table.rows)
+        width = std::max(width, r.cells.size());
+    for (qsizetype c = 0; c < width; ++c) {
+        if (c < columns.size() && columns[c].target != Target::None)
+            continue;
+        bool used = false;
+        for (const Csv::Row& r : table.rows)
+            used = used || (c < r.cells.size() && !clean(r.cells[c]).isEmpty());
+        const QString header = c < table.header.size() ? table.header[c].trimmed() : QString();
+        if (used || !header.isEmpty())
+            source.unknownColumns << (header.isEmpty() ? QStringLiteral("colonna %1").arg(c + 1)
+                                                       : header);
+    }
+
+    for (const Csv::Row& r : table.rows) {
+        Row row;
+        row.source = r.line;
+        QStringList fullNames, surname, given, middle, companies;
+        QHash<int, QString> phoneValues, phoneKinds;
+        for (qsizetype c = 0; c < columns.size() && c < r.cells.size(); ++c) {
+            const QString& cell = r.cells[c];
+            const Column& col = columns[c];
+            switch (col.target) {
+            case Target::None:
+                break;
+            case Target::Field:
+                if (isPhone(col.field))
+                    assignPhone(row, col.field, cell);
+                else
+                    assign(row, col.field, cell);
+                break;
+            case Target::FullName:
+                fullNames << clean(cell);
+                break;
+            case Target::Surname:
+                surname << cell;
+                break;
+            case Target::Given:
+                given << cell;
+                break;
+            case Target::Middle:
+                middle << cell;
+                break;
+            case Target::Company:
+                companies << clean(cell);
+                break;
+            case Target::PhoneValue:
+                phoneValues[col.pair] = cell;
+                break;
+            case Target::PhoneKind:
+                phoneKinds[col.pair] = cell;
+                break;
+            }
+        }
+        QList<int> pairs = phoneValues.keys();
+        std::sort(pairs.begin(), pairs.end());
+        for (const int p : pairs)
+            assignPhone(row, phoneFieldOf({phoneKinds.value(p)}), phoneValues.value(p));
+
+        // The name: surname and given names joined, else the whole name, else
+        // the company's.
+        QString name = joined(surname + given + middle);
+        fullNames.removeAll(QString());
+        if (name.isEmpty() && !fullNames.isEmpty())
+            name = fullNames.first();
+        companies.removeAll(QString());
+        if (name.isEmpty() && !companies.isEmpty())
+            name = companies.takeFirst();
+        row.values[std::size_t(F(Campo::Cliente))] = name;
+        for (const QString& company : companies)
+            assign(row, F(Campo::Occupazione), company);
+        normalise(row);
+        source.rows << row;
+    }
+    return source;
+}
+
+Source FromVCards(const QList<VCard::Card>& cards) {
+    Source source;
+    source.format = Source::Format::VCard;
+    int n = 0;
+    for (const VCard::Card& card : cards) {
+        Row row;
+        row.source = ++n;
+        QString fn, fromN, org;
+        const VCard::Property* address = nullptr;
+        QStringList notes;
+        for (const VCard::Property& p : card) {
+            if (p.name == u"FN") {
+                fn = clean(p.Text());
+            } else if (p.name == u"N") {
+                const QStringList c = p.Components();
+                // Family name, then given and further names: "Cognome Nome".
+                fromN = joined({c.value(0), c.value(1), c.value(2)});
+            } else if (p.name == u"ORG") {
+                org = joined(p.Components());
+            } else if (p.name == u"TITLE") {
+                assign(row, F(Campo::Titoli), p.Text());
+            } else if (p.name == u"TEL") {
+                QString number = clean(p.Text());
+                if (number.startsWith(u"tel:", Qt::CaseInsensitive))
+                    number = number.mid(4);
+                assignPhone(row, phoneFieldOf(p.Types()), number);
+            } else if (p.name == u"EMAIL") {
+                const QString mail = clean(p.Text());
+                if (row.values[std::size_t(F(Campo::Email))].isEmpty())
+                    row.values[std::size_t(F(Campo::Email))] = mail;
+                else if (!mail.isEmpty() && mail != row.values[std::size_t(F(Campo::Email))])
+                    row.notes << QStringLiteral("E-mail in pi\u00f9 tralasciata (%1)").arg(mail);
+            } else if (p.name == u"ADR") {
+                if (!address || (p.Types().contains(QStringLiteral("home")) &&
+                                 !address->Types().contains(QStringLiteral("home"))))
+                    address = &p;
+            } else if (p.name == u"BDAY") {
+                assign(row, F(Campo::DataNasc), birthDate(clean(p.Text())));
+            } else if (p.name == u"NOTE") {
+                for (const QString& line : p.Text().split(u'\n')) {
+                    static const QRegularExpression code(
+                        QStringLiteral("^\\s*(codice fiscale|partita iva)\\s*:\\s*(.*)$"),
+                        QRegularExpression::CaseInsensitiveOption);
+                    const auto m = code.match(line);
+                    if (m.hasMatch())
+                        assign(row,
+                               m.captured(1).toLower() == u"codice fiscale" ? F(Campo::CodFisc)
+                                                                            : F(Campo::PartitaIva),
+                               m.captured(2));
+                    else if (!clean(line).isEmpty())
+                        notes << clean(line);
+                }
+            }
+        }
+        if (address) {
+            const QStringList c = address->Components();
+            // Post office box, extended address, street, locality, region,
+            // postal code, country.
+            assign(row, F(Campo::IndirizzoRes), joined({c.value(2), c.value(1)}));
+            assign(row, F(Campo::ComuneRes), c.value(3));
+            const QString region = clean(c.value(4));
+            if (region.size() == 2 && region.at(0).isLetter() && region.at(1).isLetter())
+                assign(row, F(Campo::ProvRes), region);
+            else if (!region.isEmpty())
+                row.notes << QStringLiteral("Provincia non riconosciuta, tralasciata (%1)").arg(region);
+            assign(row, F(Campo::CapRes), c.value(5));
+        }
+        QString name = !fromN.isEmpty() ? fromN : !fn.isEmpty() ? fn : org;
+        row.values[std::size_t(F(Campo::Cliente))] = name;
+        if (!org.isEmpty() && org != name)
+            assign(row, F(Campo::Occupazione), org);
+        assign(row, F(Campo::Note), notes.join(u' '));
+        normalise(row);
+        source.rows << row;
+    }
+    return source;
+}
+
+TScheda ToScheda(const Row& row) {
+    TScheda scheda{};
+    for (int f = 0; f < FieldCount; ++f) {
+        if (f == F(Campo::Ricontatta))
+            PutFlag(scheda, row.values[std::size_t(f)] == Si);
+        else
+            PutField(scheda, Campo(f), row.values[std::size_t(f)]);
+    }
+    return scheda;
+}
+
+Verdict Check(const Row& row) {
+    Verdict v;
+    const TScheda scheda = ToScheda(row);
+    for (int f = 0; f < FieldCount; ++f) {
+        const QString value = TextRules::Trim(row.values[std::size_t(f)]);
+        if (value.isEmpty())
+            continue;
+        unsigned& mark = v.marks[std::size_t(f)];
+        bool storable = true;
+        for (const char32_t c : value.toUcs4())
+            storable = storable && CodePage::Win1252Byte(c) >= 0;
+        if (!storable)
+            mark |= Unstorable;
+        if (GetField(scheda, Campo(f)).size() < value.toUcs4().size())
+            mark |= Cut;
+    }
+    v.noName = TextRules::Trim(row.values[std::size_t(F(Campo::Cliente))]).isEmpty();
+    // The checks of the check windows, on what will be stored.
+    const QString cf = GetField(scheda, Campo::CodFisc);
+    if (!cf.isEmpty() && CheckCF(cf) != std::optional<bool>(true) &&
+        !(IsStrANumber(cf) && CheckPIVA(cf)))
+        v.marks[std::size_t(F(Campo::CodFisc))] |= Wrong;
+    const QString vat = GetField(scheda, Campo::PartitaIva);
+    if (!vat.isEmpty() && !CheckPIVA(vat))
+        v.marks[std::size_t(F(Campo::PartitaIva))] |= Wrong;
+    const QString iban = GetField(scheda, Campo::Iban);
+    if (!iban.isEmpty() && !CheckIBAN(iban))
+        v.marks[std::size_t(F(Campo::Iban))] |= Wrong;
+    return v;
+}
+
+QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive) {
+    QList<Verdict> verdicts;
+    verdicts.reserve(rows.size());
+    Doubles::Index earlier{Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
+                           Doubles::Kind::NomeNascita};
+    constexpr Doubles::Kind Kinds[] = {Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
+                                       Doubles::Kind::NomeNascita};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        Verdict v = Check(rows[i]);
+        const TScheda scheda = ToScheda(rows[i]);
+        for (const Doubles::Kind kind : Kinds) {
+            const QString key = Doubles::KeyOf(kind, scheda);
+            if (const auto card = archive.Find(kind, key)) {
+                v.archiveTwin = card;
+                v.twinKind = kind;
+                break;
+            }
+            if (const auto row = earlier.Find(kind, key)) {
+                v.fileTwin = row->number;
+                v.twinKind = kind;
+                break;
+            }
+        }
+        if (!v.noName)
+            earlier.Add(scheda, int(i));
+        verdicts << v;
+    }
+    return verdicts;
+}
+
+Doubles::Index ArchiveIndex(TArchivio& archivio) {
+    Doubles::Index index{Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
+                         Doubles::Kind::NomeNascita};
+    index.Scan(archivio);
+    return index;
+}
+
+QStringList Verdict::Texts(const Source& source, int row) const {
+    QStringList out;
+    if (noName)
+        out << QStringLiteral("Nome mancante: la riga non pu\u00f2 essere importata");
+    const char* same = twinKind == Doubles::Kind::CodFisc      ? "stesso codice fiscale"
+                       : twinKind == Doubles::Kind::PartitaIva ? "stessa partita IVA"
+                                                               : "stesso nome e data di nascita";
+    if (archiveTwin)
+        out << QStringLiteral("Doppia: %1 della scheda n. %2 (%3)")
+                   .arg(QLatin1String(same))
+                   .arg(archiveTwin->number)
+                   .arg(archiveTwin->name);
+    else if (fileTwin >= 0)
+        out << QStringLiteral("Doppia: %1 della %2")
+                   .arg(QLatin1String(same), source.Where(fileTwin));
+    for (int f = 0; f < FieldCount; ++f) {
+        const unsigned m = marks[std::size_t(f)];
+        if (m & Wrong)
+            out << QStringLiteral("%1: valore non valido").arg(Label(f));
+        if (m & Cut)
+            out << QStringLiteral("%1: valore tagliato a %2 caratteri")
+                       .arg(Label(f))
+                       .arg(Def(Campo(f)).width);
+        if (m & Unstorable)
+            out << QStringLiteral("%1: caratteri non archiviabili, salvati come ?").arg(Label(f));
+    }
+    if (row >= 0 && row < source.rows.size())
+        out << source.rows[row].notes;
+    return out;
+}
+
+Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards) {
+    Outcome outcome;
+    try {
+        TArchivio archivio;
+        archivio.Open(archivePath);
+        outcome.copyFailure = SafetyCopies::BeforeWrite(archivio, archivePath);
+        if (!cards.empty())
+            outcome.first = archivio.AppendAll(cards, outcome.written);
+        archivio.Close();
+    } catch (const EArchivio&) {
+        outcome.failed = true;
+    }
+    return outcome;
+}
+
+QString ResultText(int imported, int skipped) {
+    return QStringLiteral("%1 schede importate, %2 tralasciate.").arg(imported).arg(skipped);
+}
+
+} // namespace Import

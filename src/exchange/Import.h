@@ -1,0 +1,118 @@
+#pragma once
+// Bringing customers in from other programs: a CSV file as spreadsheet
+// programs save it, or a vCard file as phones and mail programs export it,
+// read into rows of card fields; what is wrong with each row (a value too
+// long for its field, characters the archive cannot hold, a tax code, VAT
+// number or IBAN that fails its check, a double of a card or of an earlier
+// row); and appending the chosen rows to the archive in one go.
+//
+// Nothing here shows anything: the preview window and the command-line
+// program both build on it.
+
+#include "archive/Doubles.h"
+#include "archive/SafetyCopies.h"
+#include "archive/Scheda.h"
+
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class TArchivio;
+
+namespace Csv {
+struct Table;
+}
+namespace VCard {
+struct Property;
+using Card = QList<Property>;
+} // namespace VCard
+
+namespace Import {
+
+// The card fields an import fills: the 29 input fields and the re-contact
+// flag ("Sì" or "No"), in the card's order (Campo 0 to 29).
+inline constexpr int FieldCount = 30;
+
+struct Row {
+    int source = 0; // the file's line a CSV row begins on; a contact's place in a vCard file
+    std::array<QString, FieldCount> values;
+    QStringList notes; // what the reading left out or completed
+};
+
+struct Source {
+    enum class Format { Csv, VCard };
+    Format format = Format::Csv;
+    QString encoding;
+    QChar separator;           // of a CSV file
+    QStringList unknownColumns; // CSV headers no card field takes, as written
+    QList<Row> rows;
+
+    // Where a row comes from, in words: "riga 12", "contatto 3".
+    QString Where(int row) const;
+};
+
+// A file: vCard when it begins with BEGIN:VCARD, else CSV.
+Source Read(QByteArrayView bytes);
+
+// The largest file read: far above any address book, well below memory.
+inline constexpr qint64 MaxFileBytes = qint64(64) << 20;
+
+// Reads the file at `path`: nothing when it is no regular file, cannot be
+// read or is larger than MaxFileBytes, and `error` then says so in words
+// for the user.
+std::optional<Source> ReadFile(const QString& path, QString* error);
+Source FromCsv(const Csv::Table& table);
+Source FromVCards(const QList<VCard::Card>& cards);
+
+// A field's name as the preview and its messages show it.
+QString Label(int field);
+
+enum Mark : unsigned {
+    Cut = 1,        // longer than its field: stored cut
+    Unstorable = 2, // characters the archive's code page lacks, stored as "?"
+    Wrong = 4,      // a tax code, VAT number or IBAN that fails its check
+};
+
+struct Verdict {
+    std::array<unsigned, FieldCount> marks{};
+    bool noName = false;                      // cannot be a card at all
+    std::optional<Doubles::Card> archiveTwin; // the card of the archive it doubles
+    int fileTwin = -1;                        // or the earlier row it doubles
+    Doubles::Kind twinKind = Doubles::Kind::CodFisc;
+
+    bool Double() const { return archiveTwin.has_value() || fileTwin >= 0; }
+    // What is wrong with the row, one text a point.
+    QStringList Texts(const Source& source, int row) const;
+};
+
+// The card a row becomes, every field as Save stores it.
+TScheda ToScheda(const Row& row);
+// What is wrong with a row by itself.
+Verdict Check(const Row& row);
+// Every row checked, and marked a double when it shares a tax code, a VAT
+// number, or a name and birth date with a card of `archive` (an index made
+// by ArchiveIndex) or with an earlier row.
+QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive);
+// The cards of an open archive by the keys an import compares.
+Doubles::Index ArchiveIndex(TArchivio& archivio);
+
+struct Outcome {
+    int written = 0; // cards now in the archive
+    int first = 0;   // the first one's number
+    bool failed = false;
+    std::optional<SafetyCopies::Failure> copyFailure;
+};
+
+// Appends `cards` to the archive at `archivePath`: the day's safety copy
+// first, then every card under one exclusive lock and one flush at the end.
+Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards);
+
+// "N schede importate, M tralasciate."
+QString ResultText(int imported, int skipped);
+
+} // namespace Import

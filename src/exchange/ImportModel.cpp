@@ -1,0 +1,204 @@
+#include "exchange/ImportModel.h"
+
+#include <QBrush>
+#include <QColor>
+
+namespace {
+
+// The marks' colours: a code that fails its check, and a value the archive
+// will hold otherwise than written (cut, or with "?").
+const QColor WrongFill(0xF8, 0xC8, 0xC4);
+const QColor ChangedFill(0xFC, 0xE1, 0xB0);
+const QColor DoubleFill(0xFF, 0xF4, 0xB8);
+const QColor NoNameFill(0xDD, 0xDD, 0xDD);
+
+// A field's text as the archive will hold it.
+QString stored(int field, const QString& value) {
+    TScheda s{};
+    if (Campo(field) == Campo::Ricontatta)
+        return value;
+    PutField(s, Campo(field), value);
+    return GetField(s, Campo(field));
+}
+
+QString fieldTexts(const Import::Verdict& v, int field, const QString& value) {
+    const unsigned m = v.marks[std::size_t(field)];
+    QStringList out;
+    if (m & Import::Wrong)
+        out << QStringLiteral("Valore non valido.");
+    if (m & Import::Cut)
+        out << QStringLiteral("Tagliato a %1 caratteri; nel file: %2")
+                   .arg(Def(Campo(field)).width)
+                   .arg(value);
+    if (m & Import::Unstorable)
+        out << QStringLiteral("Caratteri non archiviabili, salvati come ?; nel file: %1").arg(value);
+    return out.join(u'\n');
+}
+
+} // namespace
+
+ImportModel::ImportModel(Import::Source source, Doubles::Index archive, QObject* parent)
+    : QAbstractTableModel(parent), source_(std::move(source)), archive_(std::move(archive)) {
+    // The name first, then the fields the file fills, in the card's order.
+    fields_.push_back(int(Campo::Cliente));
+    for (int f = 1; f < Import::FieldCount; ++f) {
+        bool used = false;
+        for (const Import::Row& r : source_.rows) {
+            const QString& v = r.values[std::size_t(f)];
+            used = used || (!v.isEmpty() && !(Campo(f) == Campo::Ricontatta && v == u"No"));
+        }
+        if (used)
+            fields_.push_back(f);
+    }
+    checkAll();
+    ticked_.resize(std::size_t(source_.rows.size()));
+    for (qsizetype i = 0; i < source_.rows.size(); ++i)
+        ticked_[std::size_t(i)] = !verdicts_[i].noName && !verdicts_[i].Double();
+}
+
+void ImportModel::checkAll() {
+    verdicts_ = Import::CheckAll(source_.rows, archive_);
+}
+
+int ImportModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(source_.rows.size());
+}
+
+int ImportModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FirstField + int(fields_.size());
+}
+
+int ImportModel::FieldOf(int column) const {
+    const int i = column - FirstField;
+    return i >= 0 && i < int(fields_.size()) ? fields_[std::size_t(i)] : -1;
+}
+
+QVariant ImportModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid())
+        return {};
+    const int row = index.row(), column = index.column();
+    const Import::Row& r = source_.rows[row];
+    const Import::Verdict& v = verdicts_[row];
+    const int field = FieldOf(column);
+    switch (role) {
+    case Qt::CheckStateRole:
+        if (column == TickColumn)
+            return ticked_[std::size_t(row)] ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::DisplayRole:
+        if (column == SourceColumn)
+            return r.source;
+        if (column == TextsColumn)
+            return v.Texts(source_, row).join(QStringLiteral("; "));
+        if (field >= 0)
+            return stored(field, r.values[std::size_t(field)]);
+        return {};
+    case Qt::EditRole:
+        return field >= 0 ? QVariant(r.values[std::size_t(field)]) : QVariant();
+    case Qt::ToolTipRole:
+        if (column == TextsColumn)
+            return v.Texts(source_, row).join(u'\n');
+        if (field >= 0) {
+            const QString tip = fieldTexts(v, field, r.values[std::size_t(field)]);
+            return tip.isEmpty() ? QVariant() : QVariant(tip);
+        }
+        return {};
+    case Qt::BackgroundRole:
+        if (field >= 0) {
+            const unsigned m = v.marks[std::size_t(field)];
+            if (m & Import::Wrong)
+                return QBrush(WrongFill);
+            if (m & (Import::Cut | Import::Unstorable))
+                return QBrush(ChangedFill);
+        }
+        if (v.noName)
+            return QBrush(NoNameFill);
+        if (v.Double())
+            return QBrush(DoubleFill);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QVariant ImportModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
+    switch (section) {
+    case TickColumn:
+        return QStringLiteral("Importa");
+    case SourceColumn:
+        return source_.format == Import::Source::Format::Csv ? QStringLiteral("Riga")
+                                                              : QStringLiteral("Contatto");
+    case TextsColumn:
+        return QStringLiteral("Da controllare");
+    default:
+        return FieldOf(section) >= 0 ? QVariant(Import::Label(FieldOf(section))) : QVariant();
+    }
+}
+
+Qt::ItemFlags ImportModel::flags(const QModelIndex& index) const {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() == TickColumn && !verdicts_[index.row()].noName)
+        f |= Qt::ItemIsUserCheckable;
+    if (FieldOf(index.column()) >= 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!index.isValid())
+        return false;
+    const int row = index.row();
+    if (index.column() == TickColumn && role == Qt::CheckStateRole) {
+        if (verdicts_[row].noName)
+            return false;
+        ticked_[std::size_t(row)] = value.toInt() == Qt::Checked;
+        emit dataChanged(index, index, {Qt::CheckStateRole});
+        emit countsChanged();
+        return true;
+    }
+    const int field = FieldOf(index.column());
+    if (field < 0 || role != Qt::EditRole)
+        return false;
+    source_.rows[row].values[std::size_t(field)] = value.toString();
+    // A change can make or undo a double anywhere below: every row is
+    // checked again. A row whose double or name changed gets its default
+    // tick back; the user's ticks stay on every other row.
+    const QList<Import::Verdict> before = verdicts_;
+    checkAll();
+    for (qsizetype i = 0; i < verdicts_.size(); ++i) {
+        const Import::Verdict& now = verdicts_[i];
+        if (now.Double() != before[i].Double() || now.noName != before[i].noName)
+            ticked_[std::size_t(i)] = !now.noName && !now.Double();
+    }
+    emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnCount() - 1));
+    emit countsChanged();
+    return true;
+}
+
+ImportModel::Counts ImportModel::Count() const {
+    Counts c;
+    c.rows = rowCount();
+    for (int i = 0; i < c.rows; ++i) {
+        const Import::Verdict& v = verdicts_[i];
+        c.ticked += ticked_[std::size_t(i)] ? 1 : 0;
+        c.doubles += v.Double() ? 1 : 0;
+        c.noName += v.noName ? 1 : 0;
+        bool marked = false;
+        for (const unsigned m : v.marks)
+            marked = marked || m != 0;
+        c.marked += marked || !source_.rows[i].notes.isEmpty() ? 1 : 0;
+    }
+    return c;
+}
+
+std::vector<TScheda> ImportModel::TickedCards() const {
+    std::vector<TScheda> cards;
+    for (int i = 0; i < rowCount(); ++i)
+        if (ticked_[std::size_t(i)] && !verdicts_[i].noName)
+            cards.push_back(Import::ToScheda(source_.rows[i]));
+    return cards;
+}

@@ -1,0 +1,192 @@
+#include "exchange/TfrmImporta.h"
+
+#include "archive/Archivio.h"
+#include "exchange/ImportModel.h"
+#include "platform/Drawing.h"
+#include "platform/Look.h"
+#include "platform/Messages.h"
+#include "platform/Window.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+
+const QString Caption = QStringLiteral(" Importa clienti");
+
+constexpr int WindowW = 980, WindowH = 600;
+constexpr int PanelW = 960, PanelH = 580;
+constexpr int Margin = 10, InnerW = PanelW - 2 * Margin;
+constexpr int HeaderH = 84;
+constexpr int GridTop = 102, GridH = 360;
+constexpr int RowH = 21;
+
+// "IMPORTAZIONE CLIENTI" in white capitals on blue.
+QPixmap bannerPicture() {
+    QPixmap pixmap = Drawing::Canvas(300, 48);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 0, 48);
+    fill.setColorAt(0, QColor(0x4F, 0x7F, 0xC0));
+    fill.setColorAt(1, QColor(0x2A, 0x55, 0x96));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 299, 47), 6, 6);
+    Drawing::WhiteText(p, QRectF(0, 0, 300, 48), 19, QStringLiteral("IMPORTAZIONE CLIENTI"));
+    p.end();
+    return pixmap;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
+                  const char* role, bool bold = false) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setFont(Window::Font(QStringLiteral("Verdana"), 12, bold));
+    label->setWordWrap(true);
+    Look::SetRole(label, role);
+    return label;
+}
+
+QString describe(const Import::Source& s, const QString& fileName) {
+    QString what = s.format == Import::Source::Format::Csv
+                       ? QStringLiteral("CSV, %1, separatore %2")
+                             .arg(s.encoding,
+                                  s.separator == u'\t' ? QStringLiteral("tabulazione")
+                                                       : QStringLiteral("\"%1\"").arg(s.separator))
+                       : QStringLiteral("vCard");
+    return QStringLiteral("File: %1 (%2)").arg(QFileInfo(fileName).fileName(), what);
+}
+
+} // namespace
+
+TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QString& fileName,
+                         QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("frmImporta"));
+    Window::SetupFixed(this, Caption, WindowW, WindowH);
+    Look::SetRole(this, "exportWindow");
+
+    const QString described = describe(source, fileName);
+    const QStringList unknown = source.unknownColumns;
+    model_ = new ImportModel(std::move(source), std::move(archive), this);
+
+    QFrame* panel = Window::Box(
+        this, "panContainer", Look::Of(Look::Colour::PanelGrey),
+        QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH), "exportPanel");
+
+    QFrame* header = Window::Box(panel, "shpIntestazione", Qt::white,
+                                 QRect(Margin, Margin, InnerW, HeaderH), "exportHeader");
+    auto* banner = new QLabel(header);
+    banner->setObjectName(QStringLiteral("imgBanner"));
+    banner->setPixmap(bannerPicture());
+    banner->setGeometry(10, 18, 300, 48);
+    makeLabel(header, "lblFile", described, QRect(326, 8, InnerW - 336, 22), "caption", true);
+    makeLabel(header, "lblColonne",
+              unknown.isEmpty()
+                  ? QStringLiteral("Tutte le colonne del file corrispondono a campi della scheda.")
+                  : QStringLiteral("Colonne non importate: %1.").arg(unknown.join(QStringLiteral(", "))),
+              QRect(326, 32, InnerW - 336, 46), unknown.isEmpty() ? "caption" : "alert");
+
+    grdImporta_ = new QTableView(panel);
+    grdImporta_->setObjectName(QStringLiteral("grdImporta"));
+    grdImporta_->setGeometry(Margin, GridTop, InnerW, GridH);
+    grdImporta_->setModel(model_);
+    grdImporta_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
+    grdImporta_->setWordWrap(false);
+    grdImporta_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdImporta_->setEditTriggers(QAbstractItemView::DoubleClicked |
+                                 QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::AnyKeyPressed);
+    grdImporta_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    Look::SetRole(grdImporta_, "grid");
+    grdImporta_->verticalHeader()->setVisible(false);
+    grdImporta_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grdImporta_->verticalHeader()->setDefaultSectionSize(RowH);
+    QHeaderView* columns = grdImporta_->horizontalHeader();
+    columns->setFont(Window::Font(QStringLiteral("Tahoma"), 12, true));
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setHighlightSections(false);
+    grdImporta_->setColumnWidth(ImportModel::TickColumn, 70);
+    grdImporta_->setColumnWidth(ImportModel::SourceColumn, 70);
+    grdImporta_->setColumnWidth(ImportModel::TextsColumn, 300);
+    for (int c = ImportModel::FirstField; c < model_->columnCount(); ++c)
+        grdImporta_->setColumnWidth(c, c == ImportModel::FirstField ? 240 : 160);
+
+    makeLabel(panel, "lblLegenda",
+              QStringLiteral("In rosso i codici che non superano il controllo, in arancio i valori "
+                             "tagliati o con caratteri non archiviabili, in giallo le righe doppie "
+                             "(non spuntate). Un doppio clic su una cella permette di correggerla."),
+              QRect(Margin, GridTop + GridH + 6, InnerW, 40), "caption");
+    lblConteggio_ = makeLabel(panel, "lblConteggio", QString(),
+                              QRect(Margin, GridTop + GridH + 50, InnerW, 22), "notice", true);
+
+    auto button = [&](const char* name, const QString& caption, int x) {
+        auto* b = new QPushButton(caption, panel);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, PanelH - Margin - 34, 140, 34);
+        b->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+        b->setCursor(Qt::PointingHandCursor);
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnAnnulla_ = button("btnAnnulla", QStringLiteral("Annulla"), Margin);
+    btnImporta_ = button("btnImporta", QStringLiteral("Importa"), PanelW - Margin - 140);
+    connect(btnAnnulla_, &QPushButton::clicked, this, &TfrmImporta::btnAnnullaClick);
+    connect(btnImporta_, &QPushButton::clicked, this, &TfrmImporta::btnImportaClick);
+    connect(model_, &ImportModel::countsChanged, this, &TfrmImporta::showCounts);
+
+    setTabOrder(grdImporta_, btnImporta_);
+    setTabOrder(btnImporta_, btnAnnulla_);
+    showCounts();
+    grdImporta_->setFocus();
+}
+
+void TfrmImporta::showCounts() {
+    const ImportModel::Counts c = model_->Count();
+    lblConteggio_->setText(QStringLiteral("Righe lette: %1. Da importare: %2. Doppie: %3. "
+                                          "Da controllare: %4. Senza nome: %5.")
+                               .arg(c.rows)
+                               .arg(c.ticked)
+                               .arg(c.doubles)
+                               .arg(c.marked)
+                               .arg(c.noName));
+}
+
+void TfrmImporta::btnImportaClick() {
+    const std::vector<TScheda> cards = model_->TickedCards();
+    const int rows = model_->rowCount();
+    if (cards.empty()) {
+        Messages::Information(
+            QStringLiteral("Nessuna riga \u00e8 spuntata: non c'\u00e8 nessuna scheda da importare."),
+            this);
+        return;
+    }
+    Import::Outcome outcome;
+    {
+        Window::WaitCursor wait;
+        outcome = Import::Append(ArchivePath(), cards);
+    }
+    if (outcome.copyFailure)
+        Messages::Warning(SafetyCopies::FailureText(*outcome.copyFailure), this);
+    const QString result = Import::ResultText(outcome.written, rows - outcome.written);
+    if (outcome.failed) {
+        Messages::Error(AccessFailureText + QStringLiteral("\n\r\n\r") +
+                            QStringLiteral("Importazione interrotta: ") + result,
+                        this);
+        // What is in the archive stays there; the window closes so that it
+        // is not imported twice.
+        accept();
+        return;
+    }
+    Messages::Information(result, this);
+    accept();
+}
+
+void TfrmImporta::btnAnnullaClick() {
+    reject();
+}

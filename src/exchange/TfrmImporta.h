@@ -1,0 +1,38 @@
+#pragma once
+// The import preview: the rows of a file as the cards they will become,
+// what is wrong with each one, a tick for the rows to import (doubles and
+// rows without a name left out), and Importa, which appends the ticked rows
+// to the archive in one go.
+
+#include "archive/Doubles.h"
+#include "exchange/Import.h"
+
+#include <QDialog>
+
+class ImportModel;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+class TfrmImporta : public QDialog {
+    Q_OBJECT
+public:
+    // `source` read from the file named `fileName`; `archive` the archive's
+    // cards by the keys doubles are found by.
+    TfrmImporta(Import::Source source, Doubles::Index archive, const QString& fileName,
+                QWidget* parent = nullptr);
+
+    ImportModel& Model() const { return *model_; }
+
+private slots:
+    void btnImportaClick();
+    void btnAnnullaClick();
+    void showCounts();
+
+private:
+    ImportModel* model_ = nullptr;
+    QTableView* grdImporta_ = nullptr;
+    QLabel* lblConteggio_ = nullptr;
+    QPushButton* btnImporta_ = nullptr;
+    QPushButton* btnAnnulla_ = nullptr;
+};
