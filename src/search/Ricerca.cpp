@@ -99,9 +99,10 @@ bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&, int po
     try {
         // Each card tested where its bytes lie; a card appended meanwhile by
         // another copy of the program is read too; an erased card is never
-        // listed.
+        // listed. The test comes first: it reads one field, where the erased
+        // card's name may lie on a page of the file not read otherwise.
         archivio.Scan([&](const TScheda& scheda, int position) {
-            if (!IsErased(scheda) && listed(scheda, position))
+            if (listed(scheda, position) && !IsErased(scheda))
                 out.Add(scheda, last, position);
         });
     } catch (const EArchivio&) {

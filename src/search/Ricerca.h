@@ -81,8 +81,9 @@ private:
 };
 
 // Scans every card of the open archive in file order, from its current index,
-// and adds each one that is not erased and `listed` accepts as its line (`last` the last column);
-// then puts the lines in list order, those equal but for the case of their
+// and adds each one that `listed` accepts and is not erased as its line
+// (`last` the last column); `listed` sees every card, once, in file order.
+// Then puts the lines in list order, those equal but for the case of their
 // letters in archive order. False when the archive failed part-way: `out`
 // then holds, in order, the cards read before the failure.
 bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,
