@@ -1,16 +1,22 @@
 // The card window's menu entries that bring customers in from other programs
-// and send them out: the import preview.
+// and send them out, and the doubles list.
 
 #include "app/WindowSet.h"
 
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
+#include "exchange/CardVCard.h"
 #include "exchange/Import.h"
+#include "exchange/TfrmDoppioni.h"
 #include "exchange/TfrmImporta.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <optional>
@@ -54,13 +60,63 @@ void importa(TfrmClienti* card) {
     window.exec();
 }
 
+// Esporta vCard: the card as the window shows it, into a file the user names
+// (offered in the documents folder under the customer's name).
+void esportaVCard(TfrmClienti* card) {
+    TScheda scheda{};
+    card->GatherScheda(scheda);
+    const QString name = GetField(scheda, Campo::Cliente);
+    if (name.isEmpty()) {
+        Messages::Warning(QStringLiteral("Attenzione: per esportare la scheda in formato vCard "
+                                         "\u00e8 necessario indicare il nome del Cliente."),
+                          card);
+        return;
+    }
+    QString path = Dialogs::GetSaveFileName(
+        card, QStringLiteral("Esporta vCard"), QStringLiteral("vCard (*.vcf)"),
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' +
+            CardVCard::FileName(name));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".vcf");
+    if (!SaveFile::Replace(path, CardVCard::Write(scheda), ProgramDataFiles(), nullptr)) {
+        Messages::Error(QStringLiteral("Attenzione: il sistema non permette di scrivere il file ") +
+                            QDir::toNativeSeparators(path) + u'.',
+                        card);
+        return;
+    }
+    Messages::Information(QStringLiteral("La scheda \u00e8 stata esportata nel file ") +
+                              QDir::toNativeSeparators(path) + u'.',
+                          card);
+}
+
 } // namespace
 
 void WireExchange(TfrmClienti* card) {
+    QAction* vcard = card->AddCommand({.name = "actEsportaVCard",
+                                       .hint = "Esporta la scheda corrente in formato vCard, per "
+                                               "un telefono o un programma di posta.",
+                                       .menu = "Scheda",
+                                       .entry = "Esporta vCard",
+                                       .after = "cmdPDF"});
+    QObject::connect(vcard, &QAction::triggered, card, [card] { esportaVCard(card); });
+
     QAction* importaClienti = card->AddCommand({.name = "actImporta",
                                                 .hint = "Importa clienti da un file CSV o vCard.",
                                                 .menu = "Archivio",
                                                 .entry = "Importa clienti...",
                                                 .after = "cmdEsporta"});
     QObject::connect(importaClienti, &QAction::triggered, card, [card] { importa(card); });
+
+    // A new doubles list each time, owned by the card window, modal.
+    QAction* doppie = card->AddCommand({.name = "actDoppie",
+                                        .hint = "Elenca le schede che sembrano dello stesso Cliente.",
+                                        .menu = "Archivio",
+                                        .entry = "Schede doppie",
+                                        .after = "actImporta"});
+    QObject::connect(doppie, &QAction::triggered, card, [card] {
+        TfrmDoppioni window(card, card);
+        window.exec();
+    });
 }

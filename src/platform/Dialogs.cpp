@@ -27,18 +27,26 @@ QString portableFilter(const QString& filter) {
 }
 } // namespace
 
-QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter,
-                        const QString& start) {
+namespace {
+
+QString askFile(QWidget* parent, const QString& title, const QString& filter, const QString& start,
+                bool save) {
     if (OpenFileHook* hook = currentHook()) {
         ++hook->calls;
         hook->lastTitle = title;
         hook->lastFilter = filter;
         hook->lastStart = start;
+        hook->lastSave = save;
         return hook->answers.isEmpty() ? QString() : hook->answers.takeFirst();
     }
     QFileDialog dialog(parent, title, QString(), portableFilter(filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+    } else {
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
     UseItalianFileDetails(&dialog);
     dialog.resize(820, 500);
     const QFileInfo at(start);
@@ -51,6 +59,18 @@ QString GetOpenFileName(QWidget* parent, const QString& title, const QString& fi
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter,
+                        const QString& start) {
+    return askFile(parent, title, filter, start, false);
+}
+
+QString GetSaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                        const QString& start) {
+    return askFile(parent, title, filter, start, true);
 }
 
 void UseItalianFileDetails(QFileDialog* dialog) {

@@ -21,6 +21,13 @@ namespace Dialogs {
 QString GetOpenFileName(QWidget* parent, const QString& title, const QString& filter,
                         const QString& start);
 
+// The save-file dialog: the full path the user chose to save under, or an
+// empty text when the user cancelled. It opens at `start`, a folder, or a
+// file name in a folder that it offers; it asks before replacing a file.
+// Qt's own dialog, in Italian, as the open-file dialog.
+QString GetSaveFileName(QWidget* parent, const QString& title, const QString& filter,
+                        const QString& start);
+
 // The file dialog's view of its files with sizes and dates written the Italian
 // way ("1,5 KiB", "07/03/26 09:05"); Qt's own file model writes them in the
 // system locale.
@@ -36,8 +43,9 @@ public:
 // nothing to a dialog that has a view model of its own already.
 void UseItalianFileDetails(QFileDialog* dialog);
 
-// While one exists, open-file dialogs are not shown: each records its title,
-// filter and start and returns the next of `answers` (empty = cancelled).
+// While one exists, no open-file or save-file dialog is shown: each records
+// its title, filter, start and kind and returns the next of `answers`
+// (empty = cancelled).
 class OpenFileHook {
 public:
     OpenFileHook();
@@ -49,6 +57,7 @@ public:
     QString lastTitle;
     QString lastFilter;
     QString lastStart;
+    bool lastSave = false; // the last dialog was a save-file dialog
     int calls = 0;
 
 private:

@@ -229,11 +229,15 @@ bool ClientListWindow::fillList(const std::function<bool(const TScheda&)>& liste
         archivio.Close();
     } catch (const EArchivio&) {
     }
+    showLines(std::move(lines));
+    return ok;
+}
+
+void ClientListWindow::showLines(Ricerca::Elenco lines) {
     const QFontMetrics metrics(lstRecords_->font());
     const int width =
         std::max<int>(ItemWidth, int(lines.longest() + 2) * metrics.horizontalAdvance(u'M'));
     model_->setLines(std::move(lines), QSize(width, metrics.height() + 2));
-    return ok;
 }
 
 void ClientListWindow::resetFind() {
@@ -291,6 +295,10 @@ void ClientListWindow::btnStampaClick() {
 }
 
 void ClientListWindow::lstRecordsDblClick() {
+    if (loadByNumber_) {
+        loadNumbered();
+        return;
+    }
     // The card window's edits are saved or let go first; kept, the list stays.
     if (selectedRow() >= 0 && !frmClienti_->AskBeforeReplacing())
         return;
@@ -324,6 +332,30 @@ void ClientListWindow::lstRecordsDblClick() {
     for (const auto& [position, scheda] : found)
         if (position <= whole)
             frmClienti_->ShowScheda(scheda, position, whole);
+    close();
+}
+
+void ClientListWindow::loadNumbered() {
+    const int row = selectedRow();
+    const int number = row >= 0 ? model_->lines().position(row) : 0;
+    // A line that stands for no card (a heading) loads nothing.
+    if (number <= 0 || !frmClienti_->AskBeforeReplacing())
+        return;
+    Window::WaitCursor wait;
+    try {
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        TScheda scheda;
+        archivio.Seek(number - 1);
+        archivio.Read(scheda);
+        archivio.Close();
+        // Erased since the list was made: nothing to show.
+        if (!IsErased(scheda))
+            frmClienti_->ShowScheda(scheda, number);
+    } catch (const EArchivio&) {
+        // As the other lists: the window closes, the card window keeps what
+        // it shows.
+    }
     close();
 }
 

@@ -66,6 +66,8 @@ protected:
     // `listed` accepts. False when the archive failed: the list then holds
     // the cards read before the failure.
     bool fillList(const std::function<bool(const TScheda&)>& listed);
+    // Shows `lines` as they are, in their order.
+    void showLines(Ricerca::Elenco lines);
     void clearList();
     // Last find text emptied, first line selected, find field emptied.
     void resetFind();
@@ -87,6 +89,11 @@ protected:
     QListView* lstRecords_ = nullptr;
     QPushButton* btnChiudi_ = nullptr;
     QPushButton* btnStampa_ = nullptr;
+    // A list whose lines carry their card's number loads the card of the
+    // chosen line by that number; a line numbered 0 stands for no card and
+    // loads nothing. Otherwise the card is found by its line, as the search
+    // window's lines say no more than the line.
+    bool loadByNumber_ = false;
 
 protected slots:
     void btnTrovaClick();
@@ -95,6 +102,8 @@ protected slots:
     void btnChiudiClick();
 
 private:
+    void loadNumbered();
+
     TfrmClienti* frmClienti_;
     Campo lastColumn_;
     QString reportTitle_;

@@ -121,7 +121,7 @@ void sortFrom(Item* first, Item* last, std::uint32_t depth) {
     }
     // The lines of a deeper pass lie all over the list: ask for each a few
     // lines ahead, so that the waits for memory overlap.
-    constexpr std::ptrdiff_t Ahead = 8;
+    constexpr std::ptrdiff_t Ahead = 32;
     for (Item* i = first; i < last; ++i) {
         if (last - i > Ahead)
             __builtin_prefetch((i + Ahead)->data + depth);

@@ -5,6 +5,7 @@
 #include "search/ListLine.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Ricerca {
 
@@ -41,17 +42,32 @@ constexpr std::size_t PieceSize = std::size_t(1) << 20;
 static_assert(std::size_t(ListLine::MaxSize) <= PieceSize);
 } // namespace
 
-void Elenco::Add(const TScheda& scheda, Campo last, int position) {
-    if (pieces_.empty() || pieceUsed_ + ListLine::MaxSize > PieceSize) {
+char* Elenco::room(std::size_t size) {
+    if (pieces_.empty() || pieceUsed_ + size > PieceSize) {
         // Not zeroed: only the bytes written are ever touched.
         pieces_.emplace_back(new char[PieceSize]);
         pieceUsed_ = 0;
     }
-    char* at = pieces_.back().get() + pieceUsed_;
-    const int size = ListLine::BuildInto(scheda, last, at);
+    return pieces_.back().get() + pieceUsed_;
+}
+
+void Elenco::added(const char* at, int size, int position) {
     pieceUsed_ += std::size_t(size);
     lines_.push_back({at, std::uint32_t(size), position});
     longest_ = std::max<qsizetype>(longest_, size);
+}
+
+void Elenco::Add(const TScheda& scheda, Campo last, int position) {
+    char* at = room(ListLine::MaxSize);
+    added(at, ListLine::BuildInto(scheda, last, at), position);
+}
+
+void Elenco::AddLine(QByteArrayView line, int position) {
+    const int size = int(std::min<qsizetype>(line.size(), ListLine::MaxSize));
+    char* at = room(std::size_t(size));
+    if (size > 0)
+        std::memcpy(at, line.data(), std::size_t(size));
+    added(at, size, position);
 }
 
 void Elenco::Sort() {
@@ -83,9 +99,10 @@ bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&, int po
     try {
         // Each card tested where its bytes lie; a card appended meanwhile by
         // another copy of the program is read too; an erased card is never
-        // listed.
+        // listed. The test comes first: it reads one field, where the erased
+        // card's name may lie on a page of the file not read otherwise.
         archivio.Scan([&](const TScheda& scheda, int position) {
-            if (!IsErased(scheda) && listed(scheda, position))
+            if (listed(scheda, position) && !IsErased(scheda))
                 out.Add(scheda, last, position);
         });
     } catch (const EArchivio&) {

@@ -60,6 +60,9 @@ public:
 
     // Adds the line of a card (`last` its last column) at the end.
     void Add(const TScheda& scheda, Campo last, int position);
+    // Adds a line made elsewhere (at most ListLine::MaxSize bytes are kept);
+    // `position` 0 for a line that stands for no card.
+    void AddLine(QByteArrayView line, int position);
     // Puts the lines in list order, those equal but for the case of their
     // letters in the order they were added.
     void Sort();
@@ -67,6 +70,10 @@ public:
     void DropAfter(int position);
 
 private:
+    // Room for `size` bytes at the end of the last piece.
+    char* room(std::size_t size);
+    void added(const char* at, int size, int position);
+
     std::vector<std::unique_ptr<char[]>> pieces_;
     std::size_t pieceUsed_ = 0;
     std::vector<ListLine::Ref> lines_;
@@ -74,8 +81,9 @@ private:
 };
 
 // Scans every card of the open archive in file order, from its current index,
-// and adds each one that is not erased and `listed` accepts as its line (`last` the last column);
-// then puts the lines in list order, those equal but for the case of their
+// and adds each one that `listed` accepts and is not erased as its line
+// (`last` the last column); `listed` sees every card, once, in file order.
+// Then puts the lines in list order, those equal but for the case of their
 // letters in archive order. False when the archive failed part-way: `out`
 // then holds, in order, the cards read before the failure.
 bool Elenca(TArchivio& archivio, const std::function<bool(const TScheda&)>& listed, Campo last,

@@ -1,0 +1,175 @@
+// The card window's menu entries that work on the archive and trade with
+// other programs, as the program wires them: where they stand, and what each
+// one does when chosen.
+
+#include "app/WindowSet.h"
+#include "card/TfrmClienti.h"
+#include "exchange/CardVCard.h"
+#include "exchange/ImportModel.h"
+#include "exchange/TfrmDoppioni.h"
+#include "exchange/TfrmImporta.h"
+#include "platform/Dialogs.h"
+#include "platform/Messages.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace {
+
+// The entries of a menu of the card window, as shown (no mnemonics).
+QStringList entriesOf(TfrmClienti* card, const QString& title) {
+    for (QAction* a : card->menuBar()->actions()) {
+        if (QString(a->text()).remove(u'&') != title || !a->menu())
+            continue;
+        QStringList out;
+        for (QAction* e : a->menu()->actions())
+            out << (e->isSeparator() ? QStringLiteral("---") : QString(e->text()).remove(u'&'));
+        return out;
+    }
+    return {};
+}
+
+// Runs `act` on the modal window of type W once it is up.
+template <typename W, typename Act> void whenShown(Act act) {
+    QTimer::singleShot(0, [act] {
+        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!w) {
+            QFAIL("no modal window of the kind expected");
+            return;
+        }
+        act(w);
+    });
+}
+
+} // namespace
+
+class TestCardMenus : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScratchFolder> folder;
+    std::unique_ptr<WindowSet> windows;
+    TfrmClienti* card = nullptr;
+
+private slots:
+    void init() {
+        folder = std::make_unique<ScratchFolder>();
+        windows = std::make_unique<WindowSet>();
+        card = windows->frmClienti();
+        card->show();
+    }
+    void cleanup() {
+        windows.reset();
+        folder.reset();
+    }
+
+    void entriesStandInTheirMenus() {
+        const QStringList scheda = entriesOf(card, QStringLiteral("Scheda"));
+        const qsizetype pdf = scheda.indexOf(QStringLiteral("PDF"));
+        QVERIFY(pdf >= 0);
+        QCOMPARE(scheda.mid(pdf, 4),
+                 (QStringList{"PDF", "Esporta vCard", "---", "Elimina scheda"}));
+        const QStringList archivio = entriesOf(card, QStringLiteral("Archivio"));
+        const qsizetype excel = archivio.indexOf(QStringLiteral("Esporta in Excel"));
+        QVERIFY(excel >= 0);
+        QCOMPARE(archivio.mid(excel, 5),
+                 (QStringList{"Esporta in Excel", "Importa clienti...", "Schede doppie", "---",
+                              "Copie di sicurezza..."}));
+    }
+
+    // Esporta vCard writes the card as the window shows it under the name
+    // chosen in the save dialog, offered as the customer's name.
+    void esportaVCardWritesTheCardShown() {
+        Messages::MessageHook hook;
+        Dialogs::OpenFileHook files;
+        card->SetFieldText(Campo::Cliente, QStringLiteral("Rossi/Bianchi"));
+        card->SetFieldText(Campo::TelCel, QStringLiteral("333 1234567"));
+        files.answers << folder->file(QStringLiteral("contatto"));
+        card->Command(QStringLiteral("actEsportaVCard"))->trigger();
+        QVERIFY(files.lastSave);
+        QVERIFY(files.lastStart.endsWith(QStringLiteral("/Rossi_Bianchi.vcf")));
+        TScheda shown{};
+        card->GatherScheda(shown);
+        QCOMPARE(folder->read(QStringLiteral("contatto.vcf")), CardVCard::Write(shown));
+        QCOMPARE(hook.lastKind(), Messages::Kind::Information);
+
+        // Without a name there is nothing to send: no dialog, no file.
+        hook.clear();
+        card->SetFieldText(Campo::Cliente, QString());
+        card->Command(QStringLiteral("actEsportaVCard"))->trigger();
+        QCOMPARE(files.calls, 1);
+        QCOMPARE(hook.lastKind(), Messages::Kind::Warning);
+
+        // A place that cannot be written is said, and nothing is left there.
+        hook.clear();
+        card->SetFieldText(Campo::Cliente, QStringLiteral("Rossi"));
+        files.answers << folder->file(QStringLiteral("manca/contatto.vcf"));
+        card->Command(QStringLiteral("actEsportaVCard"))->trigger();
+        QCOMPARE(hook.lastKind(), Messages::Kind::Error);
+        QVERIFY(hook.last().contains(QStringLiteral("manca")));
+    }
+
+    // Importa clienti: a file that cannot be imported is said and nothing
+    // opens; a readable one opens the preview, and Annulla writes nothing.
+    void importaClientiOpensThePreview() {
+        Messages::MessageHook hook;
+        Dialogs::OpenFileHook files;
+        QCOMPARE(::mkfifo(QFile::encodeName(folder->file(QStringLiteral("tubo.csv"))).constData(),
+                          0600),
+                 0);
+        files.answers << folder->file(QStringLiteral("tubo.csv"))
+                      << folder->file(QStringLiteral("vuoto.csv"));
+        folder->write(QStringLiteral("vuoto.csv"), "Nome;Note\n");
+        QAction* importa = card->Command(QStringLiteral("actImporta"));
+        importa->trigger();
+        QCOMPARE(hook.lastKind(), Messages::Kind::Error);
+        QVERIFY(hook.last().contains(QStringLiteral("tubo.csv")));
+        importa->trigger();
+        QCOMPARE(hook.last(), QStringLiteral("Il file non contiene nessun Cliente da importare."));
+
+        folder->write(QStringLiteral("clienti.csv"), "Nome;Telefono\nRossi;06 1\n");
+        files.answers << folder->file(QStringLiteral("clienti.csv"));
+        int rows = -1;
+        whenShown<TfrmImporta>([&rows](TfrmImporta* w) {
+            rows = w->Model().rowCount();
+            QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnAnnulla")),
+                              Qt::LeftButton);
+        });
+        importa->trigger();
+        QCOMPARE(rows, 1);
+        QVERIFY(folder->read(QStringLiteral("Clienti.rbc")).isEmpty());
+    }
+
+    void schedeDoppieOpensTheList() {
+        folder->write(QStringLiteral("Clienti.rbc"),
+                      HandArchive({HandRecord().text(Field::Cliente, "Rossi"),
+                                   HandRecord().text(Field::Cliente, "ROSSI")}));
+        int groups = -1;
+        whenShown<TfrmDoppioni>([&groups](TfrmDoppioni* w) {
+            groups = w->GroupCount();
+            w->close();
+        });
+        card->Command(QStringLiteral("actDoppie"))->trigger();
+        QCOMPARE(groups, 1);
+    }
+
+    void eliminaSchedaErasesTheCardShown() {
+        folder->write(QStringLiteral("Clienti.rbc"), HandRecord().text(Field::Cliente, "Rossi"));
+        card->ShowScheda(AsCard<TScheda>(HandRecord().text(Field::Cliente, "Rossi")), 1);
+        Messages::MessageHook hook;
+        hook.answers << true;
+        card->Command(QStringLiteral("actElimina"))->trigger();
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), QByteArray(Record::Size, '\0'));
+        QCOMPARE(card->Posizione(), QString());
+    }
+};
+
+QTEST_MAIN(TestCardMenus)
+#include "test_cardmenus.moc"
