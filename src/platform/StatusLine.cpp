@@ -13,6 +13,9 @@ void StatusLine::watch(QWidget* widget) {
 void StatusLine::hint(QWidget* control, const QString& text) {
     hints_.insert(control, text);
     watch(control);
+    // What the line tells a sighted user, a screen reader tells as well.
+    if (control->accessibleDescription().isEmpty())
+        control->setAccessibleDescription(text);
 }
 
 void StatusLine::clearOver(QWidget* background) {

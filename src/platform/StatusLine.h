@@ -21,7 +21,8 @@ public:
     explicit StatusLine(QObject* owner, QLabel* line = nullptr);
     void setLine(QLabel* line) { line_ = line; }
 
-    // Moving over `control`, or giving it the focus, shows `text`.
+    // Moving over `control`, or giving it the focus, shows `text`, which also
+    // describes the control to a screen reader.
     void hint(QWidget* control, const QString& text);
     // Moving over `background` empties the line.
     void clearOver(QWidget* background);

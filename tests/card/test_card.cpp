@@ -567,8 +567,7 @@ private slots:
             QVERIFY2(control, name);
             moveOver(control);
             QCOMPARE(status(), QString::fromUtf8(hint));
-            if (auto* b = qobject_cast<QToolButton*>(control))
-                QCOMPARE(b->accessibleDescription(), QString::fromUtf8(hint));
+            QCOMPARE(control->accessibleDescription(), QString::fromUtf8(hint));
         }
         moveOver(field("cmdSalva"));
         moveOver(field("txtCliente")); // fields leave the line alone
