@@ -86,6 +86,9 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
 
     grdImporta_ = new QTableView(panel);
     grdImporta_->setObjectName(QStringLiteral("grdImporta"));
+    grdImporta_->setAccessibleName(QStringLiteral("Schede da importare"));
+    // One stop for Tab: the arrows move from cell to cell.
+    grdImporta_->setTabKeyNavigation(false);
     grdImporta_->setGeometry(Margin, GridTop, InnerW, GridH);
     grdImporta_->setModel(model_);
     grdImporta_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
