@@ -5,8 +5,9 @@
 // (or to a file for -o); the window's figure is its own handler.
 //
 // Targets: every command within 1.5 x the window's work. Verify has no window
-// of its own: its window work is the export window's load, the one window
-// action that reads every field of every card.
+// of its own: its window work is the doubles window's fill, the one window
+// action that does what verify does over the whole archive (every card read,
+// its codes folded and looked up for doubles); verify judges the codes too.
 
 #include "BenchSupport.h"
 #include "VariedCards.h"
@@ -14,6 +15,7 @@
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
 #include "cli/Cli.h"
+#include "exchange/TfrmDoppioni.h"
 #include "output/TfrmExpClienti.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
@@ -119,20 +121,23 @@ int runOne(int cards, const QString& folder) {
         {
             Messages::MessageHook hook;
             hook.answers = {true, false};
-            double load = 0;
             const double both = Bench::TimeMs([&] {
                 TfrmExpClienti w;
-                load = Bench::TimeMs([&] {
-                    w.show();
-                    QApplication::processEvents();
-                });
+                w.show();
+                QApplication::processEvents();
                 w.findChild<QToolButton*>(QStringLiteral("cmdEsporta"))->click();
             });
             if (hook.shown.size() != 2)
                 qFatal("the window's export failed");
             exportXls.window.push_back(both);
             exportCsv.window.push_back(both);
-            verify.window.push_back(load);
+        }
+        {
+            TfrmDoppioni w(&card);
+            verify.window.push_back(Bench::TimeMs([&] {
+                w.show();
+                QApplication::processEvents();
+            }));
         }
         exportXls.cli.push_back(Bench::TimeMs([&] {
             expect(command({QStringLiteral("export"), QStringLiteral("--format"),
@@ -167,7 +172,7 @@ int runOne(int cards, const QString& folder) {
         {"search --ricontattare", "re-contact list shown", recall, recallLines},
         {"export --format xls -o", "export window load + export", exportXls, -1},
         {"export --format csv -o", "export window load + export", exportCsv, -1},
-        {"verify", "export window load", verify, -1},
+        {"verify", "doubles window shown", verify, -1},
     };
     for (const Row& r : rows) {
         const double c = Bench::Median(r.pair.cli), w = Bench::Median(r.pair.window);

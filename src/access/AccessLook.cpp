@@ -86,6 +86,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption,
     button->setGeometry(geometry);
     button->setFont(Verdana(12, true));
     button->setCursor(Qt::PointingHandCursor);
+    Window::PressOnEnter(button);
     return button;
 }
 

@@ -32,7 +32,8 @@ void WireSearch(TfrmClienti* card);
 
 void WireOutput(TfrmClienti* card); // cmdAnteprima, cmdStampa, cmdPDF: the printed card
 
-// The archive's own menu entries: "Elimina scheda" (WireArchive.cpp).
+// The archive's own menu entries: "Elimina scheda", "Copie di sicurezza..."
+// (WireArchive.cpp).
 void WireArchive(TfrmClienti* card);
 
 // Import and the other exchanges with other programs (WireExchange.cpp).

@@ -141,7 +141,7 @@ enum class TfrmClienti::Place {
     Column,     // the command column, `slot` from the top
     Arrows,     // the navigation group, `slot` its left edge
     Info,       // the information box of the bottom bar
-    InputField, // right of the input field number `slot`
+    BesideField, // right of the input field number `slot`
 };
 
 struct TfrmClienti::CardCommand {
@@ -314,7 +314,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
              .menu = "Controlli",
              .entry = "Codice fiscale"},
      .run = &TfrmClienti::btnCodFiscClicked,
-     .place = Place::InputField,
+     .place = Place::BesideField,
      .slot = int(Campo::CodFisc),
      .picture = CardPictures::Verify},
     {.row = {.name = "btnPartitaIva",
@@ -323,7 +323,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
              .menu = "Controlli",
              .entry = "Partita IVA"},
      .run = &TfrmClienti::btnPartitaIvaClicked,
-     .place = Place::InputField,
+     .place = Place::BesideField,
      .slot = int(Campo::PartitaIva),
      .picture = CardPictures::Verify},
     {.row = {.name = "btnCarta",
@@ -332,13 +332,13 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
              .menu = "Controlli",
              .entry = "Carta di credito"},
      .run = &TfrmClienti::btnCartaClicked,
-     .place = Place::InputField,
+     .place = Place::BesideField,
      .slot = int(Campo::Carta),
      .picture = CardPictures::Verify},
     {.row = {.name = "btnIban",
              .spoken = "Controlla IBAN", .hint = "Controlla l'IBAN.", .menu = "Controlli", .entry = "IBAN"},
      .run = &TfrmClienti::btnIbanClicked,
-     .place = Place::InputField,
+     .place = Place::BesideField,
      .slot = int(Campo::Iban),
      .picture = CardPictures::Verify},
 
@@ -366,7 +366,7 @@ const TfrmClienti::CardCommand TfrmClienti::CommandRows[] = {
              .spoken = "Invia e-mail",
              .hint = "Invia una e-mail all'indirizzo indicato."},
      .run = &TfrmClienti::btnEmailClicked,
-     .place = Place::InputField,
+     .place = Place::BesideField,
      .slot = int(Campo::Email)},
 };
 
@@ -402,22 +402,30 @@ TfrmClienti::TfrmClienti(QWidget* parent) : QMainWindow(parent) {
     buildCommands();
     buildBottomBar();
 
-    // Tab order: the Enter chain, with the check box between the open
-    // questions and the notes; the command buttons follow.
+    // Tab order: the Enter chain, each check or e-mail button right after its
+    // field and the check box between the open questions and the notes; then
+    // the command column, the information button and the arrows.
+    QList<QToolButton*> besideFields;
     QWidget* previous = nullptr;
-    for (int i = 0; i < InputCount; ++i) {
+    const auto next = [&](QWidget* w) {
         if (previous)
-            setTabOrder(previous, inputs_[i].widget);
-        previous = inputs_[i].widget;
-        if (i == int(Campo::Questioni)) {
-            setTabOrder(previous, chkRicontatta_);
-            previous = chkRicontatta_;
-        }
+            setTabOrder(previous, w);
+        previous = w;
+    };
+    for (int i = 0; i < InputCount; ++i) {
+        next(inputs_[i].widget);
+        for (const CardCommand& c : CommandRows)
+            if (c.place == Place::BesideField && c.slot == i) {
+                auto* b = findChild<QToolButton*>(QLatin1String(c.row.name));
+                next(b);
+                besideFields << b;
+            }
+        if (i == int(Campo::Questioni))
+            next(chkRicontatta_);
     }
-    for (QToolButton* b : panContainer_->findChildren<QToolButton*>()) {
-        setTabOrder(previous, b);
-        previous = b;
-    }
+    for (QToolButton* b : panContainer_->findChildren<QToolButton*>())
+        if (!besideFields.contains(b))
+            next(b);
     startAfresh();
 }
 
@@ -437,7 +445,7 @@ void TfrmClienti::placeCommands(Place place, QWidget* parent) {
     std::ranges::sort(rows, {}, [](const CardCommand* c) { return c->slot; });
     const QFont captionFont = Window::Font(QStringLiteral("Verdana"), 10);
     for (const CardCommand* c : rows) {
-        QWidget* field = place == Place::InputField ? inputs_[c->slot].widget : nullptr;
+        QWidget* field = place == Place::BesideField ? inputs_[c->slot].widget : nullptr;
         QToolButton* b =
             commands_->Button(field ? field->parentWidget() : parent, Command(c->row.name));
         status_->hint(b, QString::fromUtf8(c->row.hint));
@@ -454,7 +462,7 @@ void TfrmClienti::placeCommands(Place place, QWidget* parent) {
         case Place::Info:
             b->setGeometry(3, 1, 26, 24);
             break;
-        case Place::InputField:
+        case Place::BesideField:
             if (c->row.caption) // a sign instead of a picture
                 b->setFont(Window::Font(QStringLiteral("Verdana"), 14, true));
             else
@@ -560,7 +568,7 @@ void TfrmClienti::buildLayout() {
         inputs_[i].field->setEnterFocus(inputs_[(i + 1) % InputCount].widget);
 
     // The check and e-mail buttons right of their fields.
-    placeCommands(Place::InputField, nullptr);
+    placeCommands(Place::BesideField, nullptr);
 
     chkRicontatta_ = new QCheckBox(RicontattaCaption, sections[4]);
     chkRicontatta_->setObjectName(QStringLiteral("chkRicontatta"));
@@ -631,7 +639,23 @@ void TfrmClienti::buildBottomBar() {
 
 // ---- The card's data -------------------------------------------------------
 
-void TfrmClienti::ShowScheda(const TScheda& scheda, int position) {
+QString TfrmClienti::positionText(int count) const {
+    const QString n = TextRules::Trim(lblPosizione_->text());
+    if (n.isEmpty())
+        return QStringLiteral("Nuova scheda");
+    return count > 0 ? QStringLiteral("Scheda %1 di %2").arg(n).arg(count)
+                     : QStringLiteral("Scheda %1").arg(n);
+}
+
+// Which card is shown, for a screen reader: the position's description, and
+// `news` (or the position itself) on the status strip.
+void TfrmClienti::announce(int count, const QString& news) {
+    const QString where = positionText(count);
+    lblPosizione_->setAccessibleDescription(where);
+    Accessible::Announce(panInfo_, news.isEmpty() ? where : news);
+}
+
+void TfrmClienti::ShowScheda(const TScheda& scheda, int position, int count) {
     for (int i = 0; i < InputCount; ++i) {
         const QString text = GetField(scheda, Campo(i));
         if (inputs_[i].combo)
@@ -653,6 +677,7 @@ void TfrmClienti::ShowScheda(const TScheda& scheda, int position) {
         attachments_[i]->setText(GetField(scheda, AttachmentCampi[i]));
     lblPosizione_->setText(QString::number(position));
     startAfresh();
+    announce(count);
 }
 
 void TfrmClienti::GatherScheda(TScheda& scheda) const {
@@ -671,6 +696,7 @@ void TfrmClienti::ClearScheda() {
         l->clear();
     lblPosizione_->clear();
     startAfresh();
+    announce(0);
 }
 
 QStringList TfrmClienti::contents() const {
@@ -818,6 +844,7 @@ bool TfrmClienti::save() {
     if (position.isEmpty() && !confirmDoubles())
         return false;
     bool stored = false;
+    int count = 0;
     QString copyFailure;
     try {
         TArchivio archivio;
@@ -838,6 +865,7 @@ bool TfrmClienti::save() {
         } else {
             lblPosizione_->setText(QString::number(archivio.Append(scheda_)));
         }
+        count = archivio.Count();
         archivio.Close();
         stored = true;
     } catch (const EArchivio& e) {
@@ -854,6 +882,7 @@ bool TfrmClienti::save() {
         return false;
     }
     startAfresh();
+    announce(count, QStringLiteral("%1 salvata in archivio.").arg(positionText(count)));
     Messages::Information(
         position.isEmpty()
             ? QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.")
@@ -1003,7 +1032,7 @@ bool TfrmClienti::navigate(const Find& find, bool emptyOnNoCard) {
         if (card == NoCard)
             empty = true;
         else if (card > 0)
-            ShowScheda(scheda_, card);
+            ShowScheda(scheda_, card, count);
         archivio.Close();
     } catch (const EArchivio&) {
         Messages::Error(AccessFailureText, this);

@@ -35,8 +35,10 @@ public:
     // The 29 input fields of the card, in the order of the card's first 29 fields.
     static constexpr int InputCount = 29;
 
-    // Puts a card read from the archive into the window, with its 1-based number.
-    void ShowScheda(const TScheda& scheda, int position);
+    // Puts a card read from the archive into the window, with its 1-based number
+    // (and the number of cards in the archive, where the caller knows it, for a
+    // screen reader: "Scheda 3 di 120").
+    void ShowScheda(const TScheda& scheda, int position, int count = 0);
     // The card as the window shows it, ready to be written.
     void GatherScheda(TScheda& scheda) const;
     void ClearScheda();
@@ -151,6 +153,8 @@ private:
     // What the card shown holds, as the fields' normalisation and Save keep it.
     QStringList contents() const;
     void startAfresh();
+    QString positionText(int count) const;
+    void announce(int count, const QString& news = QString());
     // The card shown is not what the archive holds, whatever it shows: the
     // erased card on screen after an erase.
     void markUnsaved();

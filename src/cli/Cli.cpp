@@ -14,7 +14,8 @@ constexpr int HelpWidth = 79;
 
 const QString Intro = QStringLiteral(
     "Lavora sull'archivio dei Clienti di Rubricora dal terminale e dagli script: conta, mostra, "
-    "cerca ed esporta le schede, controlla codici fiscali, partite IVA, carte di credito e IBAN, "
+    "cerca, esporta e importa le schede, controlla codici fiscali, partite IVA, carte di credito e "
+    "IBAN, "
     "verifica lo stato dell'archivio, ne fa e ne ripristina le copie di sicurezza, elimina la "
     "scheda di un Cliente. Usa lo stesso archivio, gli stessi blocchi e le stesse "
     "regole delle finestre del programma, e si pu\u00f2 usare mentre altre copie del programma "
@@ -28,7 +29,8 @@ const QString PasswordNote = QStringLiteral(
 
 const QString ExitNote = QStringLiteral(
     "Stato d'uscita: 0 riuscito; 1 rilievi (verify), nessuna scheda trovata (search) o una "
-    "scheda che non c'\u00e8 (show), un valore ERRATO (check) o un'operazione rifiutata; 2 uso "
+    "scheda che non c'\u00e8 (show), righe tralasciate (import), un valore ERRATO (check) o "
+    "un'operazione rifiutata; 2 uso "
     "errato, oppure un archivio o un "
     "file che non si possono usare. I dati vanno sull'uscita standard, i messaggi (in "
     "italiano) sull'uscita degli errori. Il programma non fa mai domande: dove servirebbe una "

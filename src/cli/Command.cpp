@@ -102,7 +102,7 @@ namespace Cli {
 
 const std::vector<const Command*>& Commands() {
     static const std::vector<const Command*> commands = {
-        &CountCommand(), &ShowCommand(),   &SearchCommand(), &ExportCommand(),
+        &CountCommand(), &ShowCommand(),   &SearchCommand(), &ExportCommand(), &ImportCommand(),
         &CheckCommand(), &VerifyCommand(), &CopiesCommand(), &EraseCommand(),
     };
     return commands;

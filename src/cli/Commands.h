@@ -11,6 +11,7 @@ const Command& SearchCommand();
 const Command& ExportCommand();
 const Command& CheckCommand();
 const Command& VerifyCommand();
+const Command& ImportCommand();
 const Command& CopiesCommand();
 const Command& EraseCommand();
 

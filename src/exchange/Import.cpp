@@ -584,20 +584,26 @@ TScheda ToScheda(const Row& row) {
     return scheda;
 }
 
-Verdict Check(const Row& row) {
+namespace {
+
+// What is wrong with a row that becomes `scheda`.
+Verdict checkAs(const Row& row, const TScheda& scheda) {
     Verdict v;
-    const TScheda scheda = ToScheda(row);
     for (int f = 0; f < FieldCount; ++f) {
         const QString value = TextRules::Trim(row.values[std::size_t(f)]);
         if (value.isEmpty())
             continue;
         unsigned& mark = v.marks[std::size_t(f)];
+        qsizetype characters = 0;
         bool storable = true;
-        for (const char32_t c : value.toUcs4())
+        for (const char32_t c : QStringView(value).toUcs4()) {
+            ++characters;
             storable = storable && CodePage::Win1252Byte(c) >= 0;
+        }
         if (!storable)
             mark |= Unstorable;
-        if (GetField(scheda, Campo(f)).size() < value.toUcs4().size())
+        // Stored one byte a character: fewer bytes than characters is a cut.
+        if (FieldBytes(scheda, Campo(f)).size() < characters && f != F(Campo::Ricontatta))
             mark |= Cut;
     }
     v.noName = TextRules::Trim(row.values[std::size_t(F(Campo::Cliente))]).isEmpty();
@@ -615,6 +621,12 @@ Verdict Check(const Row& row) {
     return v;
 }
 
+} // namespace
+
+Verdict Check(const Row& row) {
+    return checkAs(row, ToScheda(row));
+}
+
 QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive) {
     QList<Verdict> verdicts;
     verdicts.reserve(rows.size());
@@ -623,8 +635,8 @@ QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive) {
     constexpr Doubles::Kind Kinds[] = {Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
                                        Doubles::Kind::NomeNascita};
     for (qsizetype i = 0; i < rows.size(); ++i) {
-        Verdict v = Check(rows[i]);
         const TScheda scheda = ToScheda(rows[i]);
+        Verdict v = checkAs(rows[i], scheda);
         for (const Doubles::Kind kind : Kinds) {
             const QString key = Doubles::KeyOf(kind, scheda);
             if (const auto card = archive.Find(kind, key)) {

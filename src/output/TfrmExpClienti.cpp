@@ -229,6 +229,9 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
     grid->setAccessibleName(QStringLiteral("Schede in archivio"));
     // One stop for Tab: the arrows move from cell to cell.
     grid->setTabKeyNavigation(false);
+    // The window opens with the grid in focus, ringed (a command in focus
+    // would put its hint over the opening status text).
+    grid->setFocus();
     grid->setGeometry(Margin, GridTop, GridW, GridH);
     grid->setModel(model_);
     grid->setFont(Window::Font(QStringLiteral("Tahoma"), 12));

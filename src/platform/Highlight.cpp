@@ -26,11 +26,10 @@ bool Highlight::eventFilter(QObject* watched, QEvent* event) {
 void Highlight::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient outline(0, 0, 0, height());
-    outline.setColorAt(0, Look::Of(Look::Colour::HighlightEdge));
-    outline.setColorAt(1, Qt::white);
+    // A dark gold edge, then the yellow: the frame stands out from any
+    // background it lies on.
     p.setPen(Qt::NoPen);
-    p.setBrush(outline);
+    p.setBrush(Look::Of(Look::Colour::HighlightEdge));
     p.drawRoundedRect(rect(), 4, 4);
     p.setBrush(Look::Of(Look::Colour::HighlightFill));
     p.drawRoundedRect(rect().adjusted(2, 2, -2, -2), 3, 3);

@@ -1,6 +1,6 @@
 #pragma once
 // The yellow frame shown behind the input field that has the keyboard focus:
-// yellow fill, outline shaded from yellow to white. It lies 4 units outside
+// a yellow band with a dark gold edge. It lies 4 units outside
 // its field on every side, follows the field when it moves or is resized, and
 // lets the mouse through.
 

@@ -1,6 +1,8 @@
 #include "platform/Look.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPalette>
 #include <QStyle>
 #include <QWidget>
 
@@ -28,11 +30,14 @@ constexpr Named Colours[] = {
     {Colour::CardPanel, "CardPanel", 0xC3D0DE},
     {Colour::SectionFill, "SectionFill", 0xE7EFF7},
     {Colour::SectionBorder, "SectionBorder", 0x9DB1C9},
-    {Colour::NoticeCyan, "NoticeCyan", 0x008B8B},
-    {Colour::Crimson, "Crimson", 0xDC143C},
-    {Colour::PathGrey, "PathGrey", 0x7A7A7A},
+    // Text colours keep their hue, darkened just enough to stand at 4.5 : 1
+    // or more on every background they are written on.
+    {Colour::NoticeCyan, "NoticeCyan", 0x007777},
+    {Colour::Crimson, "Crimson", 0xD31339},
+    {Colour::PathGrey, "PathGrey", 0x757575},
     {Colour::HighlightFill, "HighlightFill", 0xFFF176},
-    {Colour::HighlightEdge, "HighlightEdge", 0xFFD700},
+    // Dark enough to stand at 3 : 1 or more around the fields it frames.
+    {Colour::HighlightEdge, "HighlightEdge", 0x7C6900},
     {Colour::RoseShade, "RoseShade", 0xBE9C9C},
     {Colour::RoseBorder, "RoseBorder", 0xA98484},
     {Colour::MidnightBlue, "MidnightBlue", 0x191970},
@@ -48,12 +53,14 @@ constexpr Named Colours[] = {
     {Colour::GridHeaderLine, "GridHeaderLine", 0xC3CCD7},
     {Colour::ResultBorder, "ResultBorder", 0x8090A8},
     {Colour::LinkBlue, "LinkBlue", 0x00008B},
-    {Colour::LinkPressed, "LinkPressed", 0xFFA500},
+    {Colour::LinkPressed, "LinkPressed", 0x935F00},
     {Colour::BannerBlue, "BannerBlue", 0x1E3C78},
     {Colour::AttachBand, "AttachBand", 0xC6DCF2},
     {Colour::AttachRule, "AttachRule", 0xB0C4DC},
     {Colour::GuideShade, "GuideShade", 0xBFD8EF},
     {Colour::InfoEdge, "InfoEdge", 0x909090},
+    {Colour::FocusRing, "FocusRing", 0x1A4E9E},
+    {Colour::Selection, "Selection", 0x2A7BAE},
 };
 
 } // namespace
@@ -80,6 +87,13 @@ QString StyleSheet() {
 }
 
 void Apply(QWidget* window) {
+    // White on the style's own selection blue stands at 3.7 : 1 only.
+    QPalette program = QApplication::palette();
+    if (program.color(QPalette::Highlight) != Of(Colour::Selection)) {
+        program.setColor(QPalette::Highlight, Of(Colour::Selection));
+        program.setColor(QPalette::HighlightedText, Qt::white);
+        QApplication::setPalette(program);
+    }
     window->setStyleSheet(StyleSheet());
 }
 

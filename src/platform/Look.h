@@ -45,6 +45,8 @@ enum class Colour {
     AttachRule, // and their outlines
     GuideShade, // the guide window's background, shaded up from white
     InfoEdge,   // the information window's card outline
+    FocusRing,  // the ring around the button, box, link, list or grid with the focus
+    Selection,  // the selected line or cell, and selected text, under white text
 };
 
 QColor Of(Colour colour);
@@ -52,7 +54,8 @@ QColor Of(Colour colour);
 // The style sheet with every colour name replaced by its colour.
 QString StyleSheet();
 
-// Gives `window` the program's style sheet; every window calls it once.
+// Gives `window` the program's style sheet (and the program its selection
+// colour); every window calls it once.
 void Apply(QWidget* window);
 
 // The role by which the style sheet picks `widget` ("caption", "section", ...).

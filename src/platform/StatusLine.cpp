@@ -25,6 +25,11 @@ QString StatusLine::text() const {
 }
 
 bool StatusLine::eventFilter(QObject* watched, QEvent* event) {
+    if (line_ && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        if (const auto it = hints_.constFind(watched); it != hints_.constEnd())
+            line_->setText(*it);
+    }
     if (line_ && event->type() == QEvent::MouseMove) {
         if (const auto it = hints_.constFind(watched); it != hints_.constEnd()) {
             line_->setText(*it);

@@ -1,7 +1,7 @@
 #pragma once
 // A window's status line: it shows the hint of the last control the mouse
-// moved over, and nothing after the mouse moved over one of the window's
-// backgrounds. A move over a background where a control lies (a field, a
+// moved over or the keyboard brought the focus to, and nothing after the
+// mouse moved over one of the window's backgrounds. A move over a background where a control lies (a field, a
 // button passing the move on) leaves the line alone: the control has its say.
 
 #include <QHash>
@@ -21,7 +21,7 @@ public:
     explicit StatusLine(QObject* owner, QLabel* line = nullptr);
     void setLine(QLabel* line) { line_ = line; }
 
-    // Moving over `control` shows `text`.
+    // Moving over `control`, or giving it the focus, shows `text`.
     void hint(QWidget* control, const QString& text);
     // Moving over `background` empties the line.
     void clearOver(QWidget* background);

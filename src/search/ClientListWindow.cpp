@@ -331,7 +331,7 @@ void ClientListWindow::lstRecordsDblClick() {
     archivio.Close();
     for (const auto& [position, scheda] : found)
         if (position <= whole)
-            frmClienti_->ShowScheda(scheda, position);
+            frmClienti_->ShowScheda(scheda, position, whole);
     close();
 }
 

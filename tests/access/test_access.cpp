@@ -333,6 +333,31 @@ private slots:
         QVERIFY(a.login.isVisible());
     }
 
+    // Enter presses the focused button, as Space does, in both windows.
+    void enterPressesTheFocusedButton() {
+        Access a;
+        a.installInitial();
+        QVERIFY(a.showLogin());
+        a.txtPassword()->setText(QStringLiteral("sbagliata"));
+        auto* ok = a.in<QPushButton>(&a.login, "cmdOK");
+        ok->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(ok, Qt::Key_Return);
+        QCOMPARE(a.messages.last(), WrongPassword);
+
+        auto* change = a.in<QPushButton>(&a.login, "btnCambiaPassword");
+        change->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(change, Qt::Key_Enter, Qt::KeypadModifier);
+        QTRY_VERIFY(a.cambia.isVisible());
+        QVERIFY(!a.login.isVisible());
+        QApplication::setActiveWindow(&a.cambia);
+        QVERIFY(QTest::qWaitForWindowActive(&a.cambia));
+        auto* close = a.in<QPushButton>(&a.cambia, "cmdEsci");
+        close->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(close, Qt::Key_Return);
+        QTRY_VERIFY(!a.cambia.isVisible());
+        QVERIFY(a.login.isVisible());
+    }
+
     void fieldsAreMaskedAndHighlightedWhileFocused() {
         Access a;
         a.installInitial();

@@ -5,12 +5,24 @@
 #include "app/WindowSet.h"
 #include "card/TfrmClienti.h"
 #include "checks/TfrmCalcolaCF.h"
+#include "platform/InputField.h"
+#include "platform/Messages.h"
+#include "support/Record.h"
 #include "support/TestSupport.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QLineEdit>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -58,6 +70,45 @@ QString describe(QAccessibleInterface* iface) {
         .arg(int(iface->role()));
 }
 
+
+// WCAG 2.1 contrast of two colours: 1 (none) to 21 (black on white).
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    double la = luminance(a), lb = luminance(b);
+    if (la < lb)
+        std::swap(la, lb);
+    return (la + 0.05) / (lb + 0.05);
+}
+
+// The colour most of `area` of `image` shows: the background of a text.
+QColor commonest(const QImage& image, const QRect& area) {
+    QHash<QRgb, int> seen;
+    const QRect inside = area & image.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++seen[image.pixel(x, y) | 0xFF000000];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it)
+        if (it.value() > most) {
+            best = it.key();
+            most = it.value();
+        }
+    return QColor(best);
+}
+
+// Large text (WCAG: 18 pt, or 14 pt bold) needs 3 : 1, other text 4.5 : 1.
+double needed(const QFont& font) {
+    const double points = font.pixelSize() > 0 ? font.pixelSize() * 0.75 : font.pointSizeF();
+    return points >= 18 || (font.bold() && points >= 14) ? 3.0 : 4.5;
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -86,6 +137,173 @@ private slots:
         for (const QString& n : nameless)
             qWarning("%s", qPrintable(n));
         QVERIFY2(nameless.isEmpty(), "controls without a name");
+    }
+    // Tab walks each window in its reading order: the fields in their order,
+    // each button beside a field right after it, then the buttons; from the
+    // last control it comes back to the first. A grid or list is one stop.
+    void tabFollowsTheScreen_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("card") << "frmClienti" << QStringList{
+            "txtCliente", "txtDataNasc", "txtComuneNasc", "txtProvNasc", "txtSesso", "txtRecapito",
+            "txtIndirizzoRes", "txtProvRes", "txtComuneRes", "txtCapRes", "txtEstremi",
+            "txtTelCasa", "txtTelUff", "txtTelCel", "txtFax", "txtEmail", "btnEmail",
+            "txtCodFisc", "btnCodFisc", "txtCarta", "btnCarta", "txtScadeCarta",
+            "txtPartitaIva", "btnPartitaIva", "txtIban", "btnIban", "txtDocumento",
+            "txtOccupazione", "txtCivile", "txtTitoli", "txtProdotti", "txtZona",
+            "txtQuestioni", "chkRicontatta", "txtNote", "cmdNuovo", "cmdDuplica", "cmdFile",
+            "cmdSalva", "cmdTrova", "cmdAnteprima", "cmdStampa", "cmdPDF", "cmdRicontatta",
+            "cmdEsporta", "cmdGuida", "cmdEsci", "cmdInfo", "cmdPrimo", "cmdIndietro",
+            "cmdAvanti", "cmdUltimo"};
+        QTest::newRow("search") << "frmTrovaClienti" << QStringList{
+            "txtCliente", "txtComuneRes", "txtPartitaIva", "txtCodFisc", "txtDocumento",
+            "txtOccupazione", "txtProdotti", "txtZona", "txtQuestioni", "txtNote",
+            "btnAnnulla", "btnCerca"};
+        QTest::newRow("re-contact") << "frmRicontatta" << QStringList{
+            "txtTrova", "btnTrova", "lstRecords", "btnStampa", "btnChiudi"};
+        for (const auto& [name, field] :
+             {std::pair{"frmCodFisc", "txtCodFisc"}, std::pair{"frmPartitaIva", "txtPartitaIva"},
+              std::pair{"frmCarta", "txtNumero"}, std::pair{"frmIban", "txtIban"}})
+            QTest::newRow(name) << name << QStringList{field, "btnControlla", "btnChiudi"};
+        QTest::newRow("login") << "frmPassword" << QStringList{
+            "txtPassword", "cmdOK", "btnCambiaPassword", "cmdEsci"};
+        QTest::newRow("change password") << "frmCambiaPassword" << QStringList{
+            "txtPasswordOld", "txtPasswordNew", "txtConferma", "cmdOK", "cmdEsci"};
+        QTest::newRow("attachments") << "frmAllegaCartella" << QStringList{
+            "txtFile01", "imgCancella01", "btnSfoglia01", "txtDesc01",
+            "txtFile02", "imgCancella02", "btnSfoglia02", "txtDesc02",
+            "txtFile03", "imgCancella03", "btnSfoglia03", "txtDesc03",
+            "btnAnnulla", "btnApplica"};
+        QTest::newRow("export") << "frmExpClienti" << QStringList{
+            "cmdEsporta", "cmdGuida", "cmdEsci", "grdRecords"};
+        QTest::newRow("guide") << "frmGuida" << QStringList{"txtGuida", "lnkWeb", "btnChiudi"};
+        QTest::newRow("information") << "frmInfo" << QStringList{"lnkWeb", "btnChiudi"};
+    }
+    void tabFollowsTheScreen() {
+        QFETCH(QString, window);
+        QFETCH(QStringList, order);
+        Windows windows;
+        QWidget* w = nullptr;
+        for (QWidget* candidate : windows.all())
+            if (candidate->objectName() == window)
+                w = candidate;
+        QVERIFY(w);
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        // The login buttons that wait for a password take part once it is typed.
+        for (QLineEdit* e : w->findChildren<QLineEdit*>())
+            if (e->echoMode() == QLineEdit::Password)
+                e->setText(QStringLiteral("x"));
+        control<QWidget>(w, order.first())->setFocus(Qt::TabFocusReason);
+        QStringList walked;
+        for (int i = 0; i <= order.size(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            // A combo's own text field stands for the combo.
+            if (focus->objectName().isEmpty() && focus->parentWidget())
+                focus = focus->parentWidget();
+            walked << focus->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QCOMPARE(walked, order + QStringList{order.first()});
+    }
+
+    // Every text stands out from what it is written on, as WCAG 2.1 AA asks:
+    // the text's colour against the colour most of its control shows.
+    void textsAreReadable() {
+        Windows windows;
+        // One card, so that the search window shows its list and its count.
+        windows.folder.write(QStringLiteral("Clienti.rbc"),
+                             HandRecord().text(Field::Cliente, QStringLiteral("Rossi")).flag(true));
+        Messages::MessageHook hook;
+        QStringList faint;
+        for (QWidget* window : windows.all()) {
+            window->show();
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            if (window->objectName() == u"frmTrovaClienti")
+                QTest::mouseClick(control<QPushButton>(window, QStringLiteral("btnCerca")),
+                                  Qt::LeftButton);
+            const QImage shot = window->grab().toImage();
+            const auto check = [&](QWidget* w, const QString& text, QPalette::ColorRole role) {
+                if (text.trimmed().isEmpty() || !w->isVisibleTo(window) || !w->isEnabled())
+                    return;
+                const QRect area(w->mapTo(window, QPoint(0, 0)), w->size());
+                const QColor ink = w->palette().color(role);
+                const QColor paper = commonest(shot, area);
+                const double ratio = contrast(ink, paper);
+                if (ratio < needed(w->font()))
+                    faint << QStringLiteral("%1/%2: %3 on %4, %5")
+                                 .arg(window->objectName(), w->objectName(), ink.name(),
+                                      paper.name())
+                                 .arg(ratio, 0, 'f', 2);
+            };
+            for (QLabel* l : window->findChildren<QLabel*>())
+                if (l->pixmap().isNull())
+                    check(l, l->text(), QPalette::WindowText);
+            for (QCheckBox* c : window->findChildren<QCheckBox*>())
+                check(c, c->text(), QPalette::WindowText);
+            window->hide();
+        }
+        for (const QString& f : faint)
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faint.isEmpty(), "texts below their contrast");
+    }
+
+    // The selected line of a list, white on the selection colour.
+    void theSelectedLineIsReadable() {
+        Windows windows;
+        for (QAbstractItemView* view : windows.set.Windows()[10]->findChildren<QAbstractItemView*>()) {
+            const QPalette p = view->palette();
+            QVERIFY(contrast(p.color(QPalette::HighlightedText), p.color(QPalette::Highlight)) >= 4.5);
+        }
+    }
+
+    // The focus shows at 3 : 1 or more against what is around it: the frame
+    // behind a field, the ring of a button, a check box, a list or a grid.
+    void theFocusIsVisible() {
+        Windows windows;
+        QStringList faint;
+        for (QWidget* window : windows.all()) {
+            window->show();
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            for (QWidget* w : window->findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(window) || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) ||
+                    w->objectName().isEmpty())
+                    continue;
+                const bool field = InputField::Of(w) && InputField::Of(w)->highlight();
+                const bool ringed = qobject_cast<QAbstractButton*>(w) || qobject_cast<QAbstractItemView*>(w) ||
+                                    w->objectName().startsWith(u"lnk");
+                if (!field && !ringed)
+                    continue;
+                if (qobject_cast<QPushButton*>(w))
+                    continue; // the style draws their focus
+                w->setFocus(Qt::TabFocusReason);
+                QApplication::processEvents();
+                const QImage shot = window->grab().toImage();
+                // The edge of the frame, or the ring, at the middle of the left
+                // side; and just outside it.
+                const QRect box = field ? InputField::Of(w)->highlight()->geometry()
+                                        : w->geometry();
+                const QPoint origin = (field ? InputField::Of(w)->highlight()->parentWidget()
+                                             : w->parentWidget())
+                                          ->mapTo(window, box.topLeft());
+                const QPoint edge = origin + QPoint(0, box.height() / 2);
+                const QColor mark(shot.pixel(edge));
+                const QColor around(shot.pixel(edge - QPoint(2, 0)));
+                const double ratio = contrast(mark, around);
+                if (ratio < 3.0)
+                    faint << QStringLiteral("%1/%2: %3 by %4, %5")
+                                 .arg(window->objectName(), w->objectName(), mark.name(),
+                                      around.name())
+                                 .arg(ratio, 0, 'f', 2);
+            }
+            window->hide();
+        }
+        for (const QString& f : faint)
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faint.isEmpty(), "focus marks below 3 : 1");
     }
 };
 

@@ -79,8 +79,9 @@ private slots:
         const QStringList archivio = entriesOf(card, QStringLiteral("Archivio"));
         const qsizetype excel = archivio.indexOf(QStringLiteral("Esporta in Excel"));
         QVERIFY(excel >= 0);
-        QCOMPARE(archivio.mid(excel, 3),
-                 (QStringList{"Esporta in Excel", "Importa clienti...", "Schede doppie"}));
+        QCOMPARE(archivio.mid(excel, 5),
+                 (QStringList{"Esporta in Excel", "Importa clienti...", "Schede doppie", "---",
+                              "Copie di sicurezza..."}));
     }
 
     // Esporta vCard writes the card as the window shows it under the name

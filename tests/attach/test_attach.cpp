@@ -7,6 +7,7 @@
 #include "attach/TfrmInfo.h"
 #include "card/TfrmClienti.h"
 #include "platform/Dialogs.h"
+#include "platform/Look.h"
 #include "platform/Messages.h"
 
 #include "support/TestSupport.h"
@@ -169,6 +170,7 @@ private slots:
     void guideWindowShowsTopic();
     void guideLinkOpensPdf();
     void linkColoursFollowTheMouse();
+    void linksOpenFromTheKeyboard();
     void infoContactTarget();
     void infoShowsTheVersion();
 };
@@ -627,21 +629,48 @@ void TestAttach::linkColoursFollowTheMouse() {
     auto* link = control<QLabel>(&window, "lnkWeb");
     auto* picture = control<QLabel>(&window, "imgEmail");
     auto colour = [&] { return link->palette().color(QPalette::WindowText); };
-    QCOMPARE(colour(), QColor(0x00, 0x00, 0x8B));
+    const QColor blue = Look::Of(Look::Colour::LinkBlue);
+    const QColor orange = Look::Of(Look::Colour::LinkPressed);
+    QCOMPARE(colour(), blue);
     for (QLabel* target : {link, picture}) {
         QTest::mousePress(target, Qt::LeftButton, {}, target->rect().center());
-        QCOMPARE(colour(), QColor(0xFF, 0xA5, 0x00));
+        QCOMPARE(colour(), orange);
         QVERIFY(command.idle());
         QTest::mouseRelease(target, Qt::LeftButton, {}, target->rect().center());
-        QCOMPARE(colour(), QColor(0x00, 0x00, 0x8B));
+        QCOMPARE(colour(), blue);
         QVERIFY(command.ran());
         command.reset();
     }
     // Released away from the link: the colour comes back, nothing opens.
     QTest::mousePress(link, Qt::LeftButton, {}, link->rect().center());
     QTest::mouseRelease(link, Qt::LeftButton, {}, QPoint(-20, -20));
-    QCOMPARE(colour(), QColor(0x00, 0x00, 0x8B));
+    QCOMPARE(colour(), blue);
     QVERIFY(command.idle());
+}
+
+// The links of the guide and information windows are reached with Tab and
+// followed with Enter or Space, as a click follows them.
+void TestAttach::linksOpenFromTheKeyboard() {
+    RecordingCommand command;
+    ScratchFolder folder;
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Space)}) {
+        TfrmInfo info;
+        TfrmGuida guide;
+        guide.ShowTopic(TfrmGuida::Topic::Export);
+        for (QWidget* window : {static_cast<QWidget*>(&info), static_cast<QWidget*>(&guide)}) {
+            command.reset();
+            window->show();
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            auto* link = control<QLabel>(window, "lnkWeb");
+            for (int i = 0; i < 5 && QApplication::focusWidget() != link; ++i)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), link);
+            QTest::keyClick(link, Qt::Key(key));
+            QVERIFY2(command.ran(), qPrintable(window->objectName()));
+            window->hide();
+        }
+    }
 }
 
 void TestAttach::infoContactTarget() {

@@ -491,9 +491,10 @@ private slots:
         field("txtCarta")->setFocus();
         QTest::keyClick(field("txtCarta"), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), field("txtScadeCarta"));
+        // Tab leaves the field as anywhere: to its check button, beside it.
         field("txtPartitaIva")->setFocus();
         QTest::keyClick(field("txtPartitaIva"), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), field("txtIban"));
+        QCOMPARE(QApplication::focusWidget(), field("btnPartitaIva"));
     }
 
     // Numbers pasted as people write them arrive whole, within the field's
@@ -625,6 +626,63 @@ private slots:
         };
         for (const auto& [button, name] : buttons)
             QCOMPARE(field(button)->accessibleName(), QString::fromUtf8(name));
+    }
+
+    // The keyboard alone: a button shows its hint when Tab brings the focus
+    // to it, and Enter presses it as Space does.
+    void buttonsAnswerTheKeyboard() {
+        ScratchFolder folder;
+        folder.write(QStringLiteral("Clienti.rbc"), handArchive({"Uno", "Due", "Tre"}));
+        Messages::MessageHook hook;
+        field("txtNote")->setFocus();
+        QTest::keyClick(field("txtNote"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), field("cmdNuovo"));
+        QCOMPARE(status(), QStringLiteral("Prepara la schermata per la registrazione di una nuova scheda."));
+        field("chkRicontatta")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(status(), QStringLiteral("Annota che il Cliente \u00e8 da ricontattare per questioni in sospeso."));
+        const std::pair<const char*, int> presses[] = {
+            {"cmdUltimo", Qt::Key_Return}, {"cmdPrimo", Qt::Key_Enter}, {"cmdAvanti", Qt::Key_Space}};
+        const char* shown[] = {"3", "1", "2"};
+        for (int i = 0; i < 3; ++i) {
+            QWidget* button = field(presses[i].first);
+            button->setFocus(Qt::TabFocusReason);
+            QVERIFY(status().startsWith(u"Visualizza"));
+            QTest::keyClick(button, Qt::Key(presses[i].second),
+                            presses[i].second == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+            QCOMPARE(pos(), QLatin1String(shown[i]));
+        }
+    }
+
+    // A change of card, and a saved card, are told to a screen reader: the
+    // position reads "Scheda n di m", and the status strip carries the news
+    // (as its description, whose change it signals).
+    void theCardShownIsAnnounced() {
+        ScratchFolder folder;
+        folder.write(QStringLiteral("Clienti.rbc"), handArchive({"Uno", "Due", "Tre"}));
+        Messages::MessageHook hook;
+        auto* position = w->findChild<QLabel*>(QStringLiteral("lblPosizione"));
+        auto* strip = w->findChild<QLabel*>(QStringLiteral("panInfo"));
+        const struct {
+            std::function<void()> action;
+            const char* position;
+            const char* news;
+        } steps[] = {
+            {[&] { click("cmdUltimo"); }, "Scheda 3 di 3", "Scheda 3 di 3"},
+            {[&] { click("cmdIndietro"); }, "Scheda 2 di 3", "Scheda 2 di 3"},
+            {[&] { click("cmdNuovo"); }, "Nuova scheda", "Nuova scheda"},
+            {[&] {
+                 edit("txtCliente")->setText(QStringLiteral("Quattro"));
+                 click("cmdSalva");
+             },
+             "Scheda 4 di 4", "Scheda 4 di 4 salvata in archivio."},
+        };
+        for (const auto& step : steps) {
+            step.action();
+            QCOMPARE(position->accessibleDescription(), QLatin1String(step.position));
+            QCOMPARE(strip->accessibleDescription(), QLatin1String(step.news));
+        }
+        // The visible status line is left as it was.
+        QCOMPARE(status(), QStringLiteral("Pronto per archiviare una nuova scheda..."));
     }
 
     void theMenuBarOffersEveryButton() {

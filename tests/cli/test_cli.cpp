@@ -17,8 +17,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMap>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -609,6 +611,155 @@ private slots:
                               QStringLiteral("Esito: nessun rilievo.")}));
     }
 
+    // ---- Import ------------------------------------------------------------------
+
+    // The CSV export imports back into the same cards.
+    void csvRoundTripThroughImport() {
+        // Every field filled: the short and checked ones with what they take,
+        // the others with quotes, a semicolon and characters of the upper half.
+        const QMap<Field, QString> fitting = {
+            {ProvNasc, "FC"},
+            {ProvRes, "FC"},
+            {Sesso, "F"},
+            {CapRes, "00100"},
+            {CodFisc, "RSSMRA85T10A562S"},
+            {PartitaIva, "01234560405"},
+            {Iban, "IT60X0542811101000000123456"},
+            {Email, "nico@esempio.it"},
+        };
+        HandRecord full;
+        for (int f = 0; f <= int(Note); ++f)
+            full.text(Field(f),
+                      fitting.value(Field(f), QStringLiteral("v%1 \"x\"; \u00e8 \u20ac").arg(f)));
+        full.flag(true);
+        const QByteArray original =
+            HandArchive(
+                {full, HandRecord().text(Cliente, QStringLiteral("Solo nome")).flag(false)}) +
+            sampleArchive();
+        writeArchive(original);
+        const Ran csv =
+            run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")});
+        QCOMPARE(csv.status, 0);
+
+        const QString other = folder->file(QStringLiteral("Nuovo.rbc"));
+        const Ran imported =
+            run({QStringLiteral("--archive"), other, QStringLiteral("import"), QStringLiteral("-")},
+                csv.out);
+        QCOMPARE(imported.status, 0);
+        QVERIFY2(!imported.errText().contains(QStringLiteral("Colonne non importate")),
+                 qPrintable(imported.errText()));
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray back = f.readAll();
+        QCOMPARE(Record::Cards(back), Record::Cards(original));
+        for (int n = 1; n <= Record::Cards(original); ++n)
+            for (int field = 0; field <= int(Note); ++field)
+                QCOMPARE(Record::Text(Record::CardAt(back, n), Field(field)).trimmed(),
+                         Record::Text(Record::CardAt(original, n), Field(field)).trimmed());
+        // The flag: set exactly where the program had set it. (A flag the
+        // program never writes, "Si", reads as a yes once in a file.)
+        for (int n = 1; n <= Record::Cards(original); ++n) {
+            const QByteArray flag = Record::Stored(Record::CardAt(original, n), Ricontatta);
+            if (flag == "Si")
+                continue;
+            QCOMPARE(Record::Stored(Record::CardAt(back, n), Ricontatta) == "S\xEC",
+                     flag == "S\xEC");
+        }
+    }
+
+    // The preview's rows and verdicts; --dry-run writes nothing (not even the
+    // day's copy); doubles stay out unless asked for.
+    void importPreviewAndDoubles() {
+        FixedClock clock(QDateTime(QDate(2026, 3, 9), QTime(9, 0)));
+        writeArchive(sampleArchive());
+        const QByteArray file = "\xEF\xBB\xBF"
+                                "Cognome;Nome;Codice fiscale;Colore\r\n"
+                                "Verdi;Luca;;blu\r\n"
+                                "Rossi;Mario;RSSMRA80A01H501U;\r\n"
+                                "Neri;Ada;ABC;\r\n"
+                                "Neri;Ada;ABC;\r\n";
+        folder->write(QStringLiteral("clienti.csv"), file);
+        const QStringList preview{
+            QStringLiteral("riga 2\taggiunta\tVerdi Luca\t"),
+            QStringLiteral("riga 3\ttralasciata\tRossi Mario\tDoppia: stesso codice fiscale della "
+                           "scheda n. 1 (Rossi Mario)"),
+            QStringLiteral("riga 4\taggiunta\tNeri Ada\tCodice fiscale: valore non valido"),
+            QStringLiteral("riga 5\ttralasciata\tNeri Ada\tDoppia: stesso codice fiscale della "
+                           "riga 4; Codice fiscale: valore non valido"),
+        };
+        const QString csv = folder->file(QStringLiteral("clienti.csv"));
+        const Ran dry = run({QStringLiteral("import"), csv, QStringLiteral("--dry-run")});
+        QCOMPARE(dry.status, 1);
+        QCOMPARE(dry.lines(), preview);
+        QVERIFY(dry.errText().contains(QStringLiteral("Colonne non importate: Colore.")));
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), sampleArchive());
+        QVERIFY(!folder->exists(QStringLiteral("Copie")));
+
+        const Ran all = run({QStringLiteral("import"), csv, QStringLiteral("--include-doubles")});
+        QCOMPARE(all.status, 0);
+        QVERIFY2(
+            all.errText().contains(QStringLiteral("4 schede importate, 0 tralasciate. Le nuove "
+                                                  "schede vanno dalla n. 6 alla n. 9.")),
+            qPrintable(all.errText()));
+        QCOMPARE(run({QStringLiteral("count")}).out, QByteArray("9\n"));
+        QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-09.rbc")), sampleArchive());
+
+        // Files that are none.
+        QCOMPARE(run({QStringLiteral("import"), folder->file(QStringLiteral("manca.csv"))}).status,
+                 2);
+        QCOMPARE(run({QStringLiteral("import"), folder->path()}).status, 2);
+        const Ran empty = run({QStringLiteral("import"), QStringLiteral("-")}, "Cognome;Nome\r\n");
+        QCOMPARE(empty.status, 1);
+        QVERIFY(empty.errText().contains(QStringLiteral("nessun Cliente")));
+    }
+
+    // The program importing while the card window appends new cards, both
+    // on one archive: every card of both is there once, whole.
+    void importWhileTheWindowAppends() {
+        writeArchive(HandArchive({HandRecord().text(Cliente, QStringLiteral("primo"))}));
+        QByteArray file = "Cognome e nome;Note\r\n";
+        constexpr int Rows = 3000;
+        for (int i = 0; i < Rows; ++i)
+            file +=
+                "importato " + QByteArray::number(i) + ";riga " + QByteArray::number(i) + "\r\n";
+        folder->write(QStringLiteral("molti.csv"), file);
+
+        QProcess program;
+        program.start(QStringLiteral(RUBRICORA_CLI),
+                      {QStringLiteral("--archive"), archive(), QStringLiteral("import"),
+                       folder->file(QStringLiteral("molti.csv"))});
+        QVERIFY(program.waitForStarted());
+        Messages::MessageHook hook;
+        TfrmClienti& w = *frmClienti;
+        w.show();
+        int saved = 0;
+        auto save = [&] {
+            QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("cmdNuovo")),
+                              Qt::LeftButton);
+            InputEdit(&w, QStringLiteral("txtCliente"))
+                ->setText(QStringLiteral("finestra %1").arg(saved++));
+            QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("cmdSalva")),
+                              Qt::LeftButton);
+        };
+        while (program.state() != QProcess::NotRunning || saved < 20) {
+            save();
+            program.waitForFinished(5);
+        }
+        QCOMPARE(program.exitCode(), 0);
+
+        const QByteArray bytes = folder->read(QStringLiteral("Clienti.rbc"));
+        QCOMPARE(bytes.size() % Record::Size, 0);
+        QCOMPARE(Record::Cards(bytes), 1 + Rows + saved);
+        QSet<QString> names;
+        for (int n = 1; n <= Record::Cards(bytes); ++n)
+            names.insert(Record::Text(Record::CardAt(bytes, n), Cliente));
+        QCOMPARE(names.size(), 1 + Rows + saved);
+        for (int i = 0; i < Rows; ++i)
+            QVERIFY(names.contains(QStringLiteral("importato %1").arg(i)));
+        for (int i = 0; i < saved; ++i)
+            QVERIFY(names.contains(QStringLiteral("finestra %1").arg(i)));
+    }
+
     // ---- Erase and safety copies ---------------------------------------------------
 
     // Without --yes nothing goes; with it the record is emptied in place
@@ -837,7 +988,7 @@ private slots:
         QTest::addColumn<QStringList>("words"); // the last one is being typed
         QTest::addColumn<QStringList>("offered");
         QTest::newRow("commands") << QStringList{""}
-                                  << QStringList{"count", "show",   "search", "export",
+                                  << QStringList{"count", "show",   "search", "export", "import",
                                                  "check", "verify", "copies", "erase"};
         QTest::newRow("a command begun") << QStringList{"se"} << QStringList{"search"};
         QTest::newRow("after the archive")

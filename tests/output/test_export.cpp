@@ -793,8 +793,12 @@ private slots:
         ScratchFolder folder;
         TfrmExpClienti w;
         w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         QCOMPARE(textOf(&w, "panInfo"),
                  QStringLiteral("Esportazione archivio in Microsoft Excel."));
+        // It opens with a visible focus: on the grid, which draws its ring.
+        QCOMPARE(QApplication::focusWidget(), w.findChild<QWidget*>(QStringLiteral("grdRecords")));
         const struct {
             const char* name;
             const char* text;

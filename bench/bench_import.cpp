@@ -1,0 +1,159 @@
+// The import of 10,000 and 100,000 rows of a CSV file (BENCH_CARDS adds other
+// sizes) into an archive that holds as many cards already: everything the
+// program does between the file chosen and the result said. The file read
+// and mapped to card fields, the archive scanned for the doubles, every row
+// checked (the preview's model), and the ticked rows appended under the lock
+// with one flush; the day's safety copy is made in a warm-up round before.
+// Set against one buffered write of the cards' bytes, flushed to the disk as
+// the import is.
+
+#include "BenchSupport.h"
+#include "VariedCards.h"
+
+#include "archive/Archivio.h"
+#include "archive/SafetyCopies.h"
+#include "archive/Scheda.h"
+#include "exchange/Import.h"
+#include "exchange/ImportModel.h"
+#include "platform/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Repeats = 5;
+
+// A file as a spreadsheet program saves it: Windows-1252 would do as well;
+// UTF-8 with its mark, semicolons, quotes here and there, a tax code for
+// every customer, a double of an earlier row every hundred.
+QByteArray csvOf(int rows) {
+    static const char* const Names[] = {"Rossi", "Bianchi", "Verdi", "Esposito", "Romano",
+                                        "Colombo", "Ricci", "Marino", "Greco", "Bruno"};
+    static const char* const Given[] = {"Mario", "Anna", "Luca", "Giulia", "Paolo",
+                                        "Sara", "Marco", "Elena", "Davide", "Chiara"};
+    QByteArray out = "\xEF\xBB\xBF" "Cognome;Nome;Data di nascita;Indirizzo;CAP;Citt\xC3\xA0;"
+                     "Provincia;Telefono;Cellulare;E-mail;Codice fiscale;Partita IVA;Note\r\n";
+    out.reserve(qsizetype(rows) * 200);
+    for (int i = 0; i < rows; ++i) {
+        const int n = i % 100 == 99 ? i - 1 : i; // every hundredth row doubles the one before
+        out += Names[n % 10];
+        out += ' ';
+        out += QByteArray::number(n);
+        out += ';';
+        out += Given[(n / 10) % 10];
+        out += ';';
+        out += QByteArray::number(1 + n % 28) + '/' + QByteArray::number(1 + n % 12) + "/19" +
+               QByteArray::number(50 + n % 50);
+        out += ";\"Via Roma, " + QByteArray::number(n % 300) + "\";";
+        out += QByteArray::number(10000 + n % 89999) + ";Roma;RM;06 " +
+               QByteArray::number(5000000 + n) + ";333 " + QByteArray::number(1000000 + n) + ';';
+        out += "cliente" + QByteArray::number(n) + "@esempio.it;";
+        // Codes of each customer's own (most fail their check: checked all the same).
+        out += "RSSMRA" + QByteArray::number(n).rightJustified(9, '0') + 'X';
+        out += ';';
+        out += n % 5 == 0 ? QByteArray::number(n).rightJustified(11, '0') : QByteArray();
+        out += ";\"Preferisce \"\"la mattina\"\"\"\r\n";
+    }
+    return out;
+}
+
+int runOne(int rows, const QString& folder) {
+    SetProgramFolderOverride(folder);
+    const QString archive = ArchivePath();
+    const QString start = folder + QStringLiteral("/inizio.rbc");
+    Bench::WriteVariedArchive(start, rows);
+    const QString file = folder + QStringLiteral("/clienti.csv");
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(csvOf(rows)) < 0)
+            qFatal("the CSV file could not be written");
+    }
+    const QDateTime day(QDate(2026, 6, 1), QTime(9, 0));
+    SafetyCopies::SetClock([day] { return day; });
+
+    std::vector<double> read, index, check, write, total, baseline;
+    int written = 0;
+    for (int round = 0; round <= Repeats; ++round) {
+        QFile::remove(archive);
+        if (!QFile::copy(start, archive))
+            qFatal("the archive could not be laid out");
+        Bench::ReadWhole(archive);
+        Bench::ReadWhole(file);
+        std::optional<Import::Source> source;
+        std::optional<Doubles::Index> cards;
+        std::optional<ImportModel> model;
+        Import::Outcome outcome;
+        const double r = Bench::TimeMs([&] {
+            QString error;
+            source = Import::ReadFile(file, &error);
+            if (!source || source->rows.size() != rows)
+                qFatal("the file did not read: %s", qPrintable(error));
+        });
+        const double x = Bench::TimeMs([&] {
+            TArchivio archivio;
+            archivio.Open(archive);
+            cards = Import::ArchiveIndex(archivio);
+            archivio.Close();
+        });
+        const double c = Bench::TimeMs([&] { model.emplace(std::move(*source), std::move(*cards)); });
+        const double w = Bench::TimeMs([&] {
+            outcome = Import::Append(archive, model->TickedCards());
+            if (outcome.failed)
+                qFatal("the import failed");
+        });
+        written = outcome.written;
+        if (round == 0)
+            continue; // the warm-up, which made the day's copy
+        read.push_back(r);
+        index.push_back(x);
+        check.push_back(c);
+        write.push_back(w);
+        total.push_back(r + x + c + w);
+        const long long bytes = (long long)written * SchedaSize;
+        baseline.push_back(Bench::TimeMs([&] {
+            if (Bench::BufferedWrite(folder + QStringLiteral("/baseline.out"), bytes) != bytes)
+                qFatal("the baseline file came out short");
+        }));
+    }
+    SafetyCopies::SetClock({});
+
+    const double t = Bench::Median(total), b = Bench::Median(baseline);
+    std::printf("%d rows into an archive of %d cards: %d imported (%.1f MB)\n", rows, rows,
+                written, double(written) * SchedaSize / (1024.0 * 1024.0));
+    std::printf("  read and map  %8.1f ms\n", Bench::Median(read));
+    std::printf("  doubles index %8.1f ms  the archive scanned\n", Bench::Median(index));
+    std::printf("  check         %8.1f ms  every row, the preview's model\n", Bench::Median(check));
+    std::printf("  append        %8.1f ms  under the lock, one flush\n", Bench::Median(write));
+    std::printf("  import        %8.1f ms  write the same bytes buffered, flushed %8.1f ms  %5.2f x\n",
+                t, b, t / b);
+    Bench::Targets targets;
+    const double limit = 100.0 * rows / 1000.0; // a second for 10,000 rows
+    targets.Check(QStringLiteral("import of %1 rows").arg(rows), t, limit,
+                  QStringLiteral("%1 ms within %2 ms (a second for 10,000 rows)")
+                      .arg(t, 0, 'f', 1)
+                      .arg(limit, 0, 'f', 0));
+    SetProgramFolderOverride(QString());
+    return targets.AllMet() ? 0 : 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    Bench::Scratch scratch(QStringLiteral("import"));
+    QStringList missed;
+    for (int rows : Bench::Sizes(argc, argv))
+        if (runOne(rows, scratch.path()) != 0)
+            missed << QString::number(rows);
+    if (missed.isEmpty())
+        std::printf("bench_import: every target met\n");
+    else
+        std::printf("bench_import: targets MISSED at %s rows\n",
+                    qPrintable(missed.join(QStringLiteral(", "))));
+    return 0;
+}

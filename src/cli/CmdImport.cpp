@@ -1,0 +1,171 @@
+// import: customers brought in from a CSV or vCard file, as the import
+// preview brings them in, without its window.
+
+#include "archive/Archivio.h"
+#include "cli/Commands.h"
+#include "exchange/Import.h"
+#include "exchange/ImportModel.h"
+
+#include <QFileInfo>
+
+#include <optional>
+
+namespace Cli {
+namespace {
+
+const QString DryRun = QStringLiteral("dry-run");
+const QString IncludeDoubles = QStringLiteral("include-doubles");
+
+class Importa : public Command {
+public:
+    const CommandDoc& doc() const override {
+        static const CommandDoc doc{
+            QStringLiteral("import"),
+            QStringLiteral("import FILE [--dry-run] [--include-doubles]"),
+            QStringLiteral("importa Clienti da un file CSV o vCard"),
+            QStringLiteral(
+                "Importa i Clienti di FILE (- per l'entrata standard) come \"Importa clienti...\" "
+                "senza la sua finestra: un file CSV come lo salvano i fogli di calcolo (UTF-8 o "
+                "Windows-1252, separati da virgola, punto e virgola o tabulatore, con la riga "
+                "delle intestazioni) oppure un file vCard (3.0 o 4.0) come lo esportano "
+                "telefoni e programmi di posta. Ogni riga \u00e8 controllata come nell'anteprima: "
+                "valori tagliati alla larghezza del campo, caratteri che l'archivio non "
+                "conserva, codici fiscali, partite IVA e IBAN errati sono segnalati e la riga "
+                "\u00e8 importata; le righe senza nome, e le doppie (lo stesso codice fiscale, la "
+                "stessa partita IVA, o lo stesso nome e data di nascita di una scheda o di una "
+                "riga precedente) sono tralasciate. Le schede sono aggiunte in fondo "
+                "all'archivio in una volta, sotto il blocco esclusivo, dopo la copia di "
+                "sicurezza del giorno.\n\nScrive una riga per riga del file: da dove viene (riga "
+                "o contatto), aggiunta o tralasciata, il nome, e che cosa \u00e8 segnalato; poi, "
+                "sull'uscita degli errori, quante schede sono state importate e quante "
+                "tralasciate, e le colonne del file che nessun campo prende. Lo stato d'uscita "
+                "\u00e8 0 se ogni riga \u00e8 stata importata, 1 se qualcuna \u00e8 stata "
+                "tralasciata, 2 se il file o l'archivio non si possono usare."),
+            {{{DryRun},
+              QString(),
+              QStringLiteral(
+                  "Scrive l'anteprima e non importa nulla: l'archivio resta com'\u00e8.")},
+             {{IncludeDoubles},
+              QString(),
+              QStringLiteral("Importa anche le righe doppie (non quelle senza nome).")}},
+            {},
+            true};
+        return doc;
+    }
+
+    int run(Context& context) const override {
+        const QStringList args = context.arguments();
+        if (args.size() != 1)
+            return context.usage(QStringLiteral("Indicare il file da importare."));
+        std::optional<Import::Source> source = read(context, args.first());
+        if (!source)
+            return Failure;
+        if (!source->unknownColumns.isEmpty())
+            context.say(QStringLiteral("Colonne non importate: %1.")
+                            .arg(source->unknownColumns.join(QStringLiteral(", "))));
+        if (source->rows.isEmpty()) {
+            context.say(QStringLiteral("Il file non contiene nessun Cliente da importare."));
+            return Findings;
+        }
+
+        // The archive's cards, for the doubles; a missing archive has none
+        // (and is made by the import, as a first save makes it).
+        std::optional<Doubles::Index> archive;
+        if (QFileInfo::exists(context.archivePath())) {
+            TArchivio archivio;
+            if (!context.openForReading(archivio))
+                return Failure;
+            try {
+                archive = Import::ArchiveIndex(archivio);
+            } catch (const EArchivio&) {
+                return context.accessFailure();
+            }
+        } else {
+            archive.emplace(std::initializer_list<Doubles::Kind>{});
+        }
+
+        // The preview's own rows, ticked as it ticks them.
+        ImportModel preview(std::move(*source), std::move(*archive));
+        if (context.isSet(IncludeDoubles))
+            for (int r = 0; r < preview.rowCount(); ++r)
+                if (preview.VerdictOf(r).Double() && !preview.VerdictOf(r).noName)
+                    preview.setData(preview.index(r, ImportModel::TickColumn), Qt::Checked,
+                                    Qt::CheckStateRole);
+        if (!context.write(previewLines(preview)))
+            return Failure;
+
+        const int rows = preview.rowCount();
+        const std::vector<TScheda> cards = preview.TickedCards();
+        const int left = rows - int(cards.size());
+        if (context.isSet(DryRun)) {
+            context.say(QStringLiteral("Prova, nulla \u00e8 stato scritto: si importerebbero %1 "
+                                       "schede, %2 sarebbero tralasciate.")
+                            .arg(cards.size())
+                            .arg(left));
+            return left == 0 ? Success : Findings;
+        }
+        if (cards.empty()) {
+            context.say(Import::ResultText(0, rows));
+            return Findings;
+        }
+        const Import::Outcome outcome = Import::Append(context.archivePath(), cards);
+        if (outcome.copyFailure)
+            context.say(Context::oneLine(SafetyCopies::FailureText(*outcome.copyFailure)));
+        const QString result = Import::ResultText(outcome.written, rows - outcome.written);
+        if (outcome.failed) {
+            context.accessFailure();
+            context.say(QStringLiteral("Importazione interrotta: ") + result);
+            return Failure;
+        }
+        context.say(result + (outcome.written > 0
+                                  ? QStringLiteral(" Le nuove schede vanno dalla n. %1 alla n. %2.")
+                                        .arg(outcome.first)
+                                        .arg(outcome.first + outcome.written - 1)
+                                  : QString()));
+        return left == 0 ? Success : Findings;
+    }
+
+private:
+    static std::optional<Import::Source> read(Context& context, const QString& file) {
+        if (file != u"-") {
+            QString error;
+            std::optional<Import::Source> source = Import::ReadFile(file, &error);
+            if (!source)
+                context.say(error);
+            return source;
+        }
+        const QByteArray bytes = context.in().read(Import::MaxFileBytes + 1);
+        if (bytes.size() > Import::MaxFileBytes) {
+            context.say(QStringLiteral("Attenzione: l'entrata standard \u00e8 troppo grande per "
+                                       "essere importata (pi\u00f9 di %1 MB).")
+                            .arg(Import::MaxFileBytes >> 20));
+            return std::nullopt;
+        }
+        return Import::Read(bytes);
+    }
+
+    // One line a row: where it comes from, whether it goes in, its name and
+    // what the preview says of it.
+    static QByteArray previewLines(const ImportModel& preview) {
+        QByteArray out;
+        const Import::Source& source = preview.Source();
+        for (int r = 0; r < preview.rowCount(); ++r) {
+            const bool in = preview.Ticked(r) && !preview.VerdictOf(r).noName;
+            out.append((source.Where(r) + u'\t' +
+                        (in ? QStringLiteral("aggiunta") : QStringLiteral("tralasciata")) + u'\t' +
+                        source.rows[r].values[std::size_t(Campo::Cliente)].simplified() + u'\t' +
+                        preview.VerdictOf(r).Texts(source, r).join(QStringLiteral("; ")) + u'\n')
+                           .toUtf8());
+        }
+        return out;
+    }
+};
+
+} // namespace
+
+const Command& ImportCommand() {
+    static const Importa command;
+    return command;
+}
+
+} // namespace Cli

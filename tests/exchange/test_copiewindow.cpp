@@ -1,0 +1,197 @@
+// The safety copies window: the copies listed, and a restore from it.
+
+#include "archive/Archivio.h"
+#include "archive/SafetyCopies.h"
+#include "exchange/TfrmCopie.h"
+#include "platform/Messages.h"
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray cards(std::initializer_list<const char*> names) {
+    QList<QByteArray> records;
+    for (const char* n : names)
+        records << HandRecord().text(Field::Cliente, QString::fromLatin1(n)).flag(false);
+    return HandArchive(records);
+}
+
+QStringList row(QTreeWidget* list, int i) {
+    QTreeWidgetItem* item = list->topLevelItem(i);
+    return item ? QStringList{item->text(0), item->text(1)} : QStringList{};
+}
+
+} // namespace
+
+class TestCopieWindow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScratchFolder> folder;
+
+    void copy(const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(folder->file(QStringLiteral("Copie")));
+        folder->write(QStringLiteral("Copie/") + name, bytes);
+    }
+
+private slots:
+    void init() {
+        folder = std::make_unique<ScratchFolder>();
+        const QDateTime at(QDate(2026, 3, 11), QTime(10, 15, 42));
+        SafetyCopies::SetClock([at] { return at; });
+    }
+    void cleanup() {
+        SafetyCopies::SetClock({});
+        folder.reset();
+    }
+
+    void copiesNewestFirstWithTheirCards() {
+        copy(QStringLiteral("Clienti-2026-03-09.rbc"), cards({"Rossi"}));
+        copy(QStringLiteral("Clienti-2026-03-10.rbc"), cards({"Rossi", "Verdi"}));
+        copy(QStringLiteral("Clienti-2026-03-10-120000.rbc"), cards({"Rossi", "Verdi", "Neri"}));
+        TfrmCopie w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral(" Copie di sicurezza"));
+        QCOMPARE(control<QPushButton>(&w, QStringLiteral("btnRipristina"))->text(),
+                 QStringLiteral("Ripristina"));
+        QCOMPARE(control<QPushButton>(&w, QStringLiteral("btnChiudi"))->text(),
+                 QStringLiteral("Chiudi"));
+        auto* list = control<QTreeWidget>(&w, QStringLiteral("lstCopie"));
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(row(list, 0), (QStringList{"10/03/2026 12:00:00 (prima di un ripristino)", "3"}));
+        QCOMPARE(row(list, 1), (QStringList{"10/03/2026", "2"}));
+        QCOMPARE(row(list, 2), (QStringList{"09/03/2026", "1"}));
+        QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("3,3 kB"));
+        QVERIFY(control<QLabel>(&w, QStringLiteral("lblCartella"))->text().endsWith(
+            QDir::toNativeSeparators(folder->file(QStringLiteral("Copie/")))));
+        QVERIFY(!control<QLabel>(&w, QStringLiteral("lblNessuna"))->isVisible());
+    }
+
+    void noCopyYet() {
+        TfrmCopie w;
+        w.show();
+        QVERIFY(control<QLabel>(&w, QStringLiteral("lblNessuna"))->isVisible());
+        QVERIFY(!control<QPushButton>(&w, QStringLiteral("btnRipristina"))->isEnabled());
+    }
+
+    // Ripristina asks first; Sì puts the copy back, keeps the archive as a
+    // copy and tells the card window; No, or edits kept in the card window,
+    // change nothing.
+    void restoreAfterTheQuestion() {
+        const QByteArray current = cards({"Rossi", "Verdi", "Neri"});
+        folder->write(QStringLiteral("Clienti.rbc"), current);
+        copy(QStringLiteral("Clienti-2026-03-10.rbc"), cards({"Rossi", "Verdi"}));
+        copy(QStringLiteral("Clienti-2026-03-09.rbc"), cards({"Rossi"}));
+        TfrmCopie w;
+        bool settle = true;
+        int asked = 0, restored = 0;
+        w.SetAskFirst([&] {
+            ++asked;
+            return settle;
+        });
+        w.SetRestored([&] { ++restored; });
+        w.show();
+        auto* list = control<QTreeWidget>(&w, QStringLiteral("lstCopie"));
+        list->setCurrentItem(list->topLevelItem(1));
+        auto* ripristina = control<QPushButton>(&w, QStringLiteral("btnRipristina"));
+        const QString question = QStringLiteral(
+            "Sostituire l'archivio con la copia del 09/03/2026 (1 schede)? L'archivio attuale "
+            "sar\u00e0 conservato tra le copie di sicurezza.");
+
+        Messages::MessageHook hook;
+        hook.answers << false;
+        QTest::mouseClick(ripristina, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList{question});
+        QCOMPARE(asked, 0);
+        settle = false;
+        hook.answers << true;
+        QTest::mouseClick(ripristina, Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), current);
+
+        settle = true;
+        hook.clear();
+        hook.answers << true;
+        QTest::mouseClick(ripristina, Qt::LeftButton);
+        QCOMPARE(hook.texts(),
+                 (QStringList{question,
+                              QStringLiteral("L'archivio \u00e8 stato ripristinato dalla copia "
+                                             "del 09/03/2026. L'archivio precedente \u00e8 "
+                                             "conservato tra le copie di sicurezza.")}));
+        QCOMPARE(restored, 1);
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), cards({"Rossi"}));
+        QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), current);
+        QCOMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(row(list, 0), (QStringList{"11/03/2026 10:15:42 (prima di un ripristino)", "3"}));
+    }
+
+    // Another copy of the program holding the archive for a write: refused,
+    // said, nothing changed.
+    void restoreRefusedWhileAnotherCopyWrites() {
+        const QByteArray current = cards({"Rossi", "Verdi"});
+        folder->write(QStringLiteral("Clienti.rbc"), current);
+        copy(QStringLiteral("Clienti-2026-03-10.rbc"), cards({"Rossi"}));
+        int ready[2], release[2];
+        QCOMPARE(::pipe(ready), 0);
+        QCOMPARE(::pipe(release), 0);
+        const pid_t writer = ::fork();
+        QVERIFY(writer >= 0);
+        if (writer == 0) {
+            TArchivio a;
+            a.Open(ArchivePath());
+            QByteArray same = current;
+            QBuffer source(&same);
+            source.open(QIODevice::ReadOnly);
+            a.Replace(source, [&] {
+                char c = 'r';
+                (void)!::write(ready[1], &c, 1);
+                (void)!::read(release[0], &c, 1);
+            });
+            ::_exit(0);
+        }
+        char c = 0;
+        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
+        TfrmCopie w;
+        w.show();
+        Messages::MessageHook hook;
+        QTest::mouseClick(control<QPushButton>(&w, QStringLiteral("btnRipristina")), Qt::LeftButton);
+        (void)!::write(release[1], &c, 1);
+        int status = 0;
+        ::waitpid(writer, &status, 0);
+        for (int fd : {ready[0], ready[1], release[0], release[1]})
+            ::close(fd);
+        QCOMPARE(hook.texts().size(), 2);
+        QCOMPARE(hook.shown[1].kind, Messages::Kind::Warning);
+        QVERIFY(hook.shown[1].text.startsWith(QStringLiteral("Ripristino non eseguito")));
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), current);
+        QCOMPARE(QDir(folder->file(QStringLiteral("Copie"))).entryList(QDir::Files).size(), 1);
+    }
+
+    // With RUBRICORA_SHOTS set to a folder, saves there a picture of the window.
+    void picture() {
+        const QString shots = qEnvironmentVariable("RUBRICORA_SHOTS");
+        if (shots.isEmpty())
+            QSKIP("RUBRICORA_SHOTS not set");
+        copy(QStringLiteral("Clienti-2026-03-11-101542.rbc"), cards({"a", "b", "c"}));
+        for (int d = 1; d <= 10; ++d)
+            copy(QStringLiteral("Clienti-2026-03-%1.rbc").arg(d, 2, 10, QLatin1Char('0')),
+                 cards({"a", "b"}));
+        copy(QStringLiteral("Clienti-2026-02-01.rbc"), QByteArray(1200 * Record::Size, '\0'));
+        TfrmCopie w;
+        w.show();
+        QTest::qWait(50);
+        QVERIFY(w.grab().save(shots + QStringLiteral("/copie.png")));
+    }
+};
+
+QTEST_MAIN(TestCopieWindow)
+#include "test_copiewindow.moc"
