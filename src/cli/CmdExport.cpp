@@ -3,6 +3,7 @@
 
 #include "archive/Archivio.h"
 #include "cli/Commands.h"
+#include "exchange/CardVCard.h"
 #include "output/CsvWriter.h"
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
@@ -10,6 +11,8 @@
 #include "platform/SaveFile.h"
 
 #include <QFileInfo>
+
+#include <functional>
 
 namespace Cli {
 namespace {
@@ -53,8 +56,8 @@ public:
     const CommandDoc& doc() const override {
         static const CommandDoc doc{
             QStringLiteral("export"),
-            QStringLiteral("export --format xls|csv [-o FILE]"),
-            QStringLiteral("esporta l'archivio per un foglio di calcolo"),
+            QStringLiteral("export --format xls|csv|vcf [-o FILE]"),
+            QStringLiteral("esporta l'archivio (foglio di calcolo, CSV, vCard)"),
             QStringLiteral(
                 "Esporta ogni scheda dell'archivio, nell'ordine dell'archivio, tranne quelle "
                 "eliminate.\n\nxls: il file "
@@ -65,12 +68,13 @@ public:
                 "fra virgolette perch\u00e9 sia letta come testo, una colonna per ogni campo della "
                 "scheda tranne gli allegati (la provincia separata dal comune, il CAP, il sesso "
                 "e \"Da ricontattare\" compresi); un file cos\u00ec si importa di nuovo nelle "
-                "stesse "
-                "schede."),
+                "stesse schede.\n\nvcf: una vCard 4.0 per scheda, una dopo l'altra, ognuna come "
+                "la scrive \"Esporta vCard\": la rubrica per un telefono o un programma di "
+                "posta."),
             {{{Format},
               QStringLiteral("FORMATO"),
-              QStringLiteral("xls oppure csv."),
-              {QStringLiteral("xls"), QStringLiteral("csv")}},
+              QStringLiteral("xls, csv oppure vcf."),
+              {QStringLiteral("xls"), QStringLiteral("csv"), QStringLiteral("vcf")}},
              {{QStringLiteral("o"), Output},
               QStringLiteral("FILE"),
               QStringLiteral("Il file da scrivere (sostituito solo a esportazione riuscita); "
@@ -87,7 +91,7 @@ public:
         if (!context.isSet(Format))
             return context.usage(QStringLiteral("Indicare il formato con --format."));
         const QString format = context.value(Format);
-        if (format != u"xls" && format != u"csv")
+        if (format != u"xls" && format != u"csv" && format != u"vcf")
             return context.usage(QStringLiteral("Formato sconosciuto: %1.").arg(format));
         const QString file = context.value(Output);
         if (context.isSet(Output) && file.isEmpty())
@@ -105,7 +109,9 @@ public:
         TArchivio archivio;
         if (!context.openForReading(archivio))
             return Failure;
-        return format == u"xls" ? xls(context, archivio, file) : csv(context, archivio, file);
+        if (format == u"xls")
+            return xls(context, archivio, file);
+        return format == u"csv" ? csv(context, archivio, file) : vcf(context, archivio, file);
     }
 
 private:
@@ -126,13 +132,17 @@ private:
         return ExcelWriter::Export(file, grid) ? Success : (destination.failed(), Failure);
     }
 
-    static int csv(Context& context, TArchivio& archivio, const QString& file) {
+    // Every card that is not erased, in archive order, as `append` writes it
+    // after `head`.
+    static int eachCard(Context& context, TArchivio& archivio, const QString& file,
+                        QByteArrayView head,
+                        const std::function<void(QByteArray&, const TScheda&)>& append) {
         Destination destination(context, file);
         if (!destination.open())
             return Failure;
         QByteArray out;
         out.reserve(Chunk + 8192);
-        CsvWriter::AppendHeader(out, false);
+        out.append(head);
         try {
             TScheda scheda;
             // The cards counted at the start, as the spreadsheet export reads
@@ -142,7 +152,7 @@ private:
                 archivio.Read(scheda);
                 if (IsErased(scheda))
                     continue;
-                CsvWriter::AppendRow(out, scheda);
+                append(out, scheda);
                 if (out.size() >= Chunk) {
                     if (!destination.put(out))
                         return Failure;
@@ -154,6 +164,20 @@ private:
         }
         archivio.Close();
         return destination.put(out) && destination.commit() ? Success : Failure;
+    }
+
+    static int csv(Context& context, TArchivio& archivio, const QString& file) {
+        QByteArray head;
+        CsvWriter::AppendHeader(head, false);
+        return eachCard(context, archivio, file, head,
+                        [](QByteArray& out, const TScheda& s) { CsvWriter::AppendRow(out, s); });
+    }
+
+    // The cards one after another, each as "Esporta vCard" writes it: the
+    // file a phone or mail program takes as an address book.
+    static int vcf(Context& context, TArchivio& archivio, const QString& file) {
+        return eachCard(context, archivio, file, {},
+                        [](QByteArray& out, const TScheda& s) { out.append(CardVCard::Write(s)); });
     }
 };
 

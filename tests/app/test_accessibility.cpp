@@ -3,8 +3,13 @@
 // windows say what they are, and Tab walks each window in its reading order.
 
 #include "app/WindowSet.h"
+#include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
 #include "checks/TfrmCalcolaCF.h"
+#include "exchange/Import.h"
+#include "exchange/TfrmCopie.h"
+#include "exchange/TfrmDoppioni.h"
+#include "exchange/TfrmImporta.h"
 #include "platform/InputField.h"
 #include "platform/Messages.h"
 #include "support/Record.h"
@@ -34,7 +39,17 @@ struct Windows {
     ScratchFolder folder;
     WindowSet set;
     std::vector<std::unique_ptr<QWidget>> extra;
-    Windows() { extra.emplace_back(new TfrmCalcolaCF(set.frmClienti())); }
+    Windows() {
+        extra.emplace_back(new TfrmCalcolaCF(set.frmClienti()));
+        extra.emplace_back(new TfrmDoppioni(set.frmClienti()));
+        extra.emplace_back(new TfrmCopie(set.frmClienti()));
+        TArchivio archivio;
+        archivio.Open(ArchivePath());
+        extra.emplace_back(new TfrmImporta(Import::Read("Cognome e nome;E-mail\r\nRossi;r@x.it\r\n"),
+                                           Import::ArchiveIndex(archivio),
+                                           QStringLiteral("clienti.csv"), set.frmClienti()));
+        archivio.Close();
+    }
     QList<QWidget*> all() const {
         QList<QWidget*> out = set.Windows();
         for (const auto& w : extra)

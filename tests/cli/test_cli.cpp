@@ -3,6 +3,7 @@
 #include "archive/SafetyCopies.h"
 #include "card/TfrmClienti.h"
 #include "cli/Cli.h"
+#include "exchange/CardVCard.h"
 #include "output/TfrmExpClienti.h"
 #include "platform/Messages.h"
 #include "search/TfrmRicontatta.h"
@@ -446,6 +447,35 @@ private slots:
                  QStringLiteral("--output"), folder->file(QStringLiteral("clienti.csv"))});
         QCOMPARE(written.status, 0);
         QCOMPARE(folder->read(QStringLiteral("clienti.csv")), expected);
+    }
+
+    // Every card as "Esporta vCard" writes it, one after another; the file
+    // imports back into the same cards as far as a vCard carries them.
+    void exportVCards() {
+        writeArchive(sampleArchive() + QByteArray(Record::Size, '\0')); // an erased slot last
+        const Ran r =
+            run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("vcf")});
+        QCOMPARE(r.status, 0);
+        QByteArray expected;
+        const QByteArray file = folder->read(QStringLiteral("Clienti.rbc"));
+        for (int n = 1; n <= 5; ++n)
+            expected += CardVCard::Write(AsCard<TScheda>(Record::CardAt(file, n)));
+        QCOMPARE(r.out, expected);
+        QCOMPARE(r.out.count("BEGIN:VCARD\r\n"), 5);
+
+        const QString other = folder->file(QStringLiteral("Rubrica.rbc"));
+        const Ran imported = run({QStringLiteral("--archive"), other, QStringLiteral("import"),
+                                  QStringLiteral("-"), QStringLiteral("--include-doubles")},
+                                 r.out);
+        QCOMPARE(imported.status, 0);
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray back = f.readAll();
+        QCOMPARE(Record::Cards(back), 5);
+        for (int n = 1; n <= 5; ++n)
+            for (Field field : {Cliente, ComuneRes, CodFisc, PartitaIva, Occupazione, Note})
+                QCOMPARE(Record::Text(Record::CardAt(back, n), field),
+                         Record::Text(Record::CardAt(file, n), field));
     }
 
     // A file that cannot be written is reported and leaves an earlier file
@@ -997,7 +1027,7 @@ private slots:
         QTest::newRow("a command's options")
             << QStringList{"search", "--ri"} << QStringList{"--ricontattare"};
         QTest::newRow("a format") << QStringList{"export", "--format", ""}
-                                  << QStringList{"xls", "csv"};
+                                  << QStringList{"xls", "csv", "vcf"};
         QTest::newRow("what to check") << QStringList{"check", "p"} << QStringList{"piva"};
         QTest::newRow("no words after the check")
             << QStringList{"check", "cf", ""} << QStringList{};
