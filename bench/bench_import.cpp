@@ -32,11 +32,12 @@ constexpr int Repeats = 5;
 // UTF-8 with its mark, semicolons, quotes here and there, a tax code for
 // every customer, a double of an earlier row every hundred.
 QByteArray csvOf(int rows) {
-    static const char* const Names[] = {"Rossi", "Bianchi", "Verdi", "Esposito", "Romano",
-                                        "Colombo", "Ricci", "Marino", "Greco", "Bruno"};
-    static const char* const Given[] = {"Mario", "Anna", "Luca", "Giulia", "Paolo",
-                                        "Sara", "Marco", "Elena", "Davide", "Chiara"};
-    QByteArray out = "\xEF\xBB\xBF" "Cognome;Nome;Data di nascita;Indirizzo;CAP;Citt\xC3\xA0;"
+    static const char* const Names[] = {"Rossi",   "Bianchi", "Verdi",  "Esposito", "Romano",
+                                        "Colombo", "Ricci",   "Marino", "Greco",    "Bruno"};
+    static const char* const Given[] = {"Mario", "Anna",  "Luca",  "Giulia", "Paolo",
+                                        "Sara",  "Marco", "Elena", "Davide", "Chiara"};
+    QByteArray out = "\xEF\xBB\xBF"
+                     "Cognome;Nome;Data di nascita;Indirizzo;CAP;Citt\xC3\xA0;"
                      "Provincia;Telefono;Cellulare;E-mail;Codice fiscale;Partita IVA;Note\r\n";
     out.reserve(qsizetype(rows) * 200);
     for (int i = 0; i < rows; ++i) {
@@ -100,7 +101,8 @@ int runOne(int rows, const QString& folder) {
             cards = Import::ArchiveIndex(archivio);
             archivio.Close();
         });
-        const double c = Bench::TimeMs([&] { model.emplace(std::move(*source), std::move(*cards)); });
+        const double c =
+            Bench::TimeMs([&] { model.emplace(std::move(*source), std::move(*cards)); });
         const double w = Bench::TimeMs([&] {
             outcome = Import::Append(archive, model->TickedCards());
             if (outcome.failed)
@@ -123,14 +125,15 @@ int runOne(int rows, const QString& folder) {
     SafetyCopies::SetClock({});
 
     const double t = Bench::Median(total), b = Bench::Median(baseline);
-    std::printf("%d rows into an archive of %d cards: %d imported (%.1f MB)\n", rows, rows,
-                written, double(written) * SchedaSize / (1024.0 * 1024.0));
+    std::printf("%d rows into an archive of %d cards: %d imported (%.1f MB)\n", rows, rows, written,
+                double(written) * SchedaSize / (1024.0 * 1024.0));
     std::printf("  read and map  %8.1f ms\n", Bench::Median(read));
     std::printf("  doubles index %8.1f ms  the archive scanned\n", Bench::Median(index));
     std::printf("  check         %8.1f ms  every row, the preview's model\n", Bench::Median(check));
     std::printf("  append        %8.1f ms  under the lock, one flush\n", Bench::Median(write));
-    std::printf("  import        %8.1f ms  write the same bytes buffered, flushed %8.1f ms  %5.2f x\n",
-                t, b, t / b);
+    std::printf(
+        "  import        %8.1f ms  write the same bytes buffered, flushed %8.1f ms  %5.2f x\n", t,
+        b, t / b);
     Bench::Targets targets;
     const double limit = 100.0 * rows / 1000.0; // a second for 10,000 rows
     targets.Check(QStringLiteral("import of %1 rows").arg(rows), t, limit,

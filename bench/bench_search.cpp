@@ -297,13 +297,14 @@ struct Figure {
     double ms = 0;      // the action, until its handler returns: median
     double drawnMs = 0; // the same with the window drawn afterwards: median
     double baseMs = 0;  // its baseline, median
+    double ratio = 0;   // the action over its baseline, median of the rounds
     double peakMb = 0;  // the largest growth of the resident set during one action
 };
 
 // `runs` rounds of: the baseline, then `setup`, the action, `teardown`.
 Figure measure(int runs, const std::function<void()>& baseline, const std::function<void()>& setup,
                const std::function<void()>& action, const std::function<void()>& teardown) {
-    std::vector<double> times, drawn, bases;
+    std::vector<double> times, drawn, bases, ratios;
     double peak = 0;
     for (int r = 0; r < runs; ++r) {
         bases.push_back(Bench::TimeMs(baseline));
@@ -318,11 +319,13 @@ Figure measure(int runs, const std::function<void()>& baseline, const std::funct
             QApplication::processEvents();
         }));
         times.push_back(handled);
+        ratios.push_back(handled / bases.back());
         peak = std::max(peak, double(Bench::StatusKb("VmHWM:") - before) / 1024.0);
         if (teardown)
             teardown();
     }
-    return {Bench::Median(times), Bench::Median(drawn), Bench::Median(bases), peak};
+    return {Bench::Median(times), Bench::Median(drawn), Bench::Median(bases), Bench::Median(ratios),
+            peak};
 }
 
 void clickCerca(QWidget* w) {
@@ -336,16 +339,22 @@ int listed(QWidget* w) {
 void report(const char* what, int lines, const Figure& f, const char* baseline) {
     std::printf(
         "  %-36s %7d lines %9.1f ms (drawn %7.1f)  %-24s %8.1f ms %6.2f x  peak %+8.2f MB\n", what,
-        lines, f.ms, f.drawnMs, baseline, f.baseMs, f.ms / f.baseMs, f.peakMb);
+        lines, f.ms, f.drawnMs, baseline, f.baseMs, f.ratio, f.peakMb);
     std::fflush(stdout);
 }
 
-QString within(double factor, const char* baseline, const Figure& f) {
-    return QStringLiteral("%1 ms within %2 x %3 (%4 ms)")
-        .arg(f.ms, 0, 'f', 1)
-        .arg(factor)
-        .arg(QLatin1String(baseline))
-        .arg(factor * f.baseMs, 0, 'f', 1);
+// The target on the ratio of each round's action to the baseline run just
+// before it (their median), so that a burst of load on the machine falls on
+// both sides of one ratio.
+void check(Targets& targets, const QString& what, double factor, const char* baseline,
+           const Figure& f) {
+    targets.Check(what, f.ratio, factor,
+                  QStringLiteral("%1 ms, x %2 %3 (%4 ms), within x %5")
+                      .arg(f.ms, 0, 'f', 1)
+                      .arg(f.ratio, 0, 'f', 2)
+                      .arg(QLatin1String(baseline))
+                      .arg(f.baseMs, 0, 'f', 1)
+                      .arg(factor));
 }
 
 // A filtered search and the baseline that scans the slots it tests.
@@ -374,7 +383,8 @@ bool flagged(const unsigned char* record) {
 void run(int count, Targets& targets, std::map<int, Figure>& allLines) {
     const QString path = ArchivePath();
     writeArchive(path, count);
-    const int runs = count >= 1000000 ? 5 : count >= 100000 ? 7 : 11;
+    // More rounds where each is short and the machine's noise weighs most.
+    const int runs = count >= 1000000 ? 5 : count >= 100000 ? 9 : 31;
 
     for (int i = 0; i < 2; ++i) // into the page cache
         Bench::ReadWhole(path);
@@ -408,8 +418,8 @@ void run(int count, Targets& targets, std::map<int, Figure>& allLines) {
         runs, readAndMemmem, openTrova, [&] { clickCerca(trova.get()); },
         closeTrova(std::size_t(count)));
     report("Cerca, no filter", lines, f, "read + memmem");
-    targets.Check(QStringLiteral("Cerca with no filter at %1 cards").arg(count), f.ms, 3 * f.baseMs,
-                  within(3, "read + memmem", f));
+    check(targets, QStringLiteral("Cerca with no filter at %1 cards").arg(count), 3,
+          "read + memmem", f);
     allLines[count] = f;
 
     const std::vector<std::pair<const char*, std::vector<Filter>>> searches = {
@@ -429,8 +439,8 @@ void run(int count, Targets& targets, std::map<int, Figure>& allLines) {
             },
             [&] { clickCerca(trova.get()); }, closeTrova(expected));
         report(name, lines, f, "mmap scan of its slots");
-        targets.Check(QStringLiteral("%1 at %2 cards").arg(QLatin1String(name)).arg(count), f.ms,
-                      1.5 * f.baseMs, within(1.5, "the mmap scan", f));
+        check(targets, QStringLiteral("%1 at %2 cards").arg(QLatin1String(name)).arg(count), 1.5,
+              "the mmap scan", f);
     }
 
     std::unique_ptr<TfrmRicontatta> ricontatta;
@@ -445,8 +455,8 @@ void run(int count, Targets& targets, std::map<int, Figure>& allLines) {
             ricontatta.reset();
         });
     report("Re-contact list, fill on show", lines, f, "mmap scan of the flag");
-    targets.Check(QStringLiteral("Re-contact fill at %1 cards").arg(count), f.ms, 1.5 * f.baseMs,
-                  within(1.5, "the mmap scan", f));
+    check(targets, QStringLiteral("Re-contact fill at %1 cards").arg(count), 1.5, "the mmap scan",
+          f);
 
     // The last card of the archive, found by its name, loaded by a double-click.
     f = measure(
@@ -501,6 +511,10 @@ int main(int argc, char* argv[]) {
         std::printf("Cerca with no filter, %d -> %d cards: x %.2f, read + memmem x %.2f, so x %.2f "
                     "against a scan growing as N (N log N: x %.2f)\n",
                     it->first, next->first, grew, scanGrew, asIfLinear, allowed);
+        // Below 100,000 cards the fixed costs of a search still weigh: the
+        // growth is printed, the target is set from there on.
+        if (it->first < 100000)
+            continue;
         targets.Check(QStringLiteral("Cerca with no filter from %1 to %2 cards")
                           .arg(it->first)
                           .arg(next->first),

@@ -110,11 +110,12 @@ void WireExchange(TfrmClienti* card) {
     QObject::connect(importaClienti, &QAction::triggered, card, [card] { importa(card); });
 
     // A new doubles list each time, owned by the card window, modal.
-    QAction* doppie = card->AddCommand({.name = "actDoppie",
-                                        .hint = "Elenca le schede che sembrano dello stesso Cliente.",
-                                        .menu = "Archivio",
-                                        .entry = "Schede doppie",
-                                        .after = "actImporta"});
+    QAction* doppie =
+        card->AddCommand({.name = "actDoppie",
+                          .hint = "Elenca le schede che sembrano dello stesso Cliente.",
+                          .menu = "Archivio",
+                          .entry = "Schede doppie",
+                          .after = "actImporta"});
     QObject::connect(doppie, &QAction::triggered, card, [card] {
         TfrmDoppioni window(card, card);
         window.exec();

@@ -40,8 +40,9 @@ QString keptName(const QDateTime& at) {
            at.time().toString(QStringLiteral("HHmmss")) + QStringLiteral(".rbc");
 }
 
-[[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
-
+[[noreturn]] void fail(const char* what, int error = errno) {
+    throw EArchivio(what, error);
+}
 
 // Writes the archive `archivio` holds into `folder` + `name`, as every
 // output of the program is written: whole beside its name, flushed, then
@@ -51,7 +52,7 @@ void writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
         fail("make folder");
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.constData(), &st) != 0)
         fail("folder");
     if (!S_ISDIR(st.st_mode))
@@ -217,9 +218,8 @@ RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
     const QDateTime now = Now();
     TArchivio archivio;
     archivio.Open(archivePath);
-    const bool replaced = archivio.Replace(copy, [&] {
-        writeCopy(archivio, FolderOf(archivePath), keptName(now), archivePath);
-    });
+    const bool replaced = archivio.Replace(
+        copy, [&] { writeCopy(archivio, FolderOf(archivePath), keptName(now), archivePath); });
     archivio.Close();
     if (!replaced)
         return RestoreOutcome::Busy;

@@ -25,9 +25,9 @@ inline constexpr int DailyKept = 14;
 inline constexpr int MonthsKept = 12;
 
 struct Copy {
-    QString path;  // full path of the copy file
-    QDate date;    // the day it was taken
-    QTime time;    // for a copy kept before a restore; null for a daily copy
+    QString path; // full path of the copy file
+    QDate date;   // the day it was taken
+    QTime time;   // for a copy kept before a restore; null for a daily copy
     qint64 size = 0;
     int Cards() const;
     bool BeforeRestore() const { return time.isValid(); }

@@ -252,9 +252,7 @@ QString HelpText(const Command& command) {
 }
 
 int Run(const QStringList& arguments, const Streams& streams) {
-    auto say = [&streams](const QString& message) {
-        streams.err.write((Context::program() + QStringLiteral(": ") + message + u'\n').toUtf8());
-    };
+    auto say = [&streams](const QString& message) { Context::Say(streams, message); };
     auto print = [&streams](const QString& text) {
         streams.out.write(text.toUtf8());
         return int(Success);
@@ -296,7 +294,7 @@ int Run(const QStringList& arguments, const Streams& streams) {
     for (const OptionDoc& o : commandOptions(doc))
         parser.addOption(toOption(o));
     QString archive = global.value(QStringLiteral("archive"));
-    Context context(streams, parser, doc.name, QString());
+    Context context(streams, parser, doc.name);
     if (!parser.parse(QStringList{arguments.value(0)} + rest.mid(1)))
         return context.usage(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -307,8 +305,8 @@ int Run(const QStringList& arguments, const Streams& streams) {
         archive = ArchivePath();
     if (archive.isEmpty())
         return context.usage(QStringLiteral("Il percorso dell'archivio \u00e8 vuoto."));
-    Context run(streams, parser, doc.name, archive);
-    return command->run(run);
+    context.setArchivePath(archive);
+    return command->run(context);
 }
 
 QByteArray ManPage() {

@@ -10,17 +10,15 @@
 
 namespace Cli {
 
-Context::Context(const Streams& streams, const QCommandLineParser& parser, QString command,
-                 QString archivePath)
-    : streams_(streams), parser_(parser), command_(std::move(command)),
-      archivePath_(std::move(archivePath)) {}
+Context::Context(const Streams& streams, const QCommandLineParser& parser, QString command)
+    : streams_(streams), parser_(parser), command_(std::move(command)) {}
 
 QString Context::program() {
     return QStringLiteral("rubricora-cli");
 }
 
-void Context::say(const QString& message) {
-    streams_.err.write((program() + QStringLiteral(": ") + message + u'\n').toUtf8());
+void Context::Say(const Streams& streams, const QString& message) {
+    streams.err.write((program() + QStringLiteral(": ") + message + u'\n').toUtf8());
 }
 
 int Context::usage(const QString& message) {

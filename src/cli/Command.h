@@ -49,8 +49,8 @@ struct CommandDoc {
 
 class Context {
 public:
-    Context(const Streams& streams, const QCommandLineParser& parser, QString command,
-            QString archivePath);
+    Context(const Streams& streams, const QCommandLineParser& parser, QString command);
+    void setArchivePath(QString path) { archivePath_ = std::move(path); }
 
     const QCommandLineParser& parser() const { return parser_; }
     QStringList arguments() const { return parser_.positionalArguments(); }
@@ -63,7 +63,8 @@ public:
 
     // A message to standard error, on a line of its own after the program's
     // name.
-    void say(const QString& message);
+    void say(const QString& message) { Say(streams_, message); }
+    static void Say(const Streams& streams, const QString& message);
     // Says `message` with a pointer to the command's help: a usage error.
     int usage(const QString& message);
     // The archive could not be used: its access failure text on one line.
@@ -83,7 +84,6 @@ public:
     // Writes data to standard output; false (and reported once) when it
     // could not be written.
     bool write(QByteArrayView bytes);
-    bool writeFailed() const { return writeFailed_; }
 
     // The name the program was started by, for messages.
     static QString program();

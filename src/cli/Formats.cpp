@@ -5,27 +5,15 @@
 #include "card/TfrmClienti.h"
 
 namespace Cli {
+namespace {
 
+// The caption of a field in the program's windows.
 QString FieldCaption(Campo campo) {
     const QString card = TfrmClienti::Etichetta(campo);
     return card.isEmpty() ? TfrmAllegaCartella::Etichetta(campo) : card;
 }
 
-void AppendCardText(QByteArray& out, const TScheda& scheda, int number) {
-    out.append("Scheda n. ").append(QByteArray::number(number)).append('\n');
-    for (int i = 0; i < CampiCount; ++i) {
-        const Campo campo = static_cast<Campo>(i);
-        QString caption = FieldCaption(campo);
-        // The check box's text is no label of a field: it gets the colon the
-        // others carry.
-        if (!caption.endsWith(u':') && !caption.endsWith(u'.'))
-            caption += u':';
-        out.append(caption.toUtf8()).append(' ');
-        CodePage::AppendUtf8(out, TrimmedField(scheda, campo));
-        out.append('\n');
-    }
-}
-
+// A JSON string (quotes included) of Windows-1252 bytes.
 void AppendJsonString(QByteArray& out, QByteArrayView win1252) {
     static const char Hex[] = "0123456789abcdef";
     out.append('"');
@@ -59,6 +47,23 @@ void AppendJsonString(QByteArray& out, QByteArrayView win1252) {
     }
     flush(win1252.size());
     out.append('"');
+}
+
+} // namespace
+
+void AppendCardText(QByteArray& out, const TScheda& scheda, int number) {
+    out.append("Scheda n. ").append(QByteArray::number(number)).append('\n');
+    for (int i = 0; i < CampiCount; ++i) {
+        const Campo campo = static_cast<Campo>(i);
+        QString caption = FieldCaption(campo);
+        // The check box's text is no label of a field: it gets the colon the
+        // others carry.
+        if (!caption.endsWith(u':') && !caption.endsWith(u'.'))
+            caption += u':';
+        out.append(caption.toUtf8()).append(' ');
+        CodePage::AppendUtf8(out, TrimmedField(scheda, campo));
+        out.append('\n');
+    }
 }
 
 void AppendCardJson(QByteArray& out, const TScheda& scheda, int number) {

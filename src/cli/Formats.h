@@ -17,10 +17,4 @@ void AppendCardText(QByteArray& out, const TScheda& scheda, int number);
 // {"numero": N, "Cliente": "...", ...}, every field in stored order.
 void AppendCardJson(QByteArray& out, const TScheda& scheda, int number);
 
-// A JSON string (quotes included) of Windows-1252 bytes.
-void AppendJsonString(QByteArray& out, QByteArrayView win1252);
-
-// The caption of a field in the program's windows, for messages.
-QString FieldCaption(Campo campo);
-
 } // namespace Cli

@@ -66,9 +66,11 @@ QByteArray Write(const TScheda& s) {
     if (!GetField(s, Campo::Note).isEmpty())
         out.Add(QStringLiteral("NOTE"), text(s, Campo::Note));
     if (!GetField(s, Campo::CodFisc).isEmpty())
-        out.Add(QStringLiteral("NOTE"), QStringLiteral("Codice fiscale: ") + text(s, Campo::CodFisc));
+        out.Add(QStringLiteral("NOTE"),
+                QStringLiteral("Codice fiscale: ") + text(s, Campo::CodFisc));
     if (!GetField(s, Campo::PartitaIva).isEmpty())
-        out.Add(QStringLiteral("NOTE"), QStringLiteral("Partita IVA: ") + text(s, Campo::PartitaIva));
+        out.Add(QStringLiteral("NOTE"),
+                QStringLiteral("Partita IVA: ") + text(s, Campo::PartitaIva));
     out.Add(QStringLiteral("END"), QStringLiteral("VCARD"));
     return out.Bytes();
 }

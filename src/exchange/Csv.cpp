@@ -94,8 +94,8 @@ Table Read(QByteArrayView bytes) {
     const QChar sep = table.separator;
     QStringList cells;
     QString cell;
-    bool quoted = false;   // inside a quoted part of a cell
-    bool any = false;      // the record holds anything yet
+    bool quoted = false; // inside a quoted part of a cell
+    bool any = false;    // the record holds anything yet
     int recordLine = line;
     auto endRecord = [&] {
         cells << cell;

@@ -28,8 +28,8 @@ struct Row {
 
 struct Table {
     QStringList header;
-    QList<Row> rows;   // after the header, rows of blank cells left out
-    QChar separator;   // ',', ';' or tab
+    QList<Row> rows; // after the header, rows of blank cells left out
+    QChar separator; // ',', ';' or tab
     QString encoding;
 };
 

@@ -66,69 +66,90 @@ struct Synonyms {
     std::initializer_list<const char*> names;
 };
 const Synonyms FieldSynonyms[] = {
-    {F(Campo::DataNasc), {"data di nascita", "data nascita", "nato il", "nata il", "nascita",
-                          "compleanno", "birthday", "date of birth", "bday"}},
-    {F(Campo::ComuneNasc), {"comune di nascita", "luogo di nascita", "comune nascita",
-                            "comune / stato estero di nascita", "nato a", "nata a",
-                            "place of birth"}},
-    {F(Campo::ProvNasc), {"provincia di nascita", "prov nascita", "prov di nascita",
-                          "prov. nascita"}},
+    {F(Campo::DataNasc),
+     {"data di nascita", "data nascita", "nato il", "nata il", "nascita", "compleanno", "birthday",
+      "date of birth", "bday"}},
+    {F(Campo::ComuneNasc),
+     {"comune di nascita", "luogo di nascita", "comune nascita", "comune / stato estero di nascita",
+      "nato a", "nata a", "place of birth"}},
+    {F(Campo::ProvNasc),
+     {"provincia di nascita", "prov nascita", "prov di nascita", "prov. nascita"}},
     {F(Campo::Sesso), {"sesso", "genere", "sex", "gender"}},
     {F(Campo::Recapito), {"recapito preferenziale", "recapito"}},
-    {F(Campo::IndirizzoRes), {"indirizzo", "indirizzo di residenza", "via", "residenza",
-                              "address", "street", "home street", "address 1 - street",
-                              "via (ab.)", "indirizzo (ab.)"}},
-    {F(Campo::ProvRes), {"provincia", "prov", "prov.", "provincia di residenza", "sigla provincia",
-                         "region", "state", "home state", "address 1 - region",
-                         "provincia (ab.)"}},
-    {F(Campo::ComuneRes), {"citta", "comune", "comune di residenza", "localita", "paese", "city",
-                           "home city", "address 1 - city", "citta (ab.)"}},
-    {F(Campo::CapRes), {"cap", "c.a.p.", "codice postale", "zip", "zip code", "postal code",
-                        "home postal code", "address 1 - postal code", "cap (ab.)"}},
+    {F(Campo::IndirizzoRes),
+     {"indirizzo", "indirizzo di residenza", "via", "residenza", "address", "street", "home street",
+      "address 1 - street", "via (ab.)", "indirizzo (ab.)"}},
+    {F(Campo::ProvRes),
+     {"provincia", "prov", "prov.", "provincia di residenza", "sigla provincia", "region", "state",
+      "home state", "address 1 - region", "provincia (ab.)"}},
+    {F(Campo::ComuneRes),
+     {"citta", "comune", "comune di residenza", "localita", "paese", "city", "home city",
+      "address 1 - city", "citta (ab.)"}},
+    {F(Campo::CapRes),
+     {"cap", "c.a.p.", "codice postale", "zip", "zip code", "postal code", "home postal code",
+      "address 1 - postal code", "cap (ab.)"}},
     {F(Campo::Estremi), {"modalita di pagamento", "pagamento", "modalita pagamento"}},
-    {F(Campo::TelCasa), {"telefono", "tel", "tel.", "tel. casa", "telefono casa",
-                         "telefono abitazione", "telefono fisso", "phone", "home phone",
-                         "abitazione"}},
-    {F(Campo::TelUff), {"tel. ufficio", "telefono ufficio", "telefono lavoro", "ufficio",
-                        "business phone", "work phone", "office phone"}},
-    {F(Campo::TelCel), {"cellulare", "tel. cellulare", "telefono cellulare", "cell", "cell.",
-                        "mobile", "mobile phone", "cellular"}},
+    {F(Campo::TelCasa),
+     {"telefono", "tel", "tel.", "tel. casa", "telefono casa", "telefono abitazione",
+      "telefono fisso", "phone", "home phone", "abitazione"}},
+    {F(Campo::TelUff),
+     {"tel. ufficio", "telefono ufficio", "telefono lavoro", "ufficio", "business phone",
+      "work phone", "office phone"}},
+    {F(Campo::TelCel),
+     {"cellulare", "tel. cellulare", "telefono cellulare", "cell", "cell.", "mobile",
+      "mobile phone", "cellular"}},
     {F(Campo::Fax), {"fax", "home fax", "business fax", "fax ufficio", "fax casa"}},
-    {F(Campo::Email), {"email", "e-mail", "posta elettronica", "indirizzo email",
-                       "indirizzo e-mail", "indirizzo posta elettronica", "e-mail address",
-                       "email address", "mail", "pec"}},
-    {F(Campo::CodFisc), {"codice fiscale", "cf", "c.f.", "cod. fiscale", "cod fiscale",
-                         "codice fisc."}},
+    {F(Campo::Email),
+     {"email", "e-mail", "posta elettronica", "indirizzo email", "indirizzo e-mail",
+      "indirizzo posta elettronica", "e-mail address", "email address", "mail", "pec"}},
+    {F(Campo::CodFisc),
+     {"codice fiscale", "cf", "c.f.", "cod. fiscale", "cod fiscale", "codice fisc."}},
     {F(Campo::Carta), {"carta di credito", "carta di credito n.", "numero carta"}},
     {F(Campo::ScadeCarta), {"scadenza", "scadenza carta"}},
-    {F(Campo::PartitaIva), {"partita iva", "p.iva", "p. iva", "piva", "p.i.", "partita i.v.a.",
-                            "vat", "vat number"}},
+    {F(Campo::PartitaIva),
+     {"partita iva", "p.iva", "p. iva", "piva", "p.i.", "partita i.v.a.", "vat", "vat number"}},
     {F(Campo::Iban), {"iban", "codice iban"}},
     {F(Campo::Documento), {"estremi documento", "documento", "documento di identita"}},
     {F(Campo::Occupazione), {"occupazione", "professione", "lavoro", "mestiere"}},
     {F(Campo::Civile), {"stato civile"}},
-    {F(Campo::Titoli), {"titoli e qualifiche", "titolo", "titoli", "qualifica", "job title",
-                        "title", "organization 1 - title", "organization title", "posizione"}},
-    {F(Campo::Prodotti), {"prodotti e servizi di interesse", "prodotti o servizi di interesse",
-                          "prodotti", "interessi"}},
+    {F(Campo::Titoli),
+     {"titoli e qualifiche", "titolo", "titoli", "qualifica", "job title", "title",
+      "organization 1 - title", "organization title", "posizione"}},
+    {F(Campo::Prodotti),
+     {"prodotti e servizi di interesse", "prodotti o servizi di interesse", "prodotti",
+      "interessi"}},
     {F(Campo::Zona), {"zona di appartenenza", "zona", "area"}},
     {F(Campo::Questioni), {"questioni in sospeso", "questioni"}},
     {F(Campo::Note), {"note", "notes", "annotazioni", "commenti", "osservazioni"}},
     {F(Campo::Ricontatta), {"da ricontattare", "ricontattare", "ricontatta"}},
 };
 
-const std::initializer_list<const char*> FullNames = {
-    "cognome e nome", "cognome e nome cliente", "cognome e nome o ragione sociale",
-    "nome e cognome", "nominativo", "cliente", "ragione sociale", "denominazione",
-    "nome completo", "name", "full name", "display name", "nome visualizzato"};
+const std::initializer_list<const char*> FullNames = {"cognome e nome",
+                                                      "cognome e nome cliente",
+                                                      "cognome e nome o ragione sociale",
+                                                      "nome e cognome",
+                                                      "nominativo",
+                                                      "cliente",
+                                                      "ragione sociale",
+                                                      "denominazione",
+                                                      "nome completo",
+                                                      "name",
+                                                      "full name",
+                                                      "display name",
+                                                      "nome visualizzato"};
 const std::initializer_list<const char*> Surnames = {"cognome", "last name", "family name",
-                                                      "surname"};
+                                                     "surname"};
 const std::initializer_list<const char*> GivenNames = {"nome", "first name", "given name"};
 const std::initializer_list<const char*> MiddleNames = {"secondo nome", "middle name",
                                                         "additional name"};
-const std::initializer_list<const char*> Companies = {
-    "azienda", "societa", "ditta", "company", "organization", "organization name",
-    "organization 1 - name", "ente"};
+const std::initializer_list<const char*> Companies = {"azienda",
+                                                      "societa",
+                                                      "ditta",
+                                                      "company",
+                                                      "organization",
+                                                      "organization name",
+                                                      "organization 1 - name",
+                                                      "ente"};
 
 QHash<QString, Column> headerTable() {
     QHash<QString, Column> t;
@@ -319,11 +340,10 @@ void normalise(Row& row) {
     }
 
     QString& flag = value(Campo::Ricontatta);
-    static const QStringList yes = {QStringLiteral("si"), QStringLiteral("s\u00ec"),
-                                    QStringLiteral("s"),  QStringLiteral("x"),
-                                    QStringLiteral("1"),  QStringLiteral("vero"),
-                                    QStringLiteral("yes"), QStringLiteral("y"),
-                                    QStringLiteral("true")};
+    static const QStringList yes = {
+        QStringLiteral("si"),  QStringLiteral("s\u00ec"), QStringLiteral("s"),
+        QStringLiteral("x"),   QStringLiteral("1"),       QStringLiteral("vero"),
+        QStringLiteral("yes"), QStringLiteral("y"),       QStringLiteral("true")};
     flag = yes.contains(flag.toLower()) ? Si : No;
 }
 
@@ -386,8 +406,8 @@ std::optional<Source> ReadFile(const QString& path, QString* error) {
     };
     // Only a regular file: a named pipe or a device would never end.
     if (!info.isFile())
-        return refuse(QStringLiteral("Attenzione: %1 non \u00e8 un file che si possa importare.")
-                          .arg(name));
+        return refuse(
+            QStringLiteral("Attenzione: %1 non \u00e8 un file che si possa importare.").arg(name));
     const QString tooLarge = QStringLiteral("Attenzione: il file %1 \u00e8 troppo grande per "
                                             "essere importato (pi\u00f9 di %2 MB).")
                                  .arg(name)
@@ -396,7 +416,8 @@ std::optional<Source> ReadFile(const QString& path, QString* error) {
         return refuse(tooLarge);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return refuse(QStringLiteral("Attenzione: il file %1 non pu\u00f2 essere letto.").arg(name));
+        return refuse(
+            QStringLiteral("Attenzione: il file %1 non pu\u00f2 essere letto.").arg(name));
     // The size asked before may have grown since: never more than the most.
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes)
@@ -559,7 +580,8 @@ Source FromVCards(const QList<VCard::Card>& cards) {
             if (region.size() == 2 && region.at(0).isLetter() && region.at(1).isLetter())
                 assign(row, F(Campo::ProvRes), region);
             else if (!region.isEmpty())
-                row.notes << QStringLiteral("Provincia non riconosciuta, tralasciata (%1)").arg(region);
+                row.notes
+                    << QStringLiteral("Provincia non riconosciuta, tralasciata (%1)").arg(region);
             assign(row, F(Campo::CapRes), c.value(5));
         }
         QString name = !fromN.isEmpty() ? fromN : !fn.isEmpty() ? fn : org;

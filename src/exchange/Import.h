@@ -48,7 +48,7 @@ struct Source {
     enum class Format { Csv, VCard };
     Format format = Format::Csv;
     QString encoding;
-    QChar separator;           // of a CSV file
+    QChar separator;            // of a CSV file
     QStringList unknownColumns; // CSV headers no card field takes, as written
     QList<Row> rows;
 

@@ -31,7 +31,8 @@ QString fieldTexts(const Import::Verdict& v, int field, const QString& value) {
                    .arg(Def(Campo(field)).width)
                    .arg(value);
     if (m & Import::Unstorable)
-        out << QStringLiteral("Caratteri non archiviabili, salvati come ?; nel file: %1").arg(value);
+        out << QStringLiteral("Caratteri non archiviabili, salvati come ?; nel file: %1")
+                   .arg(value);
     return out.join(u'\n');
 }
 
@@ -129,7 +130,7 @@ QVariant ImportModel::headerData(int section, Qt::Orientation orientation, int r
         return QStringLiteral("Importa");
     case SourceColumn:
         return source_.format == Import::Source::Format::Csv ? QStringLiteral("Riga")
-                                                              : QStringLiteral("Contatto");
+                                                             : QStringLiteral("Contatto");
     case TextsColumn:
         return QStringLiteral("Da controllare");
     default:

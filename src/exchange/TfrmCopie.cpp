@@ -1,6 +1,7 @@
 #include "exchange/TfrmCopie.h"
 
 #include "archive/Archivio.h"
+#include "exchange/ExchangeLook.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
@@ -25,17 +26,6 @@ QString sizeText(qint64 bytes) {
         .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
-                  const char* role, bool bold = false) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    label->setFont(Window::Font(QStringLiteral("Verdana"), 12, bold));
-    label->setWordWrap(true);
-    Look::SetRole(label, role);
-    return label;
-}
-
 } // namespace
 
 TfrmCopie::TfrmCopie(QWidget* parent) : QDialog(parent) {
@@ -46,20 +36,21 @@ TfrmCopie::TfrmCopie(QWidget* parent) : QDialog(parent) {
         this, "panContainer", Look::Of(Look::Colour::PanelGrey),
         QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH), "exportPanel");
 
-    makeLabel(panel, "lblRigo01",
-              QStringLiteral("Ogni giorno, prima della prima modifica, il programma copia "
-                             "l'archivio. Sono conservate le ultime 14 copie e la prima copia di "
-                             "ciascuno degli ultimi 12 mesi."),
-              QRect(Margin, Margin, InnerW, 40), "caption");
-    lblCartella_ = makeLabel(panel, "lblCartella", QString(), QRect(Margin, 56, InnerW, 22),
-                             "caption", true);
+    ExchangeLook::Label(
+        panel, "lblRigo01",
+        QStringLiteral("Ogni giorno, prima della prima modifica, il programma copia "
+                       "l'archivio. Sono conservate le ultime 14 copie e la prima copia di "
+                       "ciascuno degli ultimi 12 mesi."),
+        QRect(Margin, Margin, InnerW, 40), "caption");
+    lblCartella_ = ExchangeLook::Label(panel, "lblCartella", QString(),
+                                       QRect(Margin, 56, InnerW, 22), "caption", true);
 
     lstCopie_ = new QTreeWidget(panel);
     lstCopie_->setObjectName(QStringLiteral("lstCopie"));
     lstCopie_->setGeometry(Margin, 84, InnerW, 260);
     lstCopie_->setColumnCount(3);
-    lstCopie_->setHeaderLabels(
-        {QStringLiteral("Data della copia"), QStringLiteral("Schede"), QStringLiteral("Dimensione")});
+    lstCopie_->setHeaderLabels({QStringLiteral("Data della copia"), QStringLiteral("Schede"),
+                                QStringLiteral("Dimensione")});
     lstCopie_->setRootIsDecorated(false);
     lstCopie_->setUniformRowHeights(true);
     lstCopie_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -70,22 +61,15 @@ TfrmCopie::TfrmCopie(QWidget* parent) : QDialog(parent) {
     lstCopie_->setColumnWidth(1, 100);
     lstCopie_->setAccessibleName(QStringLiteral("Copie di sicurezza"));
     Look::SetRole(lstCopie_, "grid");
-    lblNessuna_ = makeLabel(panel, "lblNessuna",
-                            QStringLiteral("Non c'\u00e8 ancora nessuna copia di sicurezza."),
-                            QRect(Margin + 12, 130, InnerW - 24, 22), "notice", true);
+    lblNessuna_ = ExchangeLook::Label(
+        panel, "lblNessuna", QStringLiteral("Non c'\u00e8 ancora nessuna copia di sicurezza."),
+        QRect(Margin + 12, 130, InnerW - 24, 22), "notice", true);
     lblNessuna_->hide();
 
-    auto button = [&](const char* name, const QString& caption, int x) {
-        auto* b = new QPushButton(caption, panel);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(x, PanelH - Margin - 34, 140, 34);
-        b->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
-        b->setCursor(Qt::PointingHandCursor);
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnChiudi_ = button("btnChiudi", QStringLiteral("Chiudi"), Margin);
-    btnRipristina_ = button("btnRipristina", QStringLiteral("Ripristina"), PanelW - Margin - 140);
+    btnChiudi_ =
+        ExchangeLook::Button(panel, "btnChiudi", QStringLiteral("Chiudi"), Margin, PanelH, Margin);
+    btnRipristina_ = ExchangeLook::Button(panel, "btnRipristina", QStringLiteral("Ripristina"),
+                                          PanelW - Margin - 140, PanelH, Margin);
     connect(btnChiudi_, &QPushButton::clicked, this, &TfrmCopie::btnChiudiClick);
     connect(btnRipristina_, &QPushButton::clicked, this, &TfrmCopie::btnRipristinaClick);
     connect(lstCopie_, &QTreeWidget::itemDoubleClicked, this, &TfrmCopie::btnRipristinaClick);
@@ -113,8 +97,8 @@ void TfrmCopie::FormShow() {
                           QDir::toNativeSeparators(SafetyCopies::FolderOf(ArchivePath())));
     lstCopie_->clear();
     for (const SafetyCopies::Copy& c : copies_) {
-        auto* item = new QTreeWidgetItem(lstCopie_, {DateText(c), QString::number(c.Cards()),
-                                                     sizeText(c.size)});
+        auto* item = new QTreeWidgetItem(
+            lstCopie_, {DateText(c), QString::number(c.Cards()), sizeText(c.size)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -126,8 +110,8 @@ void TfrmCopie::FormShow() {
 }
 
 void TfrmCopie::btnRipristinaClick() {
-    const int row = lstCopie_->currentItem() ? lstCopie_->indexOfTopLevelItem(lstCopie_->currentItem())
-                                             : -1;
+    const int row =
+        lstCopie_->currentItem() ? lstCopie_->indexOfTopLevelItem(lstCopie_->currentItem()) : -1;
     if (row < 0 || row >= copies_.size()) {
         Messages::Warning(QStringLiteral("Selezionare la copia da ripristinare."), this);
         return;

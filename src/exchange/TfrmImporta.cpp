@@ -1,6 +1,7 @@
 #include "exchange/TfrmImporta.h"
 
 #include "archive/Archivio.h"
+#include "exchange/ExchangeLook.h"
 #include "exchange/ImportModel.h"
 #include "platform/Drawing.h"
 #include "platform/Look.h"
@@ -41,24 +42,13 @@ QPixmap bannerPicture() {
     return pixmap;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
-                  const char* role, bool bold = false) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    label->setFont(Window::Font(QStringLiteral("Verdana"), 12, bold));
-    label->setWordWrap(true);
-    Look::SetRole(label, role);
-    return label;
-}
-
 QString describe(const Import::Source& s, const QString& fileName) {
-    QString what = s.format == Import::Source::Format::Csv
-                       ? QStringLiteral("CSV, %1, separatore %2")
-                             .arg(s.encoding,
-                                  s.separator == u'\t' ? QStringLiteral("tabulazione")
-                                                       : QStringLiteral("\"%1\"").arg(s.separator))
-                       : QStringLiteral("vCard");
+    QString what =
+        s.format == Import::Source::Format::Csv
+            ? QStringLiteral("CSV, %1, separatore %2")
+                  .arg(s.encoding, s.separator == u'\t' ? QStringLiteral("tabulazione")
+                                                        : QStringLiteral("\"%1\"").arg(s.separator))
+            : QStringLiteral("vCard");
     return QStringLiteral("File: %1 (%2)").arg(QFileInfo(fileName).fileName(), what);
 }
 
@@ -85,12 +75,14 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
     banner->setObjectName(QStringLiteral("imgBanner"));
     banner->setPixmap(bannerPicture());
     banner->setGeometry(10, 18, 300, 48);
-    makeLabel(header, "lblFile", described, QRect(326, 8, InnerW - 336, 22), "caption", true);
-    makeLabel(header, "lblColonne",
-              unknown.isEmpty()
-                  ? QStringLiteral("Tutte le colonne del file corrispondono a campi della scheda.")
-                  : QStringLiteral("Colonne non importate: %1.").arg(unknown.join(QStringLiteral(", "))),
-              QRect(326, 32, InnerW - 336, 46), unknown.isEmpty() ? "caption" : "alert");
+    ExchangeLook::Label(header, "lblFile", described, QRect(326, 8, InnerW - 336, 22), "caption",
+                        true);
+    ExchangeLook::Label(
+        header, "lblColonne",
+        unknown.isEmpty()
+            ? QStringLiteral("Tutte le colonne del file corrispondono a campi della scheda.")
+            : QStringLiteral("Colonne non importate: %1.").arg(unknown.join(QStringLiteral(", "))),
+        QRect(326, 32, InnerW - 336, 46), unknown.isEmpty() ? "caption" : "alert");
 
     grdImporta_ = new QTableView(panel);
     grdImporta_->setObjectName(QStringLiteral("grdImporta"));
@@ -120,25 +112,20 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
     for (int c = ImportModel::FirstField; c < model_->columnCount(); ++c)
         grdImporta_->setColumnWidth(c, c == ImportModel::FirstField ? 240 : 160);
 
-    makeLabel(panel, "lblLegenda",
-              QStringLiteral("In rosso i codici che non superano il controllo, in arancio i valori "
-                             "tagliati o con caratteri non archiviabili, in giallo le righe doppie "
-                             "(non spuntate). Un doppio clic su una cella permette di correggerla."),
-              QRect(Margin, GridTop + GridH + 6, InnerW, 40), "caption");
-    lblConteggio_ = makeLabel(panel, "lblConteggio", QString(),
-                              QRect(Margin, GridTop + GridH + 50, InnerW, 22), "notice", true);
+    ExchangeLook::Label(
+        panel, "lblLegenda",
+        QStringLiteral("In rosso i codici che non superano il controllo, in arancio i valori "
+                       "tagliati o con caratteri non archiviabili, in giallo le righe doppie "
+                       "(non spuntate). Un doppio clic su una cella permette di correggerla."),
+        QRect(Margin, GridTop + GridH + 6, InnerW, 40), "caption");
+    lblConteggio_ =
+        ExchangeLook::Label(panel, "lblConteggio", QString(),
+                            QRect(Margin, GridTop + GridH + 50, InnerW, 22), "notice", true);
 
-    auto button = [&](const char* name, const QString& caption, int x) {
-        auto* b = new QPushButton(caption, panel);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(x, PanelH - Margin - 34, 140, 34);
-        b->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
-        b->setCursor(Qt::PointingHandCursor);
-        b->setAutoDefault(false);
-        return b;
-    };
-    btnAnnulla_ = button("btnAnnulla", QStringLiteral("Annulla"), Margin);
-    btnImporta_ = button("btnImporta", QStringLiteral("Importa"), PanelW - Margin - 140);
+    btnAnnulla_ = ExchangeLook::Button(panel, "btnAnnulla", QStringLiteral("Annulla"), Margin,
+                                       PanelH, Margin);
+    btnImporta_ = ExchangeLook::Button(panel, "btnImporta", QStringLiteral("Importa"),
+                                       PanelW - Margin - 140, PanelH, Margin);
     connect(btnAnnulla_, &QPushButton::clicked, this, &TfrmImporta::btnAnnullaClick);
     connect(btnImporta_, &QPushButton::clicked, this, &TfrmImporta::btnImportaClick);
     connect(model_, &ImportModel::countsChanged, this, &TfrmImporta::showCounts);
@@ -165,7 +152,8 @@ void TfrmImporta::btnImportaClick() {
     const int rows = model_->rowCount();
     if (cards.empty()) {
         Messages::Information(
-            QStringLiteral("Nessuna riga \u00e8 spuntata: non c'\u00e8 nessuna scheda da importare."),
+            QStringLiteral(
+                "Nessuna riga \u00e8 spuntata: non c'\u00e8 nessuna scheda da importare."),
             this);
         return;
     }

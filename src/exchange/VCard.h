@@ -14,10 +14,10 @@
 namespace VCard {
 
 struct Property {
-    QString name;  // in capitals, without its group ("TEL" of "item1.TEL")
+    QString name; // in capitals, without its group ("TEL" of "item1.TEL")
     QList<std::pair<QString, QString>> params; // names in capitals; a bare
-                                              // 2.1 parameter is a TYPE
-    QString value; // decoded (quoted-printable, charset), still escaped
+                                               // 2.1 parameter is a TYPE
+    QString value;                             // decoded (quoted-printable, charset), still escaped
 
     // The TYPE values, in small letters, one per value (commas split them).
     QStringList Types() const;

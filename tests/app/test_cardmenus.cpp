@@ -121,9 +121,9 @@ private slots:
     void importaClientiOpensThePreview() {
         Messages::MessageHook hook;
         Dialogs::OpenFileHook files;
-        QCOMPARE(::mkfifo(QFile::encodeName(folder->file(QStringLiteral("tubo.csv"))).constData(),
-                          0600),
-                 0);
+        QCOMPARE(
+            ::mkfifo(QFile::encodeName(folder->file(QStringLiteral("tubo.csv"))).constData(), 0600),
+            0);
         files.answers << folder->file(QStringLiteral("tubo.csv"))
                       << folder->file(QStringLiteral("vuoto.csv"));
         folder->write(QStringLiteral("vuoto.csv"), "Nome;Note\n");

@@ -3,22 +3,21 @@
 #include "archive/Archivio.h"
 #include "archive/SafetyCopies.h"
 #include "archive/Scheda.h"
+#include "support/ArchiveHolder.h"
 #include "support/Record.h"
 #include "support/TestSupport.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTest>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
 const QString Archive = QStringLiteral("Clienti.rbc");
 
-QByteArray named(const QByteArray& name) { return HandRecord().slot(Field::Cliente, name); }
+QByteArray named(const QByteArray& name) {
+    return HandRecord().slot(Field::Cliente, name);
+}
 
 // A clock that stands still where the test puts it.
 class FixedClock {
@@ -109,7 +108,8 @@ private slots:
         QVERIFY(first);
         QCOMPARE(first->folder, folder.file(QStringLiteral("Copie/")));
         QVERIFY(!first->reason.isEmpty());
-        QVERIFY(SafetyCopies::FailureText(*first).contains(QDir::toNativeSeparators(first->folder)));
+        QVERIFY(
+            SafetyCopies::FailureText(*first).contains(QDir::toNativeSeparators(first->folder)));
         QVERIFY(!writeOnce(named("Neri")));
         QCOMPARE(folder.read(Archive), named("Rossi") + named("Verdi") + named("Neri"));
 
@@ -145,7 +145,8 @@ private slots:
                    << QDate(2025, 1, 20).addMonths(m).toString(Qt::ISODate);
         QTest::newRow("a year of monthly firsts, older months go")
             << months << "2026-02-20"
-            << QStringList{"2025-01-01", "2025-01-20", "2025-02-01", "2025-02-20", "2025-03-20", "2025-04-20", "2025-05-20", "2025-06-20", "2025-07-20"};
+            << QStringList{"2025-01-01", "2025-01-20", "2025-02-01", "2025-02-20", "2025-03-20",
+                           "2025-04-20", "2025-05-20", "2025-06-20", "2025-07-20"};
     }
     void rotationKeepsTwoWeeksAndAYearOfMonths() {
         QFETCH(QStringList, copies);
@@ -155,7 +156,8 @@ private slots:
         for (const QString& d : copies)
             list << copyOn(qPrintable(d));
         QStringList gone;
-        for (const SafetyCopies::Copy& c : SafetyCopies::Expired(list, QDate::fromString(today, Qt::ISODate)))
+        for (const SafetyCopies::Copy& c :
+             SafetyCopies::Expired(list, QDate::fromString(today, Qt::ISODate)))
             gone << c.date.toString(Qt::ISODate);
         gone.sort();
         QCOMPARE(gone, expired);
@@ -178,9 +180,11 @@ private slots:
         }
         QStringList expected;
         for (int m = 11; m >= 1; --m)
-            expected << QStringLiteral("Clienti-%1-01.rbc").arg(last.addMonths(-m).toString(QStringLiteral("yyyy-MM")));
+            expected << QStringLiteral("Clienti-%1-01.rbc")
+                            .arg(last.addMonths(-m).toString(QStringLiteral("yyyy-MM")));
         for (int d = 13; d >= 0; --d)
-            expected << QStringLiteral("Clienti-%1.rbc").arg(last.addDays(-d).toString(Qt::ISODate));
+            expected
+                << QStringLiteral("Clienti-%1.rbc").arg(last.addDays(-d).toString(Qt::ISODate));
         expected << QStringLiteral("note.txt");
         QCOMPARE(copyNames(folder), expected);
     }
@@ -264,7 +268,8 @@ private slots:
 
         // A copy that is not there changes nothing.
         QVERIFY_THROWS_EXCEPTION(
-            EArchivio, SafetyCopies::Restore(ArchivePath(), folder.file(QStringLiteral("Copie/none.rbc"))));
+            EArchivio,
+            SafetyCopies::Restore(ArchivePath(), folder.file(QStringLiteral("Copie/none.rbc"))));
         QCOMPARE(folder.read(Archive), old);
     }
 
@@ -278,38 +283,16 @@ private slots:
         QDir().mkpath(folder.file(QStringLiteral("Copie")));
         folder.write(QStringLiteral("Copie/Clienti-2026-03-10.rbc"), named("Rossi"));
 
-        int ready[2], release[2];
-        QCOMPARE(::pipe(ready), 0);
-        QCOMPARE(::pipe(release), 0);
-        const pid_t writer = ::fork();
-        QVERIFY(writer >= 0);
-        if (writer == 0) {
-            // The other copy: holds the archive's exclusive lock until told.
-            TArchivio a;
-            a.Open(ArchivePath());
-            QBuffer same;
-            QByteArray bytes = current;
-            same.setBuffer(&bytes);
-            same.open(QIODevice::ReadOnly);
-            a.Replace(same, [&] {
-                char c = 'r';
-                (void)!::write(ready[1], &c, 1);
-                (void)!::read(release[0], &c, 1);
-            });
-            ::_exit(0);
+        SafetyCopies::RestoreOutcome outcome;
+        {
+            ArchiveHolder other;
+            QVERIFY(other.Held());
+            outcome = SafetyCopies::Restore(
+                ArchivePath(), folder.file(QStringLiteral("Copie/Clienti-2026-03-10.rbc")));
         }
-        char c = 0;
-        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
-        const auto outcome = SafetyCopies::Restore(
-            ArchivePath(), folder.file(QStringLiteral("Copie/Clienti-2026-03-10.rbc")));
-        (void)!::write(release[1], &c, 1);
-        int status = 0;
-        ::waitpid(writer, &status, 0);
         QCOMPARE(outcome, SafetyCopies::RestoreOutcome::Busy);
         QCOMPARE(folder.read(Archive), current);
         QCOMPARE(copyNames(folder), QStringList{"Clienti-2026-03-10.rbc"});
-        for (int fd : {ready[0], ready[1], release[0], release[1]})
-            ::close(fd);
     }
 };
 

@@ -26,7 +26,9 @@ TScheda fromBytes(const QByteArray& bytes) {
     return s;
 }
 
-QByteArray named(const QByteArray& name) { return HandRecord().slot(Field::Cliente, name).bytes; }
+QByteArray named(const QByteArray& name) {
+    return HandRecord().slot(Field::Cliente, name).bytes;
+}
 
 // An archive from a pattern: a letter is a card of that name, "-" an erased
 // (all-zero) slot.
@@ -46,9 +48,12 @@ private slots:
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<bool>("erased");
         QTest::newRow("all zero") << QByteArray(SchedaSize, '\0') << true;
-        QTest::newRow("blank name, other fields kept")
-            << HandRecord().slot(Field::Cliente, "  \t").slot(Field::Ricontatta, "S\xec").slot(Field::Note, "x").bytes
-            << true;
+        QTest::newRow("blank name, other fields kept") << HandRecord()
+                                                              .slot(Field::Cliente, "  \t")
+                                                              .slot(Field::Ricontatta, "S\xec")
+                                                              .slot(Field::Note, "x")
+                                                              .bytes
+                                                       << true;
         QTest::newRow("empty name over old bytes")
             << QByteArray(named("Rossi")).replace(0, 1, QByteArray(1, '\0')) << true;
         QTest::newRow("a name") << named("Rossi") << false;
@@ -77,7 +82,8 @@ private slots:
         a.Open(ArchivePath());
         TScheda erased;
         a.Erase(2, erased);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(erased.bytes.data()), SchedaSize), second);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(erased.bytes.data()), SchedaSize),
+                 second);
         QCOMPARE(a.Position(), 2);
         // Past the last card there is nothing to erase, and nothing is written.
         QVERIFY_THROWS_EXCEPTION(EArchivio, a.Erase(4, erased));
@@ -89,7 +95,8 @@ private slots:
         QCOMPARE(after.mid(0, SchedaSize), file.mid(0, SchedaSize));
         QCOMPARE(after.mid(SchedaSize, SchedaSize), QByteArray(SchedaSize, '\0'));
         QCOMPARE(after.mid(2 * SchedaSize), file.mid(2 * SchedaSize));
-        QVERIFY(!after.contains("Bianchi") && !after.contains("BNCNNA") && !after.contains("storica"));
+        QVERIFY(!after.contains("Bianchi") && !after.contains("BNCNNA") &&
+                !after.contains("storica"));
     }
 
     void findCardStepsOverErasedSlots_data() {
@@ -208,17 +215,19 @@ private slots:
         QTest::addColumn<bool>("same");
         const int cf = int(Doubles::Kind::CodFisc), mail = int(Doubles::Kind::Email),
                   name = int(Doubles::Kind::Nome);
-        QTest::newRow("tax code, case and blanks")
-            << cf << "RSSMRA80A01H501U" << " rssmra 80a01 h501u " << true;
-        QTest::newRow("tax code, one letter off") << cf << "RSSMRA80A01H501U" << "RSSMRA80A01H501V"
-                                                  << false;
+        QTest::newRow("tax code, case and blanks") << cf << "RSSMRA80A01H501U"
+                                                   << " rssmra 80a01 h501u " << true;
+        QTest::newRow("tax code, one letter off") << cf << "RSSMRA80A01H501U"
+                                                  << "RSSMRA80A01H501V" << false;
         QTest::newRow("e-mail, case and blanks") << mail << "Mario.Rossi@Example.it"
                                                  << " mario.rossi@example.it" << true;
-        QTest::newRow("name, blanks and case") << name << "Rossi  Mario" << " ROSSI mario " << true;
+        QTest::newRow("name, blanks and case") << name << "Rossi  Mario"
+                                               << " ROSSI mario " << true;
         QTest::newRow("name, accented capitals")
-            << name << QStringLiteral("Nicol\u00f2 Citt\u00e0") << QStringLiteral("NICOL\u00d2 CITT\u00c0")
-            << true;
-        QTest::newRow("name, another word order") << name << "Rossi Mario" << "Mario Rossi" << false;
+            << name << QStringLiteral("Nicol\u00f2 Citt\u00e0")
+            << QStringLiteral("NICOL\u00d2 CITT\u00c0") << true;
+        QTest::newRow("name, another word order") << name << "Rossi Mario"
+                                                  << "Mario Rossi" << false;
     }
     void doubleKeysFoldAsPeopleWrite() {
         QFETCH(int, kind);
@@ -243,11 +252,16 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<bool>("same");
-        QTest::newRow("leading zeros") << "01/02/1980" << "1/2/1980" << true;
-        QTest::newRow("dots and dashes") << "1.2.1980" << "01-02-1980" << true;
-        QTest::newRow("year first") << "1980-02-01" << "01/02/1980" << true;
-        QTest::newRow("day and month swapped") << "01/02/1980" << "02/01/1980" << false;
-        QTest::newRow("free text as typed") << "circa 1950" << "CIRCA  1950" << true;
+        QTest::newRow("leading zeros") << "01/02/1980"
+                                       << "1/2/1980" << true;
+        QTest::newRow("dots and dashes") << "1.2.1980"
+                                         << "01-02-1980" << true;
+        QTest::newRow("year first") << "1980-02-01"
+                                    << "01/02/1980" << true;
+        QTest::newRow("day and month swapped") << "01/02/1980"
+                                               << "02/01/1980" << false;
+        QTest::newRow("free text as typed") << "circa 1950"
+                                            << "CIRCA  1950" << true;
     }
     void birthDatesCompareAsDates() {
         QFETCH(QString, a);
@@ -261,11 +275,21 @@ private slots:
     void indexGroupsTheCardsThatShareAKey() {
         ScratchFolder folder;
         QByteArray file;
-        file += HandRecord().slot(Field::Cliente, "Rossi Mario").slot(Field::CodFisc, "RSSMRA80A01H501U").bytes;
+        file += HandRecord()
+                    .slot(Field::Cliente, "Rossi Mario")
+                    .slot(Field::CodFisc, "RSSMRA80A01H501U")
+                    .bytes;
         file += HandRecord().slot(Field::Cliente, "Bianchi").slot(Field::Email, "b@x.it").bytes;
         file += QByteArray(SchedaSize, '\0');
-        file += HandRecord().slot(Field::Cliente, "ROSSI  MARIO").slot(Field::CodFisc, "rssmra80a01h501u").bytes;
-        file += HandRecord().slot(Field::Cliente, "Verdi").slot(Field::Email, "B@X.IT").slot(Field::DataNasc, "1/1/1970").bytes;
+        file += HandRecord()
+                    .slot(Field::Cliente, "ROSSI  MARIO")
+                    .slot(Field::CodFisc, "rssmra80a01h501u")
+                    .bytes;
+        file += HandRecord()
+                    .slot(Field::Cliente, "Verdi")
+                    .slot(Field::Email, "B@X.IT")
+                    .slot(Field::DataNasc, "1/1/1970")
+                    .bytes;
         file += HandRecord().slot(Field::Cliente, "Neri").bytes;
         file += HandRecord().slot(Field::Cliente, "Gialli").slot(Field::PartitaIva, "").bytes;
         folder.write(Archive, file);
@@ -291,12 +315,14 @@ private slots:
         QCOMPARE(groups[2].key, QStringLiteral("ROSSI MARIO"));
         QCOMPARE(numbers(groups[2]), (QList<int>{1, 4}));
 
-        const auto found = index.Find(Doubles::Kind::CodFisc, Doubles::CodeKey(u"RSSMRA80A01H501U"));
+        const auto found =
+            index.Find(Doubles::Kind::CodFisc, Doubles::CodeKey(u"RSSMRA80A01H501U"));
         QVERIFY(found);
         QCOMPARE(found->number, 1);
         QCOMPARE(found->name, QStringLiteral("Rossi Mario"));
         QVERIFY(!index.Find(Doubles::Kind::PartitaIva, QString()));
-        QVERIFY(!index.Find(Doubles::Kind::NomeNascita, Doubles::NameBirthKey(u"Verdi", u"1/1/1970")));
+        QVERIFY(
+            !index.Find(Doubles::Kind::NomeNascita, Doubles::NameBirthKey(u"Verdi", u"1/1/1970")));
     }
 };
 

@@ -33,7 +33,9 @@ QByteArray card(const QByteArray& name, const QByteArray& codFisc = {},
         .flag(false);
 }
 
-QByteArray record(const QByteArray& file, int n) { return file.mid((n - 1) * 3372, 3372); }
+QByteArray record(const QByteArray& file, int n) {
+    return file.mid((n - 1) * 3372, 3372);
+}
 
 } // namespace
 
@@ -71,7 +73,9 @@ private slots:
         QByteArray second = card("Bianchi Anna", "BNCNNA80A41H501X");
         HandRecord extra;
         extra.bytes = second;
-        second = extra.slot(Field::TelCel, "333 1234567").slot(Field::File01, "/home/a/contratto.pdf").bytes;
+        second = extra.slot(Field::TelCel, "333 1234567")
+                     .slot(Field::File01, "/home/a/contratto.pdf")
+                     .bytes;
         const QByteArray file = card("Rossi") + second + card("Verdi");
         folder.write(Archive, file);
         show(folder, 2);
@@ -200,12 +204,16 @@ private slots:
         const QString byVat = QStringLiteral(
             "Esiste gi\u00e0 la scheda n. 3 (Edilizia Srl) con la stessa partita IVA. "
             "Salvare comunque questa scheda?");
-        QTest::newRow("same tax code, typed in small letters")
-            << "rssmra80a01h501u" << "" << QStringList{byCode};
-        QTest::newRow("same VAT number") << "" << "01234567890" << QStringList{byVat};
-        QTest::newRow("both") << "RSSMRA80A01H501U" << "01234567890" << QStringList{byCode, byVat};
-        QTest::newRow("neither") << "VRDLGU70A01F205X" << "09876543210" << QStringList{};
-        QTest::newRow("empty fields make no double") << "" << "" << QStringList{};
+        QTest::newRow("same tax code, typed in small letters") << "rssmra80a01h501u"
+                                                               << "" << QStringList{byCode};
+        QTest::newRow("same VAT number") << ""
+                                         << "01234567890" << QStringList{byVat};
+        QTest::newRow("both") << "RSSMRA80A01H501U"
+                              << "01234567890" << QStringList{byCode, byVat};
+        QTest::newRow("neither") << "VRDLGU70A01F205X"
+                                 << "09876543210" << QStringList{};
+        QTest::newRow("empty fields make no double") << ""
+                                                     << "" << QStringList{};
     }
     void saveOfANewCardAsksAboutDoubles() {
         QFETCH(QString, codFisc);

@@ -4,18 +4,15 @@
 #include "archive/SafetyCopies.h"
 #include "exchange/TfrmCopie.h"
 #include "platform/Messages.h"
+#include "support/ArchiveHolder.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
-
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -71,8 +68,9 @@ private slots:
         QCOMPARE(row(list, 1), (QStringList{"10/03/2026", "2"}));
         QCOMPARE(row(list, 2), (QStringList{"09/03/2026", "1"}));
         QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("3,3 kB"));
-        QVERIFY(control<QLabel>(&w, QStringLiteral("lblCartella"))->text().endsWith(
-            QDir::toNativeSeparators(folder->file(QStringLiteral("Copie/")))));
+        QVERIFY(control<QLabel>(&w, QStringLiteral("lblCartella"))
+                    ->text()
+                    .endsWith(QDir::toNativeSeparators(folder->file(QStringLiteral("Copie/")))));
         QVERIFY(!control<QLabel>(&w, QStringLiteral("lblNessuna"))->isVisible());
     }
 
@@ -140,35 +138,15 @@ private slots:
         const QByteArray current = cards({"Rossi", "Verdi"});
         folder->write(QStringLiteral("Clienti.rbc"), current);
         copy(QStringLiteral("Clienti-2026-03-10.rbc"), cards({"Rossi"}));
-        int ready[2], release[2];
-        QCOMPARE(::pipe(ready), 0);
-        QCOMPARE(::pipe(release), 0);
-        const pid_t writer = ::fork();
-        QVERIFY(writer >= 0);
-        if (writer == 0) {
-            TArchivio a;
-            a.Open(ArchivePath());
-            QByteArray same = current;
-            QBuffer source(&same);
-            source.open(QIODevice::ReadOnly);
-            a.Replace(source, [&] {
-                char c = 'r';
-                (void)!::write(ready[1], &c, 1);
-                (void)!::read(release[0], &c, 1);
-            });
-            ::_exit(0);
-        }
-        char c = 0;
-        QCOMPARE(::read(ready[0], &c, 1), ssize_t(1));
-        TfrmCopie w;
-        w.show();
         Messages::MessageHook hook;
-        QTest::mouseClick(control<QPushButton>(&w, QStringLiteral("btnRipristina")), Qt::LeftButton);
-        (void)!::write(release[1], &c, 1);
-        int status = 0;
-        ::waitpid(writer, &status, 0);
-        for (int fd : {ready[0], ready[1], release[0], release[1]})
-            ::close(fd);
+        {
+            ArchiveHolder other;
+            QVERIFY(other.Held());
+            TfrmCopie w;
+            w.show();
+            QTest::mouseClick(control<QPushButton>(&w, QStringLiteral("btnRipristina")),
+                              Qt::LeftButton);
+        }
         QCOMPARE(hook.texts().size(), 2);
         QCOMPARE(hook.shown[1].kind, Messages::Kind::Warning);
         QVERIFY(hook.shown[1].text.startsWith(QStringLiteral("Ripristino non eseguito")));

@@ -49,20 +49,25 @@ private slots:
     void groupsUnderTheirHeadings() {
         folder->write(
             QStringLiteral("Clienti.rbc"),
-            HandArchive({HandRecord().text(Field::Cliente, "Rossi Mario")
-                             .text(Field::CodFisc, "RSSMRA80A01H501U")
-                             .text(Field::Email, "m@esempio.it"),
-                         HandRecord().text(Field::Cliente, "   ")
-                             .text(Field::CodFisc, "RSSMRA80A01H501U"),
-                         HandRecord().text(Field::Cliente, "ROSSI  MARIO")
-                             .text(Field::CodFisc, "rssmra80a01h501u"),
-                         HandRecord().text(Field::Cliente, "Bianchi Anna")
-                             .text(Field::Email, "M@Esempio.IT "),
-                         HandRecord().text(Field::Cliente, "Verdi Carlo")
-                             .text(Field::PartitaIva, "01234567897"),
-                         HandRecord().text(Field::Cliente, "Verdi Srl")
-                             .text(Field::PartitaIva, "01234567897"),
-                         HandRecord().text(Field::Cliente, "Neri Ugo")}));
+            HandArchive(
+                {HandRecord()
+                     .text(Field::Cliente, "Rossi Mario")
+                     .text(Field::CodFisc, "RSSMRA80A01H501U")
+                     .text(Field::Email, "m@esempio.it"),
+                 HandRecord().text(Field::Cliente, "   ").text(Field::CodFisc, "RSSMRA80A01H501U"),
+                 HandRecord()
+                     .text(Field::Cliente, "ROSSI  MARIO")
+                     .text(Field::CodFisc, "rssmra80a01h501u"),
+                 HandRecord()
+                     .text(Field::Cliente, "Bianchi Anna")
+                     .text(Field::Email, "M@Esempio.IT "),
+                 HandRecord()
+                     .text(Field::Cliente, "Verdi Carlo")
+                     .text(Field::PartitaIva, "01234567897"),
+                 HandRecord()
+                     .text(Field::Cliente, "Verdi Srl")
+                     .text(Field::PartitaIva, "01234567897"),
+                 HandRecord().text(Field::Cliente, "Neri Ugo")}));
         auto w = open();
         QCOMPARE(w->windowTitle(), QStringLiteral(" Schede doppie"));
         QVERIFY(control<QPushButton>(w.get(), QStringLiteral("btnChiudi")));
@@ -132,12 +137,15 @@ private slots:
         if (shots.isEmpty())
             QSKIP("RUBRICORA_SHOTS not set");
         folder->write(QStringLiteral("Clienti.rbc"),
-                      HandArchive({HandRecord().text(Field::Cliente, "Rossi Mario")
+                      HandArchive({HandRecord()
+                                       .text(Field::Cliente, "Rossi Mario")
                                        .text(Field::Recapito, "Ufficio")
                                        .text(Field::CodFisc, "RSSMRA80A01H501U"),
-                                   HandRecord().text(Field::Cliente, "Rossi Mario")
+                                   HandRecord()
+                                       .text(Field::Cliente, "Rossi Mario")
                                        .text(Field::Occupazione, "Geometra"),
-                                   HandRecord().text(Field::Cliente, "Bianchi Anna")
+                                   HandRecord()
+                                       .text(Field::Cliente, "Bianchi Anna")
                                        .text(Field::CodFisc, "RSSMRA80A01H501U")}));
         auto w = open();
         QTest::qWait(50);

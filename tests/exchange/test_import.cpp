@@ -15,12 +15,12 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QTableView>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTest>
 
 #include <csignal>
@@ -38,7 +38,9 @@ QByteArray fixture(const char* name) {
     return f.readAll();
 }
 
-QString value(const Row& row, Campo c) { return row.values[std::size_t(c)]; }
+QString value(const Row& row, Campo c) {
+    return row.values[std::size_t(c)];
+}
 
 // The filled fields of a row as "Field=value" texts, in field order.
 QStringList filled(const Row& row) {
@@ -82,35 +84,39 @@ private slots:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("lastLine");
         QTest::newRow("commas, UTF-8 without a mark")
-            << QByteArray("Nome,Citt\xc3\xa0\nRossi,Forl\xc3\xac\n") << "," << "UTF-8"
-            << QStringList{"Nome", "Citt\u00e0"} << QStringList{"Rossi", "Forl\u00ec"} << 1 << 2;
+            << QByteArray("Nome,Citt\xc3\xa0\nRossi,Forl\xc3\xac\n") << ","
+            << "UTF-8" << QStringList{"Nome", "Citt\u00e0"} << QStringList{"Rossi", "Forl\u00ec"}
+            << 1 << 2;
         QTest::newRow("byte-order mark and semicolons, CRLF")
-            << QByteArray("\xef\xbb\xbfNome;Note\r\nRossi;a, b\r\n") << ";" << "UTF-8"
-            << QStringList{"Nome", "Note"} << QStringList{"Rossi", "a, b"} << 1 << 2;
-        QTest::newRow("Windows-1252")
-            << QByteArray("Nome;Note\r\nNicol\xf2;\x80 5\r\n") << ";" << "Windows-1252"
-            << QStringList{"Nome", "Note"} << QStringList{"Nicol\u00f2", "\u20ac 5"} << 1 << 2;
+            << QByteArray("\xef\xbb\xbfNome;Note\r\nRossi;a, b\r\n") << ";"
+            << "UTF-8" << QStringList{"Nome", "Note"} << QStringList{"Rossi", "a, b"} << 1 << 2;
+        QTest::newRow("Windows-1252") << QByteArray("Nome;Note\r\nNicol\xf2;\x80 5\r\n") << ";"
+                                      << "Windows-1252" << QStringList{"Nome", "Note"}
+                                      << QStringList{"Nicol\u00f2", "\u20ac 5"} << 1 << 2;
         QTest::newRow("UTF-16 with tabs, as Excel's Unicode text")
-            << QByteArray("\xff\xfeN\0o\0m\0e\0\t\0N\0o\0t\0e\0\r\0\n\0R\0\xe8\0\t\0x\0\r\0\n\0", 36)
-            << "\t" << "UTF-16" << QStringList{"Nome", "Note"} << QStringList{"R\u00e8", "x"} << 1
-            << 2;
+            << QByteArray("\xff\xfeN\0o\0m\0e\0\t\0N\0o\0t\0e\0\r\0\n\0R\0\xe8\0\t\0x\0\r\0\n\0",
+                          36)
+            << "\t"
+            << "UTF-16" << QStringList{"Nome", "Note"} << QStringList{"R\u00e8", "x"} << 1 << 2;
         QTest::newRow("quotes doubled, separators and a line break inside")
-            << QByteArray("Nome,Note,Zona\n\"Rossi, Mario\",\"Disse \"\"s\xc3\xac\"\"\nal telefono\","
-                          "Nord\nVerdi,,Sud\n")
-            << "," << "UTF-8" << QStringList{"Nome", "Note", "Zona"}
+            << QByteArray(
+                   "Nome,Note,Zona\n\"Rossi, Mario\",\"Disse \"\"s\xc3\xac\"\"\nal telefono\","
+                   "Nord\nVerdi,,Sud\n")
+            << ","
+            << "UTF-8" << QStringList{"Nome", "Note", "Zona"}
             << QStringList{"Rossi, Mario", "Disse \"s\u00ec\"\nal telefono", "Nord"} << 2 << 4;
         QTest::newRow("a quote inside an unquoted cell is a character")
-            << QByteArray("Nome;Note\n5\" pollici;ok\n") << ";" << "UTF-8"
-            << QStringList{"Nome", "Note"} << QStringList{"5\" pollici", "ok"} << 1 << 2;
+            << QByteArray("Nome;Note\n5\" pollici;ok\n") << ";"
+            << "UTF-8" << QStringList{"Nome", "Note"} << QStringList{"5\" pollici", "ok"} << 1 << 2;
         QTest::newRow("blank rows left out, old Mac line ends")
-            << QByteArray("Nome;Zona\r;\rRossi;Nord\r\r") << ";" << "UTF-8"
-            << QStringList{"Nome", "Zona"} << QStringList{"Rossi", "Nord"} << 1 << 3;
+            << QByteArray("Nome;Zona\r;\rRossi;Nord\r\r") << ";"
+            << "UTF-8" << QStringList{"Nome", "Zona"} << QStringList{"Rossi", "Nord"} << 1 << 3;
         QTest::newRow("Excel's sep= line names the separator")
-            << QByteArray("sep=,\nNome;x,Zona\nRossi;y,Nord\n") << "," << "UTF-8"
-            << QStringList{"Nome;x", "Zona"} << QStringList{"Rossi;y", "Nord"} << 1 << 3;
+            << QByteArray("sep=,\nNome;x,Zona\nRossi;y,Nord\n") << ","
+            << "UTF-8" << QStringList{"Nome;x", "Zona"} << QStringList{"Rossi;y", "Nord"} << 1 << 3;
         QTest::newRow("the last row without a line end")
-            << QByteArray("Nome\tZona\nRossi\tNord") << "\t" << "UTF-8"
-            << QStringList{"Nome", "Zona"} << QStringList{"Rossi", "Nord"} << 1 << 2;
+            << QByteArray("Nome\tZona\nRossi\tNord") << "\t"
+            << "UTF-8" << QStringList{"Nome", "Zona"} << QStringList{"Rossi", "Nord"} << 1 << 2;
     }
     void csvAsSpreadsheetsSaveIt() {
         QFETCH(QByteArray, bytes);
@@ -190,18 +196,23 @@ private slots:
         QTest::addColumn<QStringList>("cells");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("occupation");
-        QTest::newRow("Cognome, Nome") << QStringList{"Nome", "Cognome"}
-                                       << QStringList{"Mario", "Rossi"} << "Rossi Mario" << "";
-        QTest::newRow("Nome alone") << QStringList{"Nome"} << QStringList{"Mario Rossi"}
-                                    << "Mario Rossi" << "";
-        QTest::newRow("surname only") << QStringList{"Cognome", "Nome"}
-                                      << QStringList{"Rossi", ""} << "Rossi" << "";
+        QTest::newRow("Cognome, Nome")
+            << QStringList{"Nome", "Cognome"} << QStringList{"Mario", "Rossi"} << "Rossi Mario"
+            << "";
+        QTest::newRow("Nome alone")
+            << QStringList{"Nome"} << QStringList{"Mario Rossi"} << "Mario Rossi"
+            << "";
+        QTest::newRow("surname only")
+            << QStringList{"Cognome", "Nome"} << QStringList{"Rossi", ""} << "Rossi"
+            << "";
         QTest::newRow("a company without a person")
             << QStringList{"Cognome", "Nome", "Azienda"} << QStringList{"", "", "Edilizia Srl"}
-            << "Edilizia Srl" << "";
+            << "Edilizia Srl"
+            << "";
         QTest::newRow("a person and a company")
             << QStringList{"First Name", "Last Name", "Company"}
-            << QStringList{"Anna", "Neri", "Edilizia Srl"} << "Neri Anna" << "Edilizia Srl";
+            << QStringList{"Anna", "Neri", "Edilizia Srl"} << "Neri Anna"
+            << "Edilizia Srl";
     }
     void namesFromTheirColumns() {
         QFETCH(QStringList, header);
@@ -265,7 +276,8 @@ private slots:
             << QStringList{"CAP completato con gli zeri iniziali (00184)"};
         QTest::newRow("Excel, a VAT number with its country and a small province")
             << fixture("excel-italiano.csv") << 1
-            << QStringList{"Cliente=De Luca Niccol\u00f2", "IndirizzoRes=Corso Garibaldi 10",
+            << QStringList{"Cliente=De Luca Niccol\u00f2",
+                           "IndirizzoRes=Corso Garibaldi 10",
                            "ProvRes=NA",
                            "ComuneRes=Napoli",
                            "CapRes=80138",
@@ -281,8 +293,11 @@ private slots:
             << QStringList{};
         QTest::newRow("Android phone, vCard 2.1 quoted-printable")
             << fixture("telefono-android.vcf") << 0
-            << QStringList{"Cliente=Fabbri Nicol\u00f2", "TelCasa=0511234567",
-                           "TelCel=+393331112222", "Fax=0517654321", "Email=nicolo@example.it",
+            << QStringList{"Cliente=Fabbri Nicol\u00f2",
+                           "TelCasa=0511234567",
+                           "TelCel=+393331112222",
+                           "Fax=0517654321",
+                           "Email=nicolo@example.it",
                            "Note=Incontrato alla fiera di Bologna, interessato al catalogo "
                            "\u20ac 2024"}
             << QStringList{};
@@ -315,7 +330,7 @@ private slots:
         QTest::newRow("vCard 4.0, a birthday without its year, a region that is no province")
             << fixture("rubrica-4.vcf") << 1
             << QStringList{"Cliente=Blu Elena", "DataNasc=31/01", "IndirizzoRes=Via Po 4",
-                           "ComuneRes=Torino", "CapRes=10123", "Email=elena@example.it"}
+                           "ComuneRes=Torino",  "CapRes=10123",   "Email=elena@example.it"}
             << QStringList{"E-mail in pi\u00f9 tralasciata (elena.blu@example.it)",
                            "Provincia non riconosciuta, tralasciata (Piemonte)"};
     }
@@ -371,7 +386,8 @@ private slots:
                            "come ?",
                            "Note: caratteri non archiviabili, salvati come ?"};
         QTest::newRow("no name") << QStringList{"Note=solo una nota"}
-                                 << QStringList{"Nome mancante: la riga non pu\u00f2 essere importata"};
+                                 << QStringList{
+                                        "Nome mancante: la riga non pu\u00f2 essere importata"};
     }
     void checksMarkWhatIsWrong() {
         QFETCH(QStringList, values);
@@ -396,16 +412,18 @@ private slots:
     void doublesOfTheArchiveAndOfEarlierRows() {
         ScratchFolder folder;
         folder.write(QStringLiteral("Clienti.rbc"),
-                     HandArchive({HandRecord().text(Field::Cliente, "Rossi Mario")
+                     HandArchive({HandRecord()
+                                      .text(Field::Cliente, "Rossi Mario")
                                       .text(Field::CodFisc, "RSSMRA80A01H501U"),
                                   QByteArray(Record::Size, '\0'),
-                                  HandRecord().text(Field::Cliente, "Neri Anna")
+                                  HandRecord()
+                                      .text(Field::Cliente, "Neri Anna")
                                       .text(Field::DataNasc, "01/02/1970")
                                       .text(Field::PartitaIva, "01234567897")}));
         const QByteArray csv = "Nome;Data di nascita;CF;P.IVA\n"
-                               "Rossi Mario Luigi;;rssmra80a01h501u;\n"  // the archive's card 1
-                               "Ditta Neri;;;01234567897\n"            // card 3's VAT number
-                               "NERI  anna;1/2/1970;;\n"              // card 3's name and birth
+                               "Rossi Mario Luigi;;rssmra80a01h501u;\n" // the archive's card 1
+                               "Ditta Neri;;;01234567897\n"             // card 3's VAT number
+                               "NERI  anna;1/2/1970;;\n"                // card 3's name and birth
                                "Verdi Carlo;;VRDGPP80A01H501U;\n"       // new
                                "Verdi C.;;VRDGPP80A01H501U;\n"          // the row before
                                "Neri Anna;;;\n";                        // a name without birth
@@ -524,9 +542,9 @@ private slots:
         QCOMPARE(s.rows.size(), 1);
         QVERIFY2(s.unknownColumns.isEmpty(), qPrintable(s.unknownColumns.join(u',')));
         const TScheda back = Import::ToScheda(s.rows[0]);
-        for (const Field f : {Field::Cliente, Field::DataNasc, Field::ComuneNasc, Field::ProvNasc,
-                              Field::ComuneRes, Field::ProvRes, Field::TelCel, Field::CodFisc,
-                              Field::Note})
+        for (const Field f :
+             {Field::Cliente, Field::DataNasc, Field::ComuneNasc, Field::ProvNasc, Field::ComuneRes,
+              Field::ProvRes, Field::TelCel, Field::CodFisc, Field::Note})
             QCOMPARE(Record::Text(BytesOf(back), f), Record::Text(card, f));
     }
 
@@ -561,13 +579,13 @@ private slots:
     // The preview: its names, what it ticks, a cell put right, and Importa.
     void previewTicksCorrectsAndImports() {
         ScratchFolder folder;
-        folder.write(QStringLiteral("Clienti.rbc"),
-                     HandRecord().text(Field::Cliente, "Rossi Mario")
-                         .text(Field::CodFisc, "RSSMRA80A01H501U"));
+        folder.write(QStringLiteral("Clienti.rbc"), HandRecord()
+                                                        .text(Field::Cliente, "Rossi Mario")
+                                                        .text(Field::CodFisc, "RSSMRA80A01H501U"));
         const QByteArray csv = "Nome;CF;Colore\n"
-                               "Rossi M.;RSSMRA80A01H501U;blu\n"  // a double of card 1
-                               "Verdi;VRDGPP80A01H501X;\n"        // a tax code to put right
-                               ";;rosso\n"                        // no name
+                               "Rossi M.;RSSMRA80A01H501U;blu\n" // a double of card 1
+                               "Verdi;VRDGPP80A01H501X;\n"       // a tax code to put right
+                               ";;rosso\n"                       // no name
                                "Neri;;\n";
         TfrmImporta w = previewOf(csv);
         w.show();
@@ -653,9 +671,10 @@ private slots:
         QTest::mouseClick(control<QPushButton>(&w, "btnImporta"), Qt::LeftButton);
         ::setrlimit(RLIMIT_FSIZE, &saved);
         QCOMPARE(hook.lastKind(), Messages::Kind::Error);
-        QVERIFY2(hook.last().endsWith(QStringLiteral("Importazione interrotta: 50 schede importate, "
-                                                     "150 tralasciate.")),
-                 qPrintable(hook.last()));
+        QVERIFY2(
+            hook.last().endsWith(QStringLiteral("Importazione interrotta: 50 schede importate, "
+                                                "150 tralasciate.")),
+            qPrintable(hook.last()));
         const QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
         QCOMPARE(Record::Cards(file), 50);
         QCOMPARE(Record::Text(Record::CardAt(file, 50), Field::Cliente),
@@ -669,9 +688,9 @@ private slots:
         if (shots.isEmpty())
             QSKIP("RUBRICORA_SHOTS not set");
         ScratchFolder folder;
-        folder.write(QStringLiteral("Clienti.rbc"),
-                     HandRecord().text(Field::Cliente, "Rossi Mario")
-                         .text(Field::CodFisc, "RSSMRA80A01H501U"));
+        folder.write(QStringLiteral("Clienti.rbc"), HandRecord()
+                                                        .text(Field::Cliente, "Rossi Mario")
+                                                        .text(Field::CodFisc, "RSSMRA80A01H501U"));
         TfrmImporta w(Import::Read(fixture("google-contacts.csv") +
                                    "Rossi Mario,Mario,,Rossi,,,,,,,,,,,,,,,,,,,\n"
                                    "\u0391\u03bd\u03bd\u03b1 K.,,,,,,,,,,,,,,,,,,,,,,\n"

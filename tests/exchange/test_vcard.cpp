@@ -66,7 +66,8 @@ private slots:
         QTest::addColumn<QByteArray>("line");
         QTest::newRow("a full date") << "01/02/1970" << QByteArray("BDAY:19700201");
         QTest::newRow("day and month") << "31/01" << QByteArray("BDAY:--0131");
-        QTest::newRow("free text") << "primavera 1950" << QByteArray("BDAY;VALUE=text:primavera 1950");
+        QTest::newRow("free text")
+            << "primavera 1950" << QByteArray("BDAY;VALUE=text:primavera 1950");
     }
     void birthDatesAsVCardWritesThem() {
         QFETCH(QString, written);
@@ -112,22 +113,27 @@ private slots:
         QCOMPARE(s.rows.size(), 1);
         QCOMPARE(s.rows[0].notes, QStringList());
         const QByteArray back = BytesOf(Import::ToScheda(s.rows[0]));
-        for (const Field f : {Field::Cliente, Field::DataNasc, Field::IndirizzoRes, Field::ComuneRes,
-                              Field::ProvRes, Field::CapRes, Field::TelCasa, Field::TelUff,
-                              Field::TelCel, Field::Fax, Field::Email, Field::CodFisc,
-                              Field::PartitaIva, Field::Occupazione, Field::Note})
+        for (const Field f : {Field::Cliente, Field::DataNasc, Field::IndirizzoRes,
+                              Field::ComuneRes, Field::ProvRes, Field::CapRes, Field::TelCasa,
+                              Field::TelUff, Field::TelCel, Field::Fax, Field::Email,
+                              Field::CodFisc, Field::PartitaIva, Field::Occupazione, Field::Note})
             QCOMPARE(Record::Text(back, f), Record::Text(card, f));
     }
 
     void fileNamesFileSystemsTake_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("file");
-        QTest::newRow("plain") << "Rossi Mario" << "Rossi Mario.vcf";
+        QTest::newRow("plain") << "Rossi Mario"
+                               << "Rossi Mario.vcf";
         QTest::newRow("separators and reserved characters")
-            << "Rossi/Bianchi: \"S.n.c.\" <a|b>*?\\" << "Rossi_Bianchi_ _S.n.c._ _a_b____.vcf";
-        QTest::newRow("a way out of the folder") << "../../etc" << "_.._etc.vcf";
-        QTest::newRow("dots only") << "..." << "Cliente.vcf";
-        QTest::newRow("accents kept") << "Nicol\u00f2 Perr\u00e8" << "Nicol\u00f2 Perr\u00e8.vcf";
+            << "Rossi/Bianchi: \"S.n.c.\" <a|b>*?\\"
+            << "Rossi_Bianchi_ _S.n.c._ _a_b____.vcf";
+        QTest::newRow("a way out of the folder") << "../../etc"
+                                                 << "_.._etc.vcf";
+        QTest::newRow("dots only") << "..."
+                                   << "Cliente.vcf";
+        QTest::newRow("accents kept") << "Nicol\u00f2 Perr\u00e8"
+                                      << "Nicol\u00f2 Perr\u00e8.vcf";
     }
     void fileNamesFileSystemsTake() {
         QFETCH(QString, name);
