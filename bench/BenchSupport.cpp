@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
@@ -177,6 +178,32 @@ void Targets::Summary(const char* benchmark) const {
         std::printf("%s: targets MISSED: %s\n", benchmark,
                     qPrintable(missed_.join(QStringLiteral("; "))));
     std::fflush(stdout);
+}
+
+int EachSizeApart(int argc, char** argv, const char* benchmark, const char* unit,
+                  int (*runOne)(int size, const QString& scratch)) {
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() > 3 && args[1] == QLatin1String("--child"))
+        return runOne(args[2].toInt(), args[3]);
+    Scratch scratch(QString::fromLatin1(benchmark).remove(QStringLiteral("bench_")));
+    QStringList missed;
+    for (int size : Sizes(argc, argv)) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--child"), QString::number(size), scratch.path()});
+        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+            (child.exitCode() != 0 && child.exitCode() != 2))
+            qFatal("the run at %d %s failed", size, unit);
+        if (child.exitCode() == 2)
+            missed << QString::number(size);
+    }
+    if (missed.isEmpty())
+        std::printf("%s: every target met\n", benchmark);
+    else
+        std::printf("%s: targets MISSED at %s %s\n", benchmark,
+                    qPrintable(missed.join(QStringLiteral(", "))), unit);
+    return 0;
 }
 
 } // namespace Bench

@@ -91,4 +91,11 @@ private:
     QStringList missed_;
 };
 
+// The main routine of a benchmark that runs each size in a process of its
+// own, so that its peak memory is its own: `runOne(size, scratch folder)`
+// returns 0 when every target of that size was met, 2 when one was missed.
+// The last line names the sizes (counted in `unit`) that missed a target.
+int EachSizeApart(int argc, char** argv, const char* benchmark, const char* unit,
+                  int (*runOne)(int size, const QString& scratch));
+
 } // namespace Bench

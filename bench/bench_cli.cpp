@@ -28,7 +28,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -196,27 +195,5 @@ int runOne(int cards, const QString& folder) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    const QStringList args = QApplication::arguments();
-    if (args.size() > 2 && args[1] == QLatin1String("--child"))
-        return runOne(args[2].toInt(), args[3]);
-    // Each size in a process of its own.
-    Bench::Scratch scratch(QStringLiteral("cli"));
-    QStringList missed;
-    for (int cards : Bench::Sizes(argc, argv)) {
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QApplication::applicationFilePath(),
-                    {QStringLiteral("--child"), QString::number(cards), scratch.path()});
-        if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
-            (child.exitCode() != 0 && child.exitCode() != 2))
-            qFatal("the run at %d cards failed", cards);
-        if (child.exitCode() == 2)
-            missed << QString::number(cards);
-    }
-    if (missed.isEmpty())
-        std::printf("bench_cli: every target met\n");
-    else
-        std::printf("bench_cli: targets MISSED at %s cards\n",
-                    qPrintable(missed.join(QStringLiteral(", "))));
-    return 0;
+    return Bench::EachSizeApart(argc, argv, "bench_cli", "cards", runOne);
 }

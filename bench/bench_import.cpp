@@ -148,15 +148,5 @@ int runOne(int rows, const QString& folder) {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    Bench::Scratch scratch(QStringLiteral("import"));
-    QStringList missed;
-    for (int rows : Bench::Sizes(argc, argv))
-        if (runOne(rows, scratch.path()) != 0)
-            missed << QString::number(rows);
-    if (missed.isEmpty())
-        std::printf("bench_import: every target met\n");
-    else
-        std::printf("bench_import: targets MISSED at %s rows\n",
-                    qPrintable(missed.join(QStringLiteral(", "))));
-    return 0;
+    return Bench::EachSizeApart(argc, argv, "bench_import", "rows", runOne);
 }

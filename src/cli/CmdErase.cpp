@@ -30,13 +30,9 @@ public:
     }
 
     int run(Context& context) const override {
-        const QStringList args = context.arguments();
-        if (args.size() != 1)
-            return context.usage(QStringLiteral("Indicare il numero di una scheda."));
-        const int number = CardNumber(args.first());
-        if (number <= 0)
-            return context.usage(
-                QStringLiteral("Numero di scheda non valido: %1.").arg(args.first()));
+        const int number = context.cardArgument();
+        if (number == 0)
+            return Failure;
 
         // The customer whose data would go, as the archive holds the card.
         TArchivio archivio;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace Cli {
@@ -36,6 +37,24 @@ QString Context::oneLine(QString text) {
 int Context::accessFailure() {
     say(oneLine(AccessFailureText) + QStringLiteral(" (") + archivePath_ + u')');
     return Failure;
+}
+
+int Context::cardArgument() {
+    const QStringList args = arguments();
+    if (args.size() != 1) {
+        usage(QStringLiteral("Indicare il numero di una scheda."));
+        return 0;
+    }
+    const QString& text = args.first();
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    const bool digits =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    if (!ok || !digits || n <= 0) {
+        usage(QStringLiteral("Numero di scheda non valido: %1.").arg(text));
+        return 0;
+    }
+    return n;
 }
 
 int Context::readCard(TArchivio& archivio, int number, TScheda& scheda) {
@@ -81,15 +100,6 @@ bool Context::write(QByteArrayView bytes) {
         return false;
     }
     return true;
-}
-
-int CardNumber(const QString& text) {
-    bool ok = false;
-    const int n = text.toInt(&ok);
-    for (QChar c : text)
-        if (c < u'0' || c > u'9')
-            return 0;
-    return ok && n > 0 ? n : 0;
 }
 
 } // namespace Cli

@@ -73,6 +73,9 @@ public:
     // Opens the archive to read it. A missing archive is not created: it is
     // reported, as is one that cannot be used. False once reported.
     bool openForReading(TArchivio& archivio);
+    // The one argument of a command that works on a card: its number
+    // (1-based), or 0 once the usage error is reported.
+    int cardArgument();
     // Reads card `number` (1-based) of the open archive. Success, or, once
     // reported, Findings for a card that is not there or was erased and
     // Failure for an archive that failed.
@@ -106,8 +109,5 @@ public:
 
 // Every command, in the order the help lists them.
 const std::vector<const Command*>& Commands();
-
-// Parses a card number (1-based) as typed; 0 when it is none.
-int CardNumber(const QString& text);
 
 } // namespace Cli

@@ -4,6 +4,7 @@
 #include "archive/SafetyCopies.h"
 #include "archive/Scheda.h"
 #include "support/ArchiveHolder.h"
+#include "support/FixedClock.h"
 #include "support/Record.h"
 #include "support/TestSupport.h"
 
@@ -18,20 +19,6 @@ const QString Archive = QStringLiteral("Clienti.rbc");
 QByteArray named(const QByteArray& name) {
     return HandRecord().slot(Field::Cliente, name);
 }
-
-// A clock that stands still where the test puts it.
-class FixedClock {
-public:
-    explicit FixedClock(QDateTime at) : at_(std::move(at)) {
-        SafetyCopies::SetClock([this] { return at_; });
-    }
-    ~FixedClock() { SafetyCopies::SetClock({}); }
-    void set(const QDateTime& at) { at_ = at; }
-    void nextDay() { at_ = at_.addDays(1); }
-
-private:
-    QDateTime at_;
-};
 
 // What a save does: open the archive, the day's copy, then the write.
 std::optional<SafetyCopies::Failure> writeOnce(const QByteArray& card) {

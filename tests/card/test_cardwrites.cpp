@@ -6,6 +6,7 @@
 #include "archive/SafetyCopies.h"
 #include "card/TfrmClienti.h"
 #include "platform/Messages.h"
+#include "support/FixedClock.h"
 #include "support/Record.h"
 #include "support/TestSupport.h"
 
@@ -262,8 +263,7 @@ private slots:
     void theFirstWriteOfTheDayMakesTheSafetyCopy() {
         for (const bool erase : {false, true}) {
             ScratchFolder folder;
-            const QDateTime at(QDate(2026, 5, 4), QTime(9, 0));
-            SafetyCopies::SetClock([at] { return at; });
+            FixedClock clock(QDateTime(QDate(2026, 5, 4), QTime(9, 0)));
             const QByteArray file = card("Rossi") + card("Verdi");
             folder.write(Archive, file);
             Messages::MessageHook hook;
@@ -274,7 +274,6 @@ private slots:
                 edit("txtCliente")->setText(QStringLiteral("Verdi Anna"));
                 click("cmdSalva");
             }
-            SafetyCopies::SetClock({});
             QCOMPARE(hook.shown.size(), 1);
             QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-05-04.rbc")), file);
             QVERIFY(folder.read(Archive) != file);

@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
+#include "support/FixedClock.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -92,19 +93,6 @@ QByteArray sampleArchive() {
     return HandArchive(cards);
 }
 
-// A clock for the safety copies that stands where the test puts it.
-class FixedClock {
-public:
-    explicit FixedClock(QDateTime at) : at_(std::move(at)) {
-        SafetyCopies::SetClock([this] { return at_; });
-    }
-    ~FixedClock() { SafetyCopies::SetClock({}); }
-    void set(const QDateTime& at) { at_ = at; }
-
-private:
-    QDateTime at_;
-};
-
 } // namespace
 
 class TestCli : public QObject {
@@ -126,6 +114,17 @@ class TestCli : public QObject {
             control<QLineEdit>(&w, field)->setText(text);
         QTest::mouseClick(control<QPushButton>(&w, QStringLiteral("btnCerca")), Qt::LeftButton);
         return w.Lines();
+    }
+
+    // Clienti.xls as the export window writes it (Esporta, then no to
+    // opening the file).
+    QByteArray windowExport() {
+        Messages::MessageHook hook;
+        hook.answers = {true, false};
+        TfrmExpClienti w;
+        w.show();
+        QTest::mouseClick(control<QToolButton>(&w, QStringLiteral("cmdEsporta")), Qt::LeftButton);
+        return folder->read(QStringLiteral("Clienti.xls"));
     }
 
 private slots:
@@ -338,15 +337,7 @@ private slots:
     // standard output and through -o.
     void exportXlsIsTheWindowsFile() {
         writeArchive(sampleArchive());
-        {
-            Messages::MessageHook hook;
-            hook.answers = {true, false};
-            TfrmExpClienti w;
-            w.show();
-            QTest::mouseClick(control<QToolButton>(&w, QStringLiteral("cmdEsporta")),
-                              Qt::LeftButton);
-        }
-        const QByteArray window = folder->read(QStringLiteral("Clienti.xls"));
+        const QByteArray window = windowExport();
         QVERIFY(window.startsWith("<html"));
 
         const Ran out =
@@ -362,17 +353,10 @@ private slots:
 
         // An empty archive: the window's ten empty rows.
         writeArchive(QByteArray());
-        {
-            Messages::MessageHook hook;
-            hook.answers = {true, false};
-            TfrmExpClienti w;
-            w.show();
-            QTest::mouseClick(control<QToolButton>(&w, QStringLiteral("cmdEsporta")),
-                              Qt::LeftButton);
-        }
+        const QByteArray empty = windowExport();
         QCOMPARE(
             run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xls")}).out,
-            folder->read(QStringLiteral("Clienti.xls")));
+            empty);
     }
 
     void exportCsvBytes() {
@@ -836,17 +820,10 @@ private slots:
             run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")}).out;
         QCOMPARE(csv.count("\r\n"), 1 + 4);
         QVERIFY(!csv.contains("ANNA"));
-        {
-            Messages::MessageHook hook;
-            hook.answers = {true, false};
-            TfrmExpClienti w;
-            w.show();
-            QTest::mouseClick(control<QToolButton>(&w, QStringLiteral("cmdEsporta")),
-                              Qt::LeftButton);
-        }
+        const QByteArray window = windowExport();
         QCOMPARE(
             run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xls")}).out,
-            folder->read(QStringLiteral("Clienti.xls")));
+            window);
     }
 
     void copiesListMakeRestore() {

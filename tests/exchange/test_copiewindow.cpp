@@ -5,6 +5,7 @@
 #include "exchange/TfrmCopie.h"
 #include "platform/Messages.h"
 #include "support/ArchiveHolder.h"
+#include "support/FixedClock.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ class TestCopieWindow : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScratchFolder> folder;
+    std::unique_ptr<FixedClock> clock;
 
     void copy(const QString& name, const QByteArray& bytes) {
         QDir().mkpath(folder->file(QStringLiteral("Copie")));
@@ -43,11 +45,10 @@ class TestCopieWindow : public QObject {
 private slots:
     void init() {
         folder = std::make_unique<ScratchFolder>();
-        const QDateTime at(QDate(2026, 3, 11), QTime(10, 15, 42));
-        SafetyCopies::SetClock([at] { return at; });
+        clock = std::make_unique<FixedClock>(QDateTime(QDate(2026, 3, 11), QTime(10, 15, 42)));
     }
     void cleanup() {
-        SafetyCopies::SetClock({});
+        clock.reset();
         folder.reset();
     }
 

@@ -12,6 +12,7 @@
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
 #include "platform/Messages.h"
+#include "support/FixedClock.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -551,8 +552,7 @@ private slots:
     // The import appends the chosen cards after the day's copy, in one go.
     void appendAddsTheCardsAfterTheDaysCopy() {
         ScratchFolder folder;
-        const QDateTime at(QDate(2026, 6, 1), QTime(10, 0));
-        SafetyCopies::SetClock([at] { return at; });
+        FixedClock clock(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
         const QByteArray before = HandRecord().text(Field::Cliente, "Rossi");
         folder.write(QStringLiteral("Clienti.rbc"), before);
         std::vector<TScheda> cards;
@@ -563,7 +563,6 @@ private slots:
             cards.push_back(Import::ToScheda(r));
         }
         const Import::Outcome o = Import::Append(ArchivePath(), cards);
-        SafetyCopies::SetClock({});
         QVERIFY(!o.failed);
         QVERIFY(!o.copyFailure);
         QCOMPARE(o.written, 3);
