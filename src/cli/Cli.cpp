@@ -253,8 +253,12 @@ QString HelpText(const Command& command) {
 
 int Run(const QStringList& arguments, const Streams& streams) {
     auto say = [&streams](const QString& message) { Context::Say(streams, message); };
-    auto print = [&streams](const QString& text) {
-        streams.out.write(text.toUtf8());
+    auto print = [&streams, &say](const QString& text) {
+        const QByteArray bytes = text.toUtf8();
+        if (streams.out.write(bytes) != bytes.size()) {
+            say(Context::OutputFailureText());
+            return int(Failure);
+        }
         return int(Success);
     };
     const QString hint =

@@ -124,7 +124,7 @@ private:
         Destination destination(context, file);
         if (destination.toStandardOutput()) {
             if (!ExcelWriter::Write(context.out(), grid)) {
-                context.say(QStringLiteral("Impossibile scrivere i dati sull'uscita."));
+                context.say(Context::OutputFailureText());
                 return Failure;
             }
             return Success;

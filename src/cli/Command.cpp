@@ -91,12 +91,16 @@ bool Context::openForReading(TArchivio& archivio) {
     }
 }
 
+QString Context::OutputFailureText() {
+    return QStringLiteral("Impossibile scrivere i dati sull'uscita.");
+}
+
 bool Context::write(QByteArrayView bytes) {
     if (writeFailed_)
         return false;
     if (streams_.out.write(bytes.data(), bytes.size()) != bytes.size()) {
         writeFailed_ = true;
-        say(QStringLiteral("Impossibile scrivere i dati sull'uscita."));
+        say(OutputFailureText());
         return false;
     }
     return true;

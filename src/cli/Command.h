@@ -87,6 +87,8 @@ public:
     // Writes data to standard output; false (and reported once) when it
     // could not be written.
     bool write(QByteArrayView bytes);
+    // What is said when standard output refuses the data.
+    static QString OutputFailureText();
 
     // The name the program was started by, for messages.
     static QString program();

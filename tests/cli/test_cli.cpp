@@ -28,6 +28,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <unistd.h>
+
 using enum Field;
 
 namespace {
@@ -988,6 +991,57 @@ private slots:
         QFile completion(beside + QStringLiteral("rubricora-cli.bash"));
         QVERIFY(completion.open(QIODevice::ReadOnly));
         QCOMPARE(completion.readAll(), Cli::BashCompletion());
+    }
+
+    // Standard output that takes nothing: a full disk, or a reader gone
+    // away (a pipe into `head` closed before the data came). Every command
+    // says so and ends with status 2, however little it had to write, and a
+    // broken pipe never ends the program by its signal.
+    void outputThatTakesNothing_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("brokenPipe");
+        const QList<QStringList> commands = {
+            {"count"},
+            {"show", "1"},
+            {"search", "--format", "json"},
+            {"export", "--format", "csv"},
+            {"export", "--format", "vcf"},
+            {"export", "--format", "xls"},
+            {"check", "cf", "RSSMRA80A01H501U"},
+            {"--help"},
+            {"--version"},
+        };
+        for (const QStringList& c : commands) {
+            QTest::newRow(qPrintable(c.join(u' ') + QStringLiteral(" > full disk"))) << c << false;
+            QTest::newRow(qPrintable(c.join(u' ') + QStringLiteral(" | closed pipe"))) << c << true;
+        }
+    }
+    void outputThatTakesNothing() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, brokenPipe);
+        writeArchive(sampleArchive());
+        QProcess p;
+        if (brokenPipe) {
+            // A pipe whose reading end is closed before the program starts,
+            // with the signal's default action, as a shell leaves it.
+            p.setChildProcessModifier([] {
+                int ends[2];
+                if (::pipe(ends) != 0)
+                    ::_exit(99);
+                ::close(ends[0]);
+                ::dup2(ends[1], STDOUT_FILENO);
+                ::close(ends[1]);
+                ::signal(SIGPIPE, SIG_DFL);
+            });
+        } else {
+            p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        }
+        p.start(QStringLiteral(RUBRICORA_CLI), QStringList{"--archive", archive()} + arguments);
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY2(p.readAllStandardError().contains("Impossibile scrivere"),
+                 qPrintable(arguments.join(u' ')));
     }
 
     // The completion script in bash: what it offers after the words typed.
