@@ -20,6 +20,7 @@
 #include "app/WindowSet.h"
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
+#include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
@@ -357,6 +358,59 @@ void check(Targets& targets, const QString& what, double factor, const char* bas
                       .arg(factor));
 }
 
+// Save of a new card whose tax code and VAT number no card holds: the
+// question about doubles tests every card, then the card is appended and
+// flushed. Its baseline is the least that can cost: a fresh mmap scan of the
+// two code slots and one record written and flushed. The archive is cut back
+// after each round. The first save of the day also makes the day's safety
+// copy, a copy of the whole archive: it is done once beforehand, and shown.
+void saveNew(TfrmClienti& card, int count, int runs, Targets& targets) {
+    const QString path = ArchivePath();
+    const QByteArray codFisc("ZZZZZZ99Z99Z999Z"), partitaIva("00000000000");
+    auto twin = [&](const unsigned char* record) {
+        auto same = [record](Campo campo, const QByteArray& code) {
+            const Bench::Text t = Bench::SlotText(record, Def(campo).offset, Def(campo).width);
+            return QByteArrayView(t.data, t.size) == code;
+        };
+        return same(Campo::CodFisc, codFisc) || same(Campo::PartitaIva, partitaIva);
+    };
+    const QString written = path + QStringLiteral(".one-record");
+    auto baseline = [&] {
+        if (Bench::MappedScan(path, twin) != 0)
+            qFatal("the new card's codes are in the archive");
+        if (Bench::BufferedWrite(written, SchedaSize) != SchedaSize)
+            qFatal("one record was not written");
+    };
+    Messages::MessageHook hook;
+    auto fill = [&] {
+        card.findChild<QToolButton*>(QStringLiteral("cmdNuovo"))->click();
+        card.findChild<QLineEdit*>(QStringLiteral("txtCliente"))->setText(QStringLiteral("Nuovo"));
+        card.findChild<QLineEdit*>(QStringLiteral("txtCodFisc"))
+            ->setText(QString::fromLatin1(codFisc));
+        card.findChild<QLineEdit*>(QStringLiteral("txtPartitaIva"))
+            ->setText(QString::fromLatin1(partitaIva));
+    };
+    auto save = [&] { card.findChild<QToolButton*>(QStringLiteral("cmdSalva"))->click(); };
+    auto cutBack = [&] {
+        if (card.Posizione() != QString::number(count + 1) ||
+            hook.lastKind() != Messages::Kind::Information)
+            qFatal("the new card was not saved as card %d", count + 1);
+        hook.clear();
+        if (!QFile::resize(path, qint64(count) * SchedaSize))
+            qFatal("cannot cut the archive back");
+    };
+    fill();
+    const double first = Bench::TimeMs(save);
+    cutBack();
+    const Figure f = measure(runs, baseline, fill, save, cutBack);
+    QFile::remove(written);
+    report("Save of a new card", 1, f, "mmap scan + one write");
+    std::printf("  %-36s %9.1f ms, the day's safety copy of the archive made first\n",
+                "First Save of the day", first);
+    check(targets, QStringLiteral("Save of a new card at %1 cards").arg(count), 1.5,
+          "the mmap scan of its codes and one flushed write", f);
+}
+
 // A filtered search and the baseline that scans the slots it tests.
 struct Filter {
     const char* field; // the filter field
@@ -481,6 +535,7 @@ void run(int count, Targets& targets, std::map<int, Figure>& allLines) {
     report("Double-click load of the last card", 1, f, "read + memmem");
 
     navigation(card, count, targets);
+    saveNew(card, count, runs, targets);
     startUp(count, targets);
 }
 

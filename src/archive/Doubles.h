@@ -7,7 +7,6 @@
 
 #include "archive/Scheda.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringView>
@@ -41,18 +40,22 @@ struct Card {
     QString name;
 };
 
-// The cards of an archive by their keys, for the kinds asked for.
+// The cards of an archive by their keys, for the kinds asked for. The keys
+// are made from each card's stored bytes with per-byte tables drawn from the
+// text rules above, so that a pass over a large archive builds no text for
+// the cards that share nothing.
 class Index {
 public:
     explicit Index(std::initializer_list<Kind> kinds);
 
-    // Every card of the open archive, from the first; erased cards are left out.
+    // Every card of the open archive, from the first, tested where its bytes
+    // lie; erased cards are left out.
     void Scan(TArchivio& archivio);
     // One card (a card that is not in the archive has number 0).
     void Add(const TScheda& scheda, int number);
 
     // The first card added with this key, if any.
-    std::optional<Card> Find(Kind kind, const QString& key) const;
+    std::optional<Card> Find(Kind kind, QStringView key) const;
 
     // The keys of a kind shared by two cards or more, each with its cards in
     // the order they were added; the keys in order.
@@ -64,8 +67,48 @@ public:
     std::vector<Group> Groups() const;
 
 private:
+    // A key and its cards: `first` and `last` index cards_, chained in the
+    // order added through next_ of the kind.
+    struct Entry {
+        size_t hash;
+        qsizetype keyAt;
+        int keyLength;
+        int first;
+        int last;
+        int count;
+    };
+    // Open addressing over entries; a place holds an entry's index, -1 if free.
+    struct Table {
+        std::vector<Entry> entries;
+        std::vector<int> places;
+        std::vector<char16_t> keys;
+        std::vector<int> next;
+    };
+    struct Stored {
+        int number;
+        qsizetype nameAt;
+        int nameLength;
+    };
+
+    void insert(int kind, QStringView key, int card);
+    int lookup(int kind, QStringView key, size_t hash) const; // an entry, or -1
+    void dropAfter(int number);
+    QStringView keyOf(int kind, const Entry& e) const;
+    Card cardAt(int card) const;
+
     bool wanted_[KindCount] = {};
-    QHash<QString, QList<Card>> byKey_[KindCount];
+    Table tables_[KindCount];
+    std::vector<Stored> cards_;
+    std::vector<char> names_; // the cards' names, trimmed, as stored
 };
+
+// Before a new card is stored: the first card of the archive whose tax code
+// gives `codFisc` and the first whose VAT number gives `partitaIva` (keys as
+// CodeKey makes them; an empty one finds nothing), in one pass over the
+// stored bytes that builds no text.
+struct CodeTwins {
+    std::optional<Card> codFisc, partitaIva;
+};
+CodeTwins FindCodeTwins(TArchivio& archivio, QStringView codFisc, QStringView partitaIva);
 
 } // namespace Doubles

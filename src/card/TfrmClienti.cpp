@@ -897,25 +897,24 @@ bool TfrmClienti::confirmDoubles() {
     const QString partitaIva = Doubles::CodeKey(inputs_[int(Campo::PartitaIva)].edit->text());
     if (codFisc.isEmpty() && partitaIva.isEmpty())
         return true;
-    Doubles::Index index{Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva};
+    Doubles::CodeTwins twins;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
-        index.Scan(archivio);
+        twins = Doubles::FindCodeTwins(archivio, codFisc, partitaIva);
         archivio.Close();
     } catch (const EArchivio&) {
         // The save that follows meets the same archive and says so.
         return true;
     }
     struct Ask {
-        Doubles::Kind kind;
-        const QString& key;
+        const std::optional<Doubles::Card>& other;
         const char* what;
     };
-    const Ask asks[] = {{Doubles::Kind::CodFisc, codFisc, "con lo stesso codice fiscale"},
-                        {Doubles::Kind::PartitaIva, partitaIva, "con la stessa partita IVA"}};
+    const Ask asks[] = {{twins.codFisc, "con lo stesso codice fiscale"},
+                        {twins.partitaIva, "con la stessa partita IVA"}};
     for (const Ask& ask : asks) {
-        const std::optional<Doubles::Card> other = index.Find(ask.kind, ask.key);
+        const std::optional<Doubles::Card>& other = ask.other;
         if (!other)
             continue;
         const QString question = QStringLiteral("Esiste gi\u00e0 la scheda n. %1 (%2) %3. "

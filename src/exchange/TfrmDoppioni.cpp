@@ -9,15 +9,18 @@
 #include "search/ListLine.h"
 #include "search/Ricerca.h"
 
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 
-#include <set>
+#include <algorithm>
+#include <vector>
 
 namespace {
+
+// Room for "  n. " and a card number.
+constexpr int NumberWidth = 24;
 
 QString heading(Doubles::Kind kind) {
     switch (kind) {
@@ -59,24 +62,38 @@ void TfrmDoppioni::FormShow() {
         archivio.Open(ArchivePath());
         Doubles::Index index{Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
                              Doubles::Kind::Email, Doubles::Kind::Nome};
-        index.Scan(archivio);
-        const std::vector<Doubles::Index::Group> groups = index.Groups();
-        // The cards of the groups, read once more for their lines.
-        std::set<int> wanted;
-        for (const auto& g : groups)
-            for (const Doubles::Card& c : g.cards)
-                wanted.insert(c.number);
-        QHash<int, QByteArray> lineOf;
-        char line[ListLine::MaxSize];
-        for (const int n : wanted) {
-            TScheda scheda;
-            archivio.Seek(n - 1);
-            archivio.Read(scheda);
-            const int size = ListLine::BuildInto(scheda, Campo::Note, line);
-            // The card's number before its line, so that each card of a
-            // group can be told from the others.
-            lineOf.insert(n, QByteArray("  n. ") + QByteArray::number(n).leftJustified(7, ' ') +
-                                 QByteArray(line, size));
+        std::vector<Doubles::Index::Group> groups;
+        // The cards of the groups in archive order, and their lines in the
+        // same order.
+        std::vector<int> wanted;
+        Ricerca::Elenco cardLines;
+        {
+            // Both passes see the archive as one: no other copy of the program
+            // writes it in between.
+            TArchivio::ReadPass pass(archivio);
+            index.Scan(archivio);
+            groups = index.Groups();
+            for (const auto& g : groups)
+                for (const Doubles::Card& c : g.cards)
+                    wanted.push_back(c.number);
+            std::sort(wanted.begin(), wanted.end());
+            wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+            if (!wanted.empty()) {
+                auto next = wanted.cbegin();
+                archivio.Seek(wanted.front() - 1);
+                archivio.Scan([&](const TScheda& scheda, int n) {
+                    if (next == wanted.cend() || *next != n)
+                        return;
+                    ++next;
+                    // The card's number before its line, so that each card of
+                    // a group can be told from the others.
+                    char line[NumberWidth + ListLine::MaxSize];
+                    const int prefix = std::snprintf(line, sizeof line, "  n. %-7d", n);
+                    const int size =
+                        ListLine::BuildInto(scheda, Campo::Note, line + prefix) + prefix;
+                    cardLines.AddLine(QByteArrayView(line, size), n);
+                });
+            }
         }
         archivio.Close();
         for (const auto& g : groups) {
@@ -84,8 +101,14 @@ void TfrmDoppioni::FormShow() {
                                                   .arg(heading(g.kind), g.key)
                                                   .arg(g.cards.size())),
                           0);
-            for (const Doubles::Card& c : g.cards)
-                lines.AddLine(lineOf.value(c.number), c.number);
+            for (const Doubles::Card& c : g.cards) {
+                const auto at = std::lower_bound(wanted.cbegin(), wanted.cend(), c.number);
+                const qsizetype i = at - wanted.cbegin();
+                // A card the second pass did not reach (the file cut short
+                // under it) keeps its place, without a line.
+                const bool read = i < cardLines.size() && cardLines.position(i) == c.number;
+                lines.AddLine(read ? cardLines.line(i) : QByteArrayView(), c.number);
+            }
         }
         groups_ = int(groups.size());
     } catch (const EArchivio&) {

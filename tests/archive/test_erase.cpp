@@ -270,6 +270,162 @@ private slots:
         QCOMPARE(Doubles::NameBirthKey(u"Rossi", a) == Doubles::NameBirthKey(u"rossi", b), same);
     }
 
+    // The index builds each key from the stored bytes; it must be the key the
+    // text rules give for the field as the card window reads it, for every
+    // byte of the code page.
+    void storedKeysAreTheTextRulesKeys_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("birth");
+        QTest::addColumn<QByteArray>("code");
+        QByteArray every;
+        for (int b = 1; b < 256; ++b)
+            every.append(char(b));
+        for (int at = 0; at < every.size(); at += 50) {
+            const QByteArray piece = every.mid(at, 50);
+            QTest::newRow(qPrintable(QStringLiteral("bytes %1 on").arg(at + 1)))
+                << piece << piece.left(30) << piece.left(16);
+        }
+        QTest::newRow("sharp s, micro, y diaeresis, C1 bytes")
+            << QByteArray("  stra\xDF"
+                          "e  \xB5  \xFF\x81\x9F ")
+            << QByteArray("\xDF\xB5") << QByteArray(" r\xDFs\xB5 \x9A\x8A ");
+        QTest::newRow("a date, day first")
+            << QByteArray("Rossi") << QByteArray(" 1/2/1980 ") << QByteArray();
+        QTest::newRow("a date, dots")
+            << QByteArray("Rossi") << QByteArray("01.02.1980") << QByteArray();
+        QTest::newRow("a date, year first")
+            << QByteArray("Rossi") << QByteArray("19800201") << QByteArray();
+        QTest::newRow("a date, year first with dashes")
+            << QByteArray("Rossi") << QByteArray("1980-02-01") << QByteArray();
+        QTest::newRow("a date, an early year")
+            << QByteArray("Rossi") << QByteArray("3/4/0999") << QByteArray();
+        QTest::newRow("a leap day")
+            << QByteArray("Rossi") << QByteArray("29/2/2000") << QByteArray();
+        QTest::newRow("no such day")
+            << QByteArray("Rossi") << QByteArray("29/2/1900") << QByteArray();
+        QTest::newRow("no such month")
+            << QByteArray("Rossi") << QByteArray("1/13/1980") << QByteArray();
+        QTest::newRow("year zero") << QByteArray("Rossi") << QByteArray("1/1/0000") << QByteArray();
+        QTest::newRow("mixed separators")
+            << QByteArray("Rossi") << QByteArray("1/2-1980") << QByteArray();
+        QTest::newRow("one dash of two")
+            << QByteArray("Rossi") << QByteArray("1980-0201") << QByteArray();
+        QTest::newRow("three digits of day")
+            << QByteArray("Rossi") << QByteArray("001/2/1980") << QByteArray();
+        QTest::newRow("a blank inside")
+            << QByteArray("Rossi") << QByteArray("1/2 /1980") << QByteArray();
+        QTest::newRow("five digits of year")
+            << QByteArray("Rossi") << QByteArray("1/2/19800") << QByteArray();
+        QTest::newRow("free text")
+            << QByteArray("Rossi") << QByteArray("circa  1950") << QByteArray();
+        QTest::newRow("only blanks")
+            << QByteArray("   ") << QByteArray(" \t ") << QByteArray(" \x01 ");
+    }
+    void storedKeysAreTheTextRulesKeys() {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, birth);
+        QFETCH(QByteArray, code);
+        const TScheda scheda = fromBytes(HandRecord()
+                                             .slot(Field::Cliente, name)
+                                             .slot(Field::DataNasc, birth)
+                                             .slot(Field::Email, name)
+                                             .slot(Field::CodFisc, code)
+                                             .slot(Field::PartitaIva, code.left(11))
+                                             .bytes);
+        const QString fields[] = {
+            GetField(scheda, Campo::Cliente), GetField(scheda, Campo::DataNasc),
+            GetField(scheda, Campo::CodFisc), GetField(scheda, Campo::PartitaIva)};
+        const struct {
+            Doubles::Kind kind;
+            QString key;
+        } expected[] = {
+            {Doubles::Kind::CodFisc, Doubles::CodeKey(fields[2])},
+            {Doubles::Kind::PartitaIva, Doubles::CodeKey(fields[3])},
+            {Doubles::Kind::Email, Doubles::EmailKey(GetField(scheda, Campo::Email))},
+            {Doubles::Kind::Nome, Doubles::NameKey(fields[0])},
+            {Doubles::Kind::NomeNascita, Doubles::NameBirthKey(fields[0], fields[1])},
+        };
+        Doubles::Index index{Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
+                             Doubles::Kind::Email, Doubles::Kind::Nome, Doubles::Kind::NomeNascita};
+        index.Add(scheda, 7);
+        index.Add(scheda, 8);
+        for (const auto& e : expected) {
+            QCOMPARE(Doubles::KeyOf(e.kind, scheda), e.key);
+            const auto found = index.Find(e.kind, e.key);
+            QCOMPARE(found.has_value(), !e.key.isEmpty());
+            if (found) {
+                QCOMPARE(found->number, 7);
+                QCOMPARE(found->name, fields[0]);
+            }
+        }
+        // Both cards share every key that is not empty, under that key.
+        for (const Doubles::Index::Group& g : index.Groups()) {
+            QCOMPARE(g.key,
+                     std::find_if(std::begin(expected), std::end(expected), [&](const auto& e) {
+                         return e.kind == g.kind;
+                     })->key);
+            QCOMPARE(g.cards.size(), 2);
+        }
+    }
+
+    // Before a new card is stored: the first card whose stored code gives the
+    // typed one, however it was stored; an erased slot never.
+    void codeTwinsAreFoundOnTheStoredBytes_data() {
+        QTest::addColumn<bool>("vat");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("the same") << false << QByteArray("RSSMRA80A01H501U") << "RSSMRA80A01H501U"
+                                  << true;
+        QTest::newRow("stored in small letters with blanks")
+            << false << QByteArray(" rssmra 80a01\th5") << "RSSMRA80A01H5" << true;
+        QTest::newRow("typed in small letters")
+            << false << QByteArray("RSSMRA80A01H501U") << "rss mra80a01h501u" << true;
+        QTest::newRow("one letter more")
+            << false << QByteArray("RSSMRA80A01H501U") << "RSSMRA80A01H501" << false;
+        QTest::newRow("one letter fewer")
+            << false << QByteArray("RSSMRA80A01H501") << "RSSMRA80A01H501U" << false;
+        QTest::newRow("an accented letter folds not") << false
+                                                      << QByteArray("\xE0"
+                                                                    "BC")
+                                                      << QStringLiteral("\u00c0BC") << false;
+        QTest::newRow("an accented letter as stored") << false
+                                                      << QByteArray("\xC0"
+                                                                    "bc")
+                                                      << QStringLiteral("\u00c0BC") << true;
+        QTest::newRow("a character the code page lacks")
+            << false << QByteArray("?BC") << QStringLiteral("\u0100BC") << false;
+        QTest::newRow("VAT number, blanks")
+            << true << QByteArray("012 345 678") << "012345678" << true;
+        QTest::newRow("VAT number, another")
+            << true << QByteArray("01234567890") << "01234567891" << false;
+    }
+    void codeTwinsAreFoundOnTheStoredBytes() {
+        QFETCH(bool, vat);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        const Field field = vat ? Field::PartitaIva : Field::CodFisc;
+        ScratchFolder folder;
+        folder.write(
+            Archive,
+            HandRecord().slot(field, stored).bytes + named("Neri") +
+                HandRecord().slot(Field::Cliente, "Rossi Mario").slot(field, stored).bytes +
+                HandRecord().slot(Field::Cliente, "Rossi bis").slot(field, stored).bytes);
+        TArchivio a;
+        a.Open(ArchivePath());
+        const QString key = Doubles::CodeKey(typed);
+        const Doubles::CodeTwins twins =
+            vat ? Doubles::FindCodeTwins(a, QString(), key) : Doubles::FindCodeTwins(a, key, {});
+        const std::optional<Doubles::Card>& twin = vat ? twins.partitaIva : twins.codFisc;
+        QVERIFY(!(vat ? twins.codFisc : twins.partitaIva));
+        QCOMPARE(twin.has_value(), found);
+        if (found) {
+            QCOMPARE(twin->number, 3);
+            QCOMPARE(twin->name, QStringLiteral("Rossi Mario"));
+        }
+    }
+
     // The index of an archive: erased slots and empty fields make no double;
     // groups hold their cards in archive order.
     void indexGroupsTheCardsThatShareAKey() {
