@@ -141,7 +141,12 @@ private:
                             .arg(Import::MaxFileBytes >> 20));
             return std::nullopt;
         }
-        return Import::Read(bytes);
+        Import::Source source = Import::Read(bytes);
+        if (source.over != Import::Source::Over::None) {
+            context.say(source.OverText(QStringLiteral("l'entrata standard")));
+            return std::nullopt;
+        }
+        return source;
     }
 
     // One line a row: where it comes from, whether it goes in, its name and

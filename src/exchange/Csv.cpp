@@ -97,17 +97,25 @@ Table Read(QByteArrayView bytes) {
     bool quoted = false; // inside a quoted part of a cell
     bool any = false;    // the record holds anything yet
     int recordLine = line;
+    auto stop = [&](Table::Over over) {
+        table.over = over;
+        table.overLine = recordLine;
+    };
     auto endRecord = [&] {
         cells << cell;
         cell.clear();
-        if (table.header.isEmpty() && !blank(cells))
+        if (table.header.isEmpty() && !blank(cells)) {
             table.header = cells;
-        else if (!blank(cells))
-            table.rows.append(Row{recordLine, cells});
+        } else if (!blank(cells)) {
+            if (table.rows.size() == MaxRows)
+                stop(Table::Over::Rows);
+            else
+                table.rows.append(Row{recordLine, cells});
+        }
         cells.clear();
         any = false;
     };
-    for (qsizetype i = 0; i < rest.size(); ++i) {
+    for (qsizetype i = 0; i < rest.size() && table.over == Table::Over::None; ++i) {
         const QChar c = rest[i];
         if (quoted) {
             if (c == u'"') {
@@ -130,6 +138,10 @@ Table Read(QByteArrayView bytes) {
             quoted = true;
             any = true;
         } else if (c == sep) {
+            if (cells.size() + 1 == MaxColumns) {
+                stop(Table::Over::Columns);
+                break;
+            }
             cells << cell;
             cell.clear();
             any = true;
@@ -144,7 +156,7 @@ Table Read(QByteArrayView bytes) {
             any = true;
         }
     }
-    if (any || !cell.isEmpty())
+    if (table.over == Table::Over::None && (any || !cell.isEmpty()))
         endRecord();
     return table;
 }

@@ -26,11 +26,23 @@ struct Row {
     QStringList cells;
 };
 
+// The most a table read holds. A file of Clienti stays far below both; a
+// file past either is not a table to import (a log, a dump, a file made to
+// exhaust memory), and reading stops there.
+inline constexpr qsizetype MaxRows = 100000;
+inline constexpr qsizetype MaxColumns = 1000;
+
 struct Table {
     QStringList header;
     QList<Row> rows; // after the header, rows of blank cells left out
     QChar separator; // ',', ';' or tab
     QString encoding;
+
+    // Where reading stopped short: a row past MaxRows, or a record with more
+    // than MaxColumns cells (`overLine` is the line it begins on).
+    enum class Over { None, Rows, Columns };
+    Over over = Over::None;
+    int overLine = 0;
 };
 
 // The separator of a table: the one of ',', ';' and tab that the first row

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 
 namespace Import {
@@ -383,17 +384,57 @@ QString Label(int field) {
     return caption;
 }
 
+QString Source::OverText(const QString& file) const {
+    const QLocale italian(QLocale::Italian, QLocale::Italy);
+    auto text = [&](const QString& why) {
+        return QStringLiteral("Attenzione: %1 non si pu\u00f2 importare: %2").arg(file, why);
+    };
+    switch (over) {
+    case Over::None:
+        break;
+    case Over::Rows:
+        return text(
+            QStringLiteral("contiene pi\u00f9 di %1 %2. Dividerlo in file pi\u00f9 piccoli e "
+                           "importarli uno alla volta.")
+                .arg(italian.toString(format == Format::Csv ? Csv::MaxRows : VCard::MaxCards),
+                     format == Format::Csv ? QStringLiteral("righe") : QStringLiteral("contatti")));
+    case Over::Columns:
+        return text(QStringLiteral("la riga %1 ha pi\u00f9 di %2 colonne.")
+                        .arg(overAt)
+                        .arg(italian.toString(Csv::MaxColumns)));
+    case Over::Properties:
+        return text(QStringLiteral("il contatto %1 ha pi\u00f9 di %2 righe.")
+                        .arg(overAt)
+                        .arg(italian.toString(VCard::MaxProperties)));
+    case Over::Lines:
+        return text(QStringLiteral("contiene pi\u00f9 di %1 righe.")
+                        .arg(italian.toString(VCard::MaxLines)));
+    }
+    return QString();
+}
+
 Source Read(QByteArrayView bytes) {
     QByteArrayView start = bytes;
     if (start.startsWith("\xEF\xBB\xBF"))
         start = start.sliced(3);
     start = start.trimmed();
     if (start.size() >= 11 && start.first(11).toByteArray().toUpper() == "BEGIN:VCARD") {
-        Source s = FromVCards(VCard::Read(bytes));
+        VCard::Over over;
+        Source s = FromVCards(VCard::Read(bytes, &over));
         s.encoding = QStringLiteral("UTF-8");
+        constexpr Source::Over Kinds[] = {Source::Over::None, Source::Over::Rows,
+                                          Source::Over::Properties, Source::Over::Lines};
+        s.over = Kinds[over.kind];
+        s.overAt = over.card;
         return s;
     }
-    return FromCsv(Csv::Read(bytes));
+    const Csv::Table table = Csv::Read(bytes);
+    Source s = FromCsv(table);
+    if (table.over != Csv::Table::Over::None) {
+        s.over = table.over == Csv::Table::Over::Rows ? Source::Over::Rows : Source::Over::Columns;
+        s.overAt = table.overLine;
+    }
+    return s;
 }
 
 std::optional<Source> ReadFile(const QString& path, QString* error) {
@@ -422,7 +463,10 @@ std::optional<Source> ReadFile(const QString& path, QString* error) {
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes)
         return refuse(tooLarge);
-    return Read(bytes);
+    Source source = Read(bytes);
+    if (source.over != Source::Over::None)
+        return refuse(source.OverText(QStringLiteral("il file ") + name));
+    return source;
 }
 
 Source FromCsv(const Csv::Table& table) {
@@ -441,14 +485,17 @@ Source FromCsv(const Csv::Table& table) {
     qsizetype width = table.header.size();
     for (const Csv::Row& r : table.rows)
         width = std::max(width, r.cells.size());
+    // Which columns no field takes hold anything: one look at each cell.
+    std::vector<bool> used(std::size_t(width), false);
+    for (const Csv::Row& r : table.rows)
+        for (qsizetype c = 0; c < r.cells.size(); ++c)
+            if (!used[std::size_t(c)] && (c >= columns.size() || columns[c].target == Target::None))
+                used[std::size_t(c)] = !clean(r.cells[c]).isEmpty();
     for (qsizetype c = 0; c < width; ++c) {
         if (c < columns.size() && columns[c].target != Target::None)
             continue;
-        bool used = false;
-        for (const Csv::Row& r : table.rows)
-            used = used || (c < r.cells.size() && !clean(r.cells[c]).isEmpty());
         const QString header = c < table.header.size() ? table.header[c].trimmed() : QString();
-        if (used || !header.isEmpty())
+        if (used[std::size_t(c)] || !header.isEmpty())
             source.unknownColumns << (header.isEmpty() ? QStringLiteral("colonna %1").arg(c + 1)
                                                        : header);
     }

@@ -52,8 +52,19 @@ struct Source {
     QStringList unknownColumns; // CSV headers no card field takes, as written
     QList<Row> rows;
 
+    // A file larger than any list of Clienti (more rows or contacts, more
+    // columns in a row, more lines in a contact than the readers hold) is
+    // read only up to there and cannot be imported: `over` says why, at
+    // `overAt` (the line of a CSV row, the place of a contact).
+    enum class Over { None, Rows, Columns, Properties, Lines };
+    Over over = Over::None;
+    int overAt = 0;
+
     // Where a row comes from, in words: "riga 12", "contatto 3".
     QString Where(int row) const;
+    // Why the file cannot be imported, for the user; `file` names it ("il
+    // file ...", "l'entrata standard"). Empty when it can.
+    QString OverText(const QString& file) const;
 };
 
 // A file: vCard when it begins with BEGIN:VCARD, else CSV.
@@ -63,8 +74,8 @@ Source Read(QByteArrayView bytes);
 inline constexpr qint64 MaxFileBytes = qint64(64) << 20;
 
 // Reads the file at `path`: nothing when it is no regular file, cannot be
-// read or is larger than MaxFileBytes, and `error` then says so in words
-// for the user.
+// read, is larger than MaxFileBytes or holds more than can be imported
+// (Source::over), and `error` then says so in words for the user.
 std::optional<Source> ReadFile(const QString& path, QString* error);
 Source FromCsv(const Csv::Table& table);
 Source FromVCards(const QList<VCard::Card>& cards);

@@ -5,27 +5,11 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <optional>
 
 namespace VCard {
 namespace {
-
-// The physical lines of a file, without their line ends.
-QList<QByteArrayView> physicalLines(QByteArrayView bytes) {
-    QList<QByteArrayView> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            lines << bytes.sliced(start, i - start);
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < bytes.size())
-        lines << bytes.sliced(start);
-    return lines;
-}
 
 // Where the name and parameters of a line end: its first colon outside a
 // quoted parameter value; -1 when there is none.
@@ -40,30 +24,72 @@ qsizetype colonOf(QByteArrayView line) {
     return -1;
 }
 
-bool quotedPrintable(QByteArrayView line) {
-    const qsizetype colon = colonOf(line);
-    const QByteArray head = line.first(colon < 0 ? line.size() : colon).toByteArray().toUpper();
-    return head.contains("QUOTED-PRINTABLE");
-}
-
-// The logical lines: folded lines joined, and a quoted-printable value's soft
-// line breaks ("=" at the end) joined to the line after.
-QList<QByteArray> logicalLines(QByteArrayView bytes) {
-    QList<QByteArray> out;
-    bool softBreak = false;
-    for (const QByteArrayView line : physicalLines(bytes)) {
-        if (!out.isEmpty() && softBreak) {
-            // Quoted-printable text goes on as it stands, blanks included.
-            out.last().chop(1);
-            out.last() += line;
-        } else if (!out.isEmpty() && !line.isEmpty() && (line[0] == ' ' || line[0] == '\t')) {
-            out.last() += line.sliced(1);
-        } else {
-            out << line.toByteArray();
+// The logical lines of a file, one at a time to `take`, which returns false
+// to stop: folded lines joined (a line beginning with a blank continues the
+// one before), and a quoted-printable value's soft line breaks ("=" at the
+// end) joined to the line after. What is known of a line's name and
+// parameters (its first colon outside quotes, whether they name
+// QUOTED-PRINTABLE) is found in one pass however many lines are joined to it.
+template <typename Take> void logicalLines(QByteArrayView bytes, Take take) {
+    QByteArray line;
+    qsizetype scanned = 0; // bytes of `line` looked at for its colon
+    bool quoted = false;
+    bool colon = false;
+    bool quotedPrintable = false;
+    auto scan = [&] {
+        const qsizetype from = scanned;
+        for (; !colon && scanned < line.size(); ++scanned) {
+            if (line[scanned] == '"')
+                quoted = !quoted;
+            else if (line[scanned] == ':' && !quoted)
+                colon = true;
         }
-        softBreak = out.last().endsWith('=') && quotedPrintable(out.last());
+        // Looked for again from a little before where the last look ended,
+        // so that a name cut by a fold is still found.
+        static constexpr QByteArrayView Mark = "QUOTED-PRINTABLE";
+        const qsizetype back = std::max<qsizetype>(0, from - (Mark.size() - 1));
+        if (!quotedPrintable)
+            quotedPrintable = line.sliced(back, scanned - back).toUpper().contains(Mark);
+    };
+    bool open = false; // a line is being built
+    auto flush = [&] {
+        if (!open)
+            return true;
+        open = false;
+        return take(std::as_const(line));
+    };
+    qsizetype start = 0;
+    const qsizetype size = bytes.size();
+    while (start < size) {
+        qsizetype end = start;
+        while (end < size && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        const QByteArrayView physical = bytes.sliced(start, end - start);
+        start = end;
+        if (start < size) {
+            if (bytes[start] == '\r' && start + 1 < size && bytes[start + 1] == '\n')
+                ++start;
+            ++start;
+        }
+        const bool softBreak = open && line.endsWith('=') && quotedPrintable;
+        if (softBreak) {
+            // Quoted-printable text goes on as it stands, blanks included.
+            line.chop(1);
+            scanned = std::min(scanned, line.size());
+            line += physical;
+        } else if (open && !physical.isEmpty() && (physical[0] == ' ' || physical[0] == '\t')) {
+            line += physical.sliced(1);
+        } else {
+            if (!flush())
+                return;
+            line = physical.toByteArray();
+            open = true;
+            scanned = 0;
+            quoted = colon = quotedPrintable = false;
+        }
+        scan();
     }
-    return out;
+    flush();
 }
 
 int hexDigit(char c) {
@@ -224,30 +250,45 @@ QStringList Property::Components() const {
     return parts;
 }
 
-QList<Card> Read(QByteArrayView bytes) {
+QList<Card> Read(QByteArrayView bytes, Over* over) {
     // A byte-order mark before the first line is not part of it.
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
     QList<Card> cards;
     int depth = 0;
     Card card;
-    for (const QByteArray& line : logicalLines(bytes)) {
+    qsizetype lines = 0; // the properties of every card so far
+    auto stop = [&](Over::Kind kind) {
+        if (over)
+            *over = Over{kind, int(cards.size()) + 1};
+        return false;
+    };
+    logicalLines(bytes, [&](const QByteArray& line) {
         const std::optional<Property> p = parse(line);
         if (!p)
-            continue;
+            return true;
         if (p->name == u"BEGIN" && p->value.trimmed().compare(u"VCARD", Qt::CaseInsensitive) == 0) {
-            if (depth++ == 0)
+            if (depth++ == 0) {
+                if (cards.size() == MaxCards)
+                    return stop(Over::Cards);
                 card.clear();
-            continue;
+            }
+            return true;
         }
         if (p->name == u"END" && p->value.trimmed().compare(u"VCARD", Qt::CaseInsensitive) == 0) {
             if (depth > 0 && --depth == 0)
                 cards << card;
-            continue;
+            return true;
         }
-        if (depth == 1)
+        if (depth == 1) {
+            if (card.size() == MaxProperties)
+                return stop(Over::Properties);
+            if (lines++ == MaxLines)
+                return stop(Over::Lines);
             card << *p;
-    }
+        }
+        return true;
+    });
     return cards;
 }
 

@@ -30,11 +30,25 @@ struct Property {
 
 using Card = QList<Property>;
 
+// The most a file read holds: cards, lines in one card, and lines in all.
+// A phone's address book stays far below each; reading stops at the first
+// card past one.
+inline constexpr qsizetype MaxCards = 100000;
+inline constexpr qsizetype MaxProperties = 1000;
+inline constexpr qsizetype MaxLines = 1000000;
+
+// Where reading stopped short, and at which card (from 1).
+struct Over {
+    enum Kind { None, Cards, Properties, Lines };
+    Kind kind = None;
+    int card = 0;
+};
+
 // Every card of a file, in order: lines unfolded (a line beginning with a
 // blank continues the one before; a quoted-printable value ending in "="
 // goes on on the next line), each value decoded by its own ENCODING and
 // CHARSET, UTF-8 when none is named (Windows-1252 when the bytes are not).
-QList<Card> Read(QByteArrayView bytes);
+QList<Card> Read(QByteArrayView bytes, Over* over = nullptr);
 
 // Text escaped for a value: backslash, comma, semicolon and line breaks.
 QString Escape(QStringView text);

@@ -346,6 +346,104 @@ private slots:
         QCOMPARE(s.rows[row].notes, notes);
     }
 
+    // Files far past any list of Clienti (a log, a dump, a file made to
+    // exhaust memory) are refused whole with the reason, read only up to
+    // where they go past it; a file just inside every bound is read whole.
+    void filesPastWhatCanBeImported_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("refusal"); // empty: read whole
+        QTest::addColumn<int>("rows");
+        auto csvRows = [](int rows) { return "Nome\n" + QByteArray("Rossi\n").repeated(rows); };
+        auto csvWide = [](int cells) {
+            return "Nome" + QByteArray(";x").repeated(cells - 1) + "\n";
+        };
+        auto card = [](int lines) {
+            QByteArray c = "BEGIN:VCARD\r\nFN:Rossi\r\n";
+            for (int i = 1; i < lines; ++i)
+                c += "TEL:" + QByteArray::number(i) + "\r\n";
+            return c + "END:VCARD\r\n";
+        };
+        const QString refused =
+            QStringLiteral("Attenzione: il file %1 non si pu\u00f2 importare: ");
+        QTest::newRow("CSV, 100000 rows") << csvRows(100000) << QString() << 100000;
+        QTest::newRow("CSV, 100001 rows")
+            << csvRows(100001)
+            << refused + QStringLiteral("contiene pi\u00f9 di 100.000 righe. Dividerlo in file "
+                                        "pi\u00f9 piccoli e importarli uno alla volta.")
+            << 0;
+        QTest::newRow("CSV, a header of 1000 columns") << csvWide(1000) << QString() << 0;
+        QTest::newRow("CSV, a header of 1001 columns")
+            << csvWide(1001) << refused + QStringLiteral("la riga 1 ha pi\u00f9 di 1.000 colonne.")
+            << 0;
+        QTest::newRow("CSV, a row of 10 million columns")
+            << "Nome\nRossi\n\"Bianchi\n\"" + QByteArray(10000000, ',')
+            << refused + QStringLiteral("la riga 3 ha pi\u00f9 di 1.000 colonne.") << 0;
+        QTest::newRow("vCard, 1000 lines in a contact") << card(1000) << QString() << 1;
+        QTest::newRow("vCard, 1001 lines in a contact")
+            << card(1000) + card(1001)
+            << refused + QStringLiteral("il contatto 2 ha pi\u00f9 di 1.000 righe.") << 0;
+        QTest::newRow("vCard, a million TEL lines")
+            << card(1000000)
+            << refused + QStringLiteral("il contatto 1 ha pi\u00f9 di 1.000 righe.") << 0;
+        QTest::newRow("vCard, 100000 contacts") << card(1).repeated(100000) << QString() << 100000;
+        QTest::newRow("vCard, 100001 contacts")
+            << card(1).repeated(100001)
+            << refused + QStringLiteral("contiene pi\u00f9 di 100.000 contatti. Dividerlo in file "
+                                        "pi\u00f9 piccoli e importarli uno alla volta.")
+            << 0;
+        QTest::newRow("vCard, 1000 contacts of 1000 lines")
+            << card(1000).repeated(1000) << QString() << 1000;
+        QTest::newRow("vCard, more than a million lines in all")
+            << card(1000).repeated(1001)
+            << refused + QStringLiteral("contiene pi\u00f9 di 1.000.000 righe.") << 0;
+    }
+    void filesPastWhatCanBeImported() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, refusal);
+        QFETCH(int, rows);
+        ScratchFolder folder;
+        folder.write(QStringLiteral("clienti.txt"), file);
+        const QString path = folder.file(QStringLiteral("clienti.txt"));
+        QString error;
+        const std::optional<Source> s = Import::ReadFile(path, &error);
+        if (refusal.isEmpty()) {
+            QVERIFY2(s.has_value(), qPrintable(error));
+            QCOMPARE(s->over, Source::Over::None);
+            QCOMPARE(s->rows.size(), rows);
+        } else {
+            QVERIFY(!s.has_value());
+            QCOMPARE(error, refusal.arg(path));
+        }
+    }
+
+    // Lines joined without end: a quoted-printable value broken a million
+    // times, and folded lines whose name is never closed by a colon, are read
+    // in one pass, not once for every line joined.
+    void longJoinedLinesAreReadInOnePass_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("soft breaks")
+            << "BEGIN:VCARD\r\nFN:Rossi\r\nNOTE;ENCODING=QUOTED-PRINTABLE:a=\r\n" +
+                   QByteArray("=3D=\r\n").repeated(1000000) + "b\r\nEND:VCARD\r\n"
+            << QStringLiteral("a") + QString(1000000, u'=') + u'b';
+        QTest::newRow("soft breaks, a name with no colon")
+            << "BEGIN:VCARD\r\nFN:Rossi\r\nNOTE;ENCODING=QUOTED-PRINTABLE=\r\n" +
+                   QByteArray("a=\r\n").repeated(1000000) + "x\r\nEND:VCARD\r\n"
+            << QString();
+        QTest::newRow("folds, a quote never closed")
+            << "BEGIN:VCARD\r\nFN:Rossi\r\nNOTE;X=\"=\r\n" +
+                   QByteArray(" =\r\n").repeated(1000000) + "END:VCARD\r\n"
+            << QString();
+    }
+    void longJoinedLinesAreReadInOnePass() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, note);
+        const Source s = Import::Read(file);
+        QCOMPARE(s.rows.size(), 1);
+        QCOMPARE(value(s.rows[0], Campo::Cliente), QStringLiteral("Rossi"));
+        QCOMPARE(value(s.rows[0], Campo::Note), note);
+    }
+
     void googleContactsListsWhatItDoesNotImport() {
         const Source s = Import::Read(fixture("google-contacts.csv"));
         QCOMPARE(s.format, Source::Format::Csv);
