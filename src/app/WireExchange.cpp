@@ -27,12 +27,19 @@ const QString ImportFilter = QStringLiteral(
     "File di clienti (*.csv *.txt *.vcf *.vcard);;File CSV (*.csv *.txt);;vCard (*.vcf *.vcard);;"
     "Tutti i file (*)");
 
+// Where the import and vCard dialogs open: the documents folder, or the home
+// folder on a desktop that has none (a folder that is not there would be
+// offered as the name of the file).
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 // Importa clienti: the file, read whole; the archive's cards, for the
 // doubles; then the preview, which writes what the user confirms.
 void importa(TfrmClienti* card) {
     const QString path = Dialogs::GetOpenFileName(
-        card, QStringLiteral("Importa clienti"), ImportFilter,
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        card, QStringLiteral("Importa clienti"), ImportFilter, documentsFolder());
     if (path.isEmpty())
         return;
     QString error;
@@ -74,8 +81,7 @@ void esportaVCard(TfrmClienti* card) {
     }
     QString path = Dialogs::GetSaveFileName(
         card, QStringLiteral("Esporta vCard"), QStringLiteral("vCard (*.vcf)"),
-        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + u'/' +
-            CardVCard::FileName(name));
+        documentsFolder() + u'/' + CardVCard::FileName(name));
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())

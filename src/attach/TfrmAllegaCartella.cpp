@@ -110,6 +110,7 @@ TfrmAllegaCartella::TfrmAllegaCartella(TfrmClienti* card, QWidget* parent)
         b->setFont(Window::Font(QStringLiteral("Verdana"), 12));
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);
+        Window::PressOnEnter(b);
     }
     connect(btnAnnulla, &QPushButton::clicked, this, &TfrmAllegaCartella::btnAnnullaClick);
     connect(btnApplica, &QPushButton::clicked, this, &TfrmAllegaCartella::btnApplicaClick);

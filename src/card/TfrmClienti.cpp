@@ -116,6 +116,8 @@ constexpr Campo AttachmentCampi[6] = {Campo::File01, Campo::File02, Campo::File0
 const QString RicontattaCaption = QStringLiteral("Da ricontattare");
 
 const QString StatusReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
+const QString ErasedNotice =
+    QStringLiteral("Scheda eliminata. Salvare per annullare l'eliminazione.");
 const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
 
 // Panel geometry (the window's content is a fixed panel centred in it).
@@ -713,6 +715,10 @@ QStringList TfrmClienti::contents() const {
 
 void TfrmClienti::startAfresh() {
     lastShown_ = contents();
+    // The erase notice asks to save the erased card; once that card is saved
+    // or another is shown, it would tell of something no longer on screen.
+    if (panInfo_->text() == ErasedNotice)
+        panInfo_->clear();
 }
 
 void TfrmClienti::markUnsaved() {
@@ -991,7 +997,7 @@ void TfrmClienti::EliminaScheda() {
         ShowScheda(erased, n);
     lblPosizione_->clear();
     markUnsaved();
-    panInfo_->setText(QStringLiteral("Scheda eliminata. Salvare per annullare l'eliminazione."));
+    panInfo_->setText(ErasedNotice);
 }
 
 void TfrmClienti::cmdDuplicaClick() {

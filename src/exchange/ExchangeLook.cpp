@@ -26,7 +26,9 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, i
     b->setGeometry(x, panelHeight - margin - 34, 140, 34);
     b->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
     b->setCursor(Qt::PointingHandCursor);
+    // No button is the window's default: Enter presses the one with the focus.
     b->setAutoDefault(false);
+    Window::PressOnEnter(b);
     return b;
 }
 

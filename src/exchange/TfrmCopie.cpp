@@ -82,7 +82,7 @@ QString TfrmCopie::DateText(const SafetyCopies::Copy& copy) {
     if (!copy.BeforeRestore())
         return day;
     return day + u' ' + copy.time.toString(QStringLiteral("HH:mm:ss")) +
-           QStringLiteral(" (prima di un ripristino)");
+           QStringLiteral(" (prima di un ripristino o su richiesta)");
 }
 
 void TfrmCopie::showEvent(QShowEvent* event) {

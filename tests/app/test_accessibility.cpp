@@ -26,6 +26,8 @@
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolButton>
+#include <QAction>
 
 #include <cmath>
 #include <functional>
@@ -222,6 +224,42 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         }
         QCOMPARE(walked, order + QStringList{order.first()});
+    }
+
+    // Enter, Return and Space press the button that has the focus, in every
+    // window. What each button runs is cut off first: only the press counts.
+    void enterAndSpacePressTheFocusedButton() {
+        Windows windows;
+        QStringList deaf;
+        for (QWidget* window : windows.all()) {
+            window->show();
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+                if (!b->isVisibleTo(window) || !b->isEnabled() || !(b->focusPolicy() & Qt::TabFocus) ||
+                    qobject_cast<QCheckBox*>(b))
+                    continue;
+                QObject::disconnect(b, &QAbstractButton::clicked, nullptr, nullptr);
+                if (auto* tool = qobject_cast<QToolButton*>(b); tool && tool->defaultAction())
+                    tool->defaultAction()->blockSignals(true);
+                for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space)}) {
+                    int pressed = 0;
+                    const QMetaObject::Connection c =
+                        QObject::connect(b, &QAbstractButton::clicked, [&pressed] { ++pressed; });
+                    b->setFocus(Qt::TabFocusReason);
+                    QTest::keyClick(b, Qt::Key(key));
+                    QObject::disconnect(c);
+                    if (pressed != 1)
+                        deaf << QStringLiteral("%1/%2: key %3")
+                                    .arg(window->objectName(), b->objectName())
+                                    .arg(key, 0, 16);
+                }
+            }
+            window->hide();
+        }
+        for (const QString& d : deaf)
+            qWarning("%s", qPrintable(d));
+        QVERIFY2(deaf.isEmpty(), "focused buttons that a key does not press");
     }
 
     // Every text stands out from what it is written on, as WCAG 2.1 AA asks:

@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -114,6 +116,36 @@ private slots:
         card->Command(QStringLiteral("actEsportaVCard"))->trigger();
         QCOMPARE(hook.lastKind(), Messages::Kind::Error);
         QVERIFY(hook.last().contains(QStringLiteral("manca")));
+    }
+
+    // The import and vCard dialogs open in the documents folder, or in the
+    // home folder where there is none: never at a folder that is not there
+    // (the dialog would offer its name as the file to open).
+    void fileDialogsStartInAFolderThatExists() {
+        const QByteArray home = qgetenv("HOME");
+        const QByteArray xdgConfig = qgetenv("XDG_CONFIG_HOME");
+        const QString scratchHome = folder->file(QStringLiteral("casa"));
+        QVERIFY(QDir().mkpath(scratchHome));
+        qputenv("HOME", QFile::encodeName(scratchHome));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratchHome + QStringLiteral("/.config")));
+        Messages::MessageHook hook;
+        Dialogs::OpenFileHook files;
+        card->SetFieldText(Campo::Cliente, QStringLiteral("Rossi"));
+        for (const bool documents : {false, true}) {
+            const QString expected = documents ? scratchHome + QStringLiteral("/Documents")
+                                               : scratchHome;
+            if (documents)
+                QVERIFY(QDir().mkpath(expected));
+            card->Command(QStringLiteral("actImporta"))->trigger();
+            QCOMPARE(files.lastStart, expected);
+            card->Command(QStringLiteral("actEsportaVCard"))->trigger();
+            QCOMPARE(files.lastStart, expected + QStringLiteral("/Rossi.vcf"));
+        }
+        qputenv("HOME", home);
+        if (xdgConfig.isNull())
+            qunsetenv("XDG_CONFIG_HOME");
+        else
+            qputenv("XDG_CONFIG_HOME", xdgConfig);
     }
 
     // Importa clienti: a file that cannot be imported is said and nothing

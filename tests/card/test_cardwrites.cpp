@@ -126,6 +126,31 @@ private slots:
         std::memcpy(before.bytes.data(), second.constData(), 3372);
         for (int i = 0; i < CampiCount; ++i)
             QCOMPARE(GetField(back, Campo(i)), GetField(before, Campo(i)));
+        // Saved: the notice that asked for it no longer stands.
+        QVERIFY(status() != Erased);
+    }
+
+    // The erase notice goes with the erased card: once another card or an
+    // empty one is shown, it would tell of something no longer on screen.
+    void theEraseNoticeLeavesWithTheErasedCard_data() {
+        QTest::addColumn<QString>("leave");
+        QTest::newRow("Nuovo") << "cmdNuovo";
+        QTest::newRow("Prima") << "cmdPrimo";
+        QTest::newRow("Ultima") << "cmdUltimo";
+    }
+    void theEraseNoticeLeavesWithTheErasedCard() {
+        QFETCH(QString, leave);
+        ScratchFolder folder;
+        folder.write(Archive, card("Rossi") + card("Bianchi") + card("Verdi"));
+        show(folder, 2);
+        Messages::MessageHook hook;
+        hook.answers << true;
+        w->EliminaScheda();
+        QCOMPARE(status(), Erased);
+        hook.replies << Messages::Answer::No;
+        click(leave.toLatin1().constData());
+        QVERIFY(edit("txtCliente")->text() != QStringLiteral("Bianchi"));
+        QVERIFY(status() != Erased);
     }
 
     void eraseAskedNoOrOnANewCardChangesNothing() {

@@ -65,7 +65,7 @@ private slots:
                  QStringLiteral("Chiudi"));
         auto* list = control<QTreeWidget>(&w, QStringLiteral("lstCopie"));
         QCOMPARE(list->topLevelItemCount(), 3);
-        QCOMPARE(row(list, 0), (QStringList{"10/03/2026 12:00:00 (prima di un ripristino)", "3"}));
+        QCOMPARE(row(list, 0), (QStringList{"10/03/2026 12:00:00 (prima di un ripristino o su richiesta)", "3"}));
         QCOMPARE(row(list, 1), (QStringList{"10/03/2026", "2"}));
         QCOMPARE(row(list, 2), (QStringList{"09/03/2026", "1"}));
         QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("3,3 kB"));
@@ -130,7 +130,7 @@ private slots:
         QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), cards({"Rossi"}));
         QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), current);
         QCOMPARE(list->topLevelItemCount(), 3);
-        QCOMPARE(row(list, 0), (QStringList{"11/03/2026 10:15:42 (prima di un ripristino)", "3"}));
+        QCOMPARE(row(list, 0), (QStringList{"11/03/2026 10:15:42 (prima di un ripristino o su richiesta)", "3"}));
     }
 
     // Another copy of the program holding the archive for a write: refused,
