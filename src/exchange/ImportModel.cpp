@@ -197,9 +197,16 @@ ImportModel::Counts ImportModel::Count() const {
 }
 
 std::vector<TScheda> ImportModel::TickedCards() const {
-    std::vector<TScheda> cards;
+    auto taken = [this](int i) { return ticked_[std::size_t(i)] && !verdicts_[i].noName; };
+    int count = 0;
     for (int i = 0; i < rowCount(); ++i)
-        if (ticked_[std::size_t(i)] && !verdicts_[i].noName)
+        count += taken(i);
+    // Sized once: each card is 3372 bytes, and growing the vector would copy
+    // them all again and again.
+    std::vector<TScheda> cards;
+    cards.reserve(std::size_t(count));
+    for (int i = 0; i < rowCount(); ++i)
+        if (taken(i))
             cards.push_back(Import::ToScheda(source_.rows[i]));
     return cards;
 }

@@ -135,6 +135,10 @@ void TfrmCopie::btnRipristinaClick() {
         FormShow();
         return;
     }
+    if (outcome == SafetyCopies::RestoreOutcome::NotWhole) {
+        Messages::Warning(SafetyCopies::NotWholeText(copy.size), this);
+        return;
+    }
     if (outcome == SafetyCopies::RestoreOutcome::Busy) {
         Messages::Warning(QStringLiteral("Ripristino non eseguito: un'altra copia del programma "
                                          "sta scrivendo nell'archivio. Riprovare tra qualche "

@@ -26,10 +26,7 @@ class TestDoubles : public QObject {
         return w;
     }
     static void doubleClick(TfrmDoppioni* w, int row) {
-        auto* list = control<QListView>(w, QStringLiteral("lstRecords"));
-        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        DoubleClickLine(control<QListView>(w, QStringLiteral("lstRecords")), row);
     }
 
 private slots:

@@ -124,14 +124,7 @@ class TestSearch : public QObject {
         QTest::keyClicks(edit, text);
         QTest::mouseClick(control<QPushButton>(w, QStringLiteral("btnTrova")), Qt::LeftButton);
     }
-    static void doubleClick(QWidget* w, int row) {
-        QListView* l = list(w);
-        const QPoint at = row >= 0 ? l->visualRect(l->model()->index(row, 0)).center()
-                                   : QPoint(5, l->viewport()->height() - 5);
-        // A real double-click: the first click selects, the second one double-clicks.
-        QTest::mouseClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    }
+    static void doubleClick(QWidget* w, int row) { DoubleClickLine(list(w), row); }
 
 private slots:
     void init() {

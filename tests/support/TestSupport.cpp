@@ -2,6 +2,7 @@
 
 #include "platform/ProgramFolder.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -31,6 +32,13 @@ void ScratchFolder::write(const QString& name, const QByteArray& bytes) const {
 }
 
 bool ScratchFolder::exists(const QString& name) const { return QFile::exists(file(name)); }
+
+void DoubleClickLine(QAbstractItemView* list, int row) {
+    const QPoint at = row >= 0 ? list->visualRect(list->model()->index(row, 0)).center()
+                               : QPoint(5, list->viewport()->height() - 5);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
 
 QLineEdit* InputEdit(QObject* root, const QString& name) {
     if (auto* e = root->findChild<QLineEdit*>(name))

@@ -39,6 +39,11 @@ class QLineEdit;
 // edit line of a combo field; null when there is no such field.
 QLineEdit* InputEdit(QObject* root, const QString& name);
 
+class QAbstractItemView;
+// A real double-click on line `row` of a list: the first click selects it, the
+// second one double-clicks. A row of -1 clicks below the last line.
+void DoubleClickLine(QAbstractItemView* list, int row);
+
 // True when running as root.
 bool RunningAsRoot();
 
