@@ -937,6 +937,37 @@ private slots:
         QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-10-080000.rbc")), second);
     }
 
+    // The password file given as the archive, by its name or through a
+    // link, is refused before any command reads or writes it: cards written
+    // over it would lock every user out of the windows.
+    void thePasswordFileIsNoArchive_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("count") << QStringList{"count"};
+        QTest::newRow("import") << QStringList{"import", "clienti.csv"};
+        QTest::newRow("erase") << QStringList{"erase", "1", "--yes"};
+        QTest::newRow("copies make") << QStringList{"copies", "make"};
+    }
+    void thePasswordFileIsNoArchive() {
+        QFETCH(QStringList, command);
+        writeArchive(sampleArchive());
+        const QByteArray passwords = "[Accesso]\r\nValore=xyz\r\n";
+        folder->write(QStringLiteral("unins000.dll"), passwords);
+        folder->write(QStringLiteral("clienti.csv"), "Nome\nRossi\n");
+        QVERIFY(QFile::link(folder->file(QStringLiteral("unins000.dll")),
+                            folder->file(QStringLiteral("archivio.rbc"))));
+        if (command.value(1) == u"clienti.csv")
+            command[1] = folder->file(command[1]);
+        for (const QString& name : {folder->file(QStringLiteral("unins000.dll")),
+                                    folder->file(QStringLiteral("archivio.rbc"))}) {
+            const Ran r = run(QStringList{QStringLiteral("--archive"), name} + command);
+            QCOMPARE(r.status, 2);
+            QVERIFY2(r.errText().contains(QStringLiteral("file delle password")),
+                     qPrintable(r.errText()));
+            QCOMPARE(folder->read(QStringLiteral("unins000.dll")), passwords);
+        }
+        QVERIFY(!folder->exists(QStringLiteral("Copie")));
+    }
+
     // ---- Usage -------------------------------------------------------------------
 
     void usageErrors_data() {
