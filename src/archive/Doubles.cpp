@@ -84,7 +84,7 @@ const FoldTables& foldTables() {
             std::copy_n(folded.utf16(), fold.size, fold.units);
         };
         for (int b = 0; b < 256; ++b) {
-            const QString c(QChar(CodePage::Win1252ToUnicode[b]));
+            const QString c = QChar(CodePage::Win1252ToUnicode[b]);
             fill(t.upper[b], c.toUpper());
             fill(t.lower[b], c.toLower());
         }
