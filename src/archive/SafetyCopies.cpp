@@ -40,6 +40,18 @@ QString keptName(const QDateTime& at) {
            at.time().toString(QStringLiteral("HHmmss")) + QStringLiteral(".rbc");
 }
 
+// The name for a copy kept at `at` that no copy in `folder` has yet: a
+// second copy within the same second takes the next free second, never the
+// place of the first (which may be the only one of the archive as it was).
+QString freeKeptName(const QString& folder, QDateTime at) {
+    QString name = keptName(at);
+    while (QFileInfo(folder + name).exists() || QFileInfo(folder + name).isSymLink()) {
+        at = at.addSecs(1);
+        name = keptName(at);
+    }
+    return name;
+}
+
 [[noreturn]] void fail(const char* what, int error = errno) {
     throw EArchivio(what, error);
 }
@@ -126,7 +138,10 @@ QList<Copy> List(const QString& archivePath) {
 }
 
 QList<Copy> Expired(const QList<Copy>& copies, QDate today) {
-    QList<Copy> sorted = copies;
+    QList<Copy> sorted;
+    for (const Copy& c : copies)
+        if (c.date <= today)
+            sorted << c;
     std::sort(sorted.begin(), sorted.end(), newer);
     QList<bool> kept(sorted.size(), false);
     for (qsizetype i = 0; i < sorted.size() && i < DailyKept; ++i)
@@ -204,8 +219,9 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
 QString Make(TArchivio& archivio, const QString& archivePath) {
     const QDateTime now = Now();
     const QString folder = FolderOf(archivePath);
-    const QString name =
-        QFileInfo::exists(folder + dailyName(now.date())) ? keptName(now) : dailyName(now.date());
+    const QString name = QFileInfo::exists(folder + dailyName(now.date()))
+                             ? freeKeptName(folder, now)
+                             : dailyName(now.date());
     writeCopy(archivio, folder, name, archivePath);
     rotate(archivePath);
     return folder + name;
@@ -215,16 +231,28 @@ RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
     QFile copy(copyPath);
     if (!copy.open(QIODevice::ReadOnly))
         fail("open copy", errno ? errno : ENOENT);
+    if (copy.size() % SchedaSize != 0)
+        return RestoreOutcome::NotWhole;
     const QDateTime now = Now();
     TArchivio archivio;
     archivio.Open(archivePath);
-    const bool replaced = archivio.Replace(
-        copy, [&] { writeCopy(archivio, FolderOf(archivePath), keptName(now), archivePath); });
+    const bool replaced = archivio.Replace(copy, [&] {
+        const QString folder = FolderOf(archivePath);
+        writeCopy(archivio, folder, freeKeptName(folder, now), archivePath);
+    });
     archivio.Close();
     if (!replaced)
         return RestoreOutcome::Busy;
     rotate(archivePath);
     return RestoreOutcome::Restored;
+}
+
+QString NotWholeText(qint64 size) {
+    return QStringLiteral("Ripristino non eseguito: la copia non \u00e8 un archivio intero (%1 "
+                          "byte, non un multiplo dei %2 byte di una scheda). L'archivio resta "
+                          "com'\u00e8.")
+        .arg(size)
+        .arg(SchedaSize);
 }
 
 void SetClock(std::function<QDateTime()> c) {

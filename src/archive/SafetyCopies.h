@@ -41,7 +41,9 @@ QString FolderOf(const QString& archivePath);
 QList<Copy> List(const QString& archivePath);
 
 // Of `copies`, the ones rotation removes on `today`: all but the 14 newest
-// and the oldest of each of the 12 months up to today's.
+// and the oldest of each of the 12 months up to today's. A copy dated after
+// today (taken while the clock was wrong) is neither removed nor counted
+// among the 14, so that it never pushes out the copies taken since.
 QList<Copy> Expired(const QList<Copy>& copies, QDate today);
 
 struct Failure {
@@ -69,12 +71,17 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
 // the copy's path. An archive or folder that cannot be used raises EArchivio.
 QString Make(TArchivio& archivio, const QString& archivePath);
 
-enum class RestoreOutcome { Restored, Busy };
+enum class RestoreOutcome { Restored, Busy, NotWhole };
 
 // Replaces the archive with `copyPath`, keeping the archive as it was as a
 // copy first. Busy, with nothing changed, while another copy of the program
-// is writing. An archive or copy that cannot be used raises EArchivio.
+// is writing; NotWhole, with nothing changed, when the copy's length is not
+// a whole number of cards (a file cut short, or not a copy at all). An
+// archive or copy that cannot be used raises EArchivio.
 RestoreOutcome Restore(const QString& archivePath, const QString& copyPath);
+
+// Why a copy of `size` bytes was not restored, for the user.
+QString NotWholeText(qint64 size);
 
 // The clock every date above comes from. Tests set a fixed one (which also
 // forgets the failures already reported); an empty function restores the

@@ -124,6 +124,10 @@ private:
         } catch (const EArchivio&) {
             return context.accessFailure();
         }
+        if (outcome == SafetyCopies::RestoreOutcome::NotWhole) {
+            context.say(SafetyCopies::NotWholeText(chosen->size));
+            return Findings;
+        }
         if (outcome == SafetyCopies::RestoreOutcome::Busy) {
             context.say(QStringLiteral("Ripristino rifiutato: un'altra copia del programma sta "
                                        "usando l'archivio. Riprovare pi\u00f9 tardi."));

@@ -57,8 +57,10 @@ TfrmCopie::TfrmCopie(QWidget* parent) : QDialog(parent) {
     lstCopie_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
     lstCopie_->header()->setFont(Window::Font(QStringLiteral("Tahoma"), 12, true));
     lstCopie_->header()->setSectionsMovable(false);
-    lstCopie_->setColumnWidth(0, 330);
-    lstCopie_->setColumnWidth(1, 100);
+    // The date column takes what the two figures leave: a copy with its time
+    // and note reads whole.
+    lstCopie_->setColumnWidth(0, 410);
+    lstCopie_->setColumnWidth(1, 64);
     lstCopie_->setAccessibleName(QStringLiteral("Copie di sicurezza"));
     Look::SetRole(lstCopie_, "grid");
     lblNessuna_ = ExchangeLook::Label(
@@ -81,8 +83,15 @@ QString TfrmCopie::DateText(const SafetyCopies::Copy& copy) {
     const QString day = copy.date.toString(QStringLiteral("dd/MM/yyyy"));
     if (!copy.BeforeRestore())
         return day;
-    return day + u' ' + copy.time.toString(QStringLiteral("HH:mm:ss")) +
-           QStringLiteral(" (prima di un ripristino o su richiesta)");
+    return day + u' ' + copy.time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString TfrmCopie::LineText(const SafetyCopies::Copy& copy) {
+    // A copy with its time is one more than the day's: made before a restore,
+    // or on request (rubricora-cli copies make, as a nightly job does).
+    return copy.BeforeRestore()
+               ? DateText(copy) + QStringLiteral(" (prima di un ripristino o su richiesta)")
+               : DateText(copy);
 }
 
 void TfrmCopie::showEvent(QShowEvent* event) {
@@ -98,7 +107,7 @@ void TfrmCopie::FormShow() {
     lstCopie_->clear();
     for (const SafetyCopies::Copy& c : copies_) {
         auto* item = new QTreeWidgetItem(
-            lstCopie_, {DateText(c), QString::number(c.Cards()), sizeText(c.size)});
+            lstCopie_, {LineText(c), QString::number(c.Cards()), sizeText(c.size)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -133,6 +142,10 @@ void TfrmCopie::btnRipristinaClick() {
     } catch (const EArchivio&) {
         Messages::Error(AccessFailureText, this);
         FormShow();
+        return;
+    }
+    if (outcome == SafetyCopies::RestoreOutcome::NotWhole) {
+        Messages::Warning(SafetyCopies::NotWholeText(copy.size), this);
         return;
     }
     if (outcome == SafetyCopies::RestoreOutcome::Busy) {

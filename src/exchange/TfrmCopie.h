@@ -26,8 +26,10 @@ public:
 
     const QList<SafetyCopies::Copy>& Copies() const { return copies_; }
 
-    // A copy's date as the list shows it.
+    // A copy's date, with its time for a copy that has one, as the messages
+    // name it; and as its line in the list shows it, with what it is.
     static QString DateText(const SafetyCopies::Copy& copy);
+    static QString LineText(const SafetyCopies::Copy& copy);
 
 protected:
     void showEvent(QShowEvent* event) override;

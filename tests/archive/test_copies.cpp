@@ -130,6 +130,13 @@ private slots:
         for (int m = 0; m < 14; ++m)
             months << QDate(2025, 1, 1).addMonths(m).toString(Qt::ISODate)
                    << QDate(2025, 1, 20).addMonths(m).toString(Qt::ISODate);
+        // A clock set years ahead for two weeks, then put right.
+        QStringList ahead = fifteen;
+        for (int d = 1; d <= 14; ++d)
+            ahead << QStringLiteral("2098-05-%1").arg(d, 2, 10, QLatin1Char('0'));
+        ahead << QStringLiteral("2026-04-16");
+        QTest::newRow("copies dated after today stay and push out none taken since")
+            << ahead << "2026-04-16" << QStringList{"2026-04-02"};
         QTest::newRow("a year of monthly firsts, older months go")
             << months << "2026-02-20"
             << QStringList{"2025-01-01", "2025-01-20", "2025-02-01", "2025-02-20", "2025-03-20",
@@ -258,6 +265,63 @@ private slots:
             EArchivio,
             SafetyCopies::Restore(ArchivePath(), folder.file(QStringLiteral("Copie/none.rbc"))));
         QCOMPARE(folder.read(Archive), old);
+    }
+
+    // A file named like a copy whose length is no whole number of cards (cut
+    // short, or not a copy at all) is never put in place of the archive:
+    // nothing changes, no copy is kept for it.
+    void restoreRefusesACopyThatIsNotWhole_data() {
+        QTest::addColumn<QByteArray>("copy");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("ten bytes") << QByteArray("0123456789") << qint64(10);
+        QTest::newRow("a card cut short") << named("Rossi").chopped(1) << qint64(SchedaSize - 1);
+        QTest::newRow("a card and a piece")
+            << named("Rossi") + named("Verdi").left(100) << qint64(SchedaSize + 100);
+    }
+    void restoreRefusesACopyThatIsNotWhole() {
+        QFETCH(QByteArray, copy);
+        QFETCH(qint64, size);
+        ScratchFolder folder;
+        FixedClock clock(QDateTime(QDate(2026, 3, 11), QTime(10, 15, 42)));
+        const QByteArray current = named("Rossi") + named("Verdi");
+        folder.write(Archive, current);
+        QDir().mkpath(folder.file(QStringLiteral("Copie")));
+        folder.write(QStringLiteral("Copie/Clienti-2026-03-10.rbc"), copy);
+        QCOMPARE(SafetyCopies::Restore(ArchivePath(),
+                                       folder.file(QStringLiteral("Copie/Clienti-2026-03-10.rbc"))),
+                 SafetyCopies::RestoreOutcome::NotWhole);
+        QCOMPARE(folder.read(Archive), current);
+        QCOMPARE(copyNames(folder), QStringList{"Clienti-2026-03-10.rbc"});
+        QVERIFY(SafetyCopies::NotWholeText(size).contains(QString::number(size) +
+                                                          QStringLiteral(" byte")));
+    }
+
+    // Two restores within one second each keep the archive as it was under a
+    // name of its own: the second never takes the place of the first, which
+    // holds the archive from before both.
+    void restoresWithinOneSecondKeepEveryArchive() {
+        ScratchFolder folder;
+        FixedClock clock(QDateTime(QDate(2026, 3, 11), QTime(10, 15, 42)));
+        const QByteArray original = named("Rossi") + named("Verdi") + named("Neri");
+        folder.write(Archive, original);
+        QDir().mkpath(folder.file(QStringLiteral("Copie")));
+        folder.write(QStringLiteral("Copie/Clienti-2026-03-09.rbc"), named("Bianchi"));
+        folder.write(QStringLiteral("Copie/Clienti-2026-03-10.rbc"), named("Gialli"));
+        for (const char* name : {"Copie/Clienti-2026-03-10.rbc", "Copie/Clienti-2026-03-09.rbc"})
+            QCOMPARE(SafetyCopies::Restore(ArchivePath(), folder.file(QLatin1String(name))),
+                     SafetyCopies::RestoreOutcome::Restored);
+        QCOMPARE(folder.read(Archive), named("Bianchi"));
+        QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), original);
+        QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-11-101543.rbc")),
+                 named("Gialli"));
+
+        // A copy asked for twice in one second likewise.
+        TArchivio a;
+        a.Open(ArchivePath());
+        const QString first = SafetyCopies::Make(a, ArchivePath());
+        const QString second = SafetyCopies::Make(a, ArchivePath());
+        QVERIFY(first != second);
+        QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), original);
     }
 
     // While another copy of the program holds the archive for a write, the

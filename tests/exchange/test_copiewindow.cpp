@@ -13,6 +13,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QStyle>
+#include <QHeaderView>
+#include <QFontMetrics>
 #include <QTreeWidget>
 
 namespace {
@@ -69,6 +72,24 @@ private slots:
         QCOMPARE(row(list, 1), (QStringList{"10/03/2026", "2"}));
         QCOMPARE(row(list, 2), (QStringList{"09/03/2026", "1"}));
         QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("3,3 kB"));
+        // Every cell and heading reads whole in its column (no "..."), the
+        // longest line, a copy with its time, included.
+        copy(QStringLiteral("Clienti-2026-03-10-235959.rbc"), QByteArray(3372 * 1200000 / 1000, '\0'));
+        TfrmCopie wide;
+        wide.show();
+        auto* all = control<QTreeWidget>(&wide, QStringLiteral("lstCopie"));
+        QCOMPARE(all->topLevelItemCount(), 4);
+        const QFontMetrics cell(all->font()), heading(all->header()->font());
+        const int pad = 2 * all->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, all) + 8;
+        for (int c = 0; c < all->columnCount(); ++c) {
+            const int room = all->header()->sectionSize(c);
+            QVERIFY2(heading.horizontalAdvance(all->headerItem()->text(c)) + pad <= room,
+                     qPrintable(all->headerItem()->text(c)));
+            for (int i = 0; i < all->topLevelItemCount(); ++i) {
+                const QString text = all->topLevelItem(i)->text(c);
+                QVERIFY2(cell.horizontalAdvance(text) + pad <= room, qPrintable(text));
+            }
+        }
         QVERIFY(control<QLabel>(&w, QStringLiteral("lblCartella"))
                     ->text()
                     .endsWith(QDir::toNativeSeparators(folder->file(QStringLiteral("Copie/")))));
