@@ -1,7 +1,7 @@
 // An arbitrary record as one row of the export: each cell holds its card
 // field's trimmed text (two fields joined by one blank where a column shows
 // two), and the spreadsheet page written for it keeps every cell inside its
-// own table cell, whatever the card says.
+// own table cell, whatever the card says. An erased card takes no row.
 
 #include "FuzzSupport.h"
 
@@ -21,8 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TScheda s = Fuzz::RecordFrom(data, size);
     ExpClientiModel grid;
     grid.BeginLoad(1);
-    grid.SetRow(0, s, 1);
+    grid.SetRow(0, s);
     grid.EndLoad();
+    // A card without a name is an erased slot: it takes no row.
+    if (IsErased(s)) {
+        FUZZ_CHECK(ExcelWriter::Export(path, grid));
+        return 0;
+    }
 
     FUZZ_CHECK(grid.Text(0, 0) == QStringLiteral("1"));
     for (int c = 1; c < ExpClienti::ColumnCount; ++c) {

@@ -84,7 +84,7 @@ const FoldTables& foldTables() {
             std::copy_n(folded.utf16(), fold.size, fold.units);
         };
         for (int b = 0; b < 256; ++b) {
-            const QString c(QChar(CodePage::Win1252ToUnicode[b]));
+            const QString c = QChar(CodePage::Win1252ToUnicode[b]);
             fill(t.upper[b], c.toUpper());
             fill(t.lower[b], c.toLower());
         }
@@ -253,7 +253,7 @@ QString KeyOf(Kind kind, const TScheda& scheda) {
 Index::Index(std::initializer_list<Kind> kinds) {
     for (const Kind k : kinds) {
         wanted_[int(k)] = true;
-        tables_[int(k)].places.assign(1024, -1);
+        tables_[int(k)].places.resize(1024);
     }
 }
 
@@ -295,33 +295,36 @@ void Index::insert(int kind, QStringView key, int card) {
         return;
     }
     const int entry = int(t.entries.size());
-    t.entries.push_back(Entry{hash, qsizetype(t.keys.size()), int(key.size()), card, card, 1});
+    t.entries.push_back(Entry{qsizetype(t.keys.size()), int(key.size()), card, card, 1});
     t.keys.insert(t.keys.end(), key.utf16(), key.utf16() + key.size());
-    // Kept under half full, so that a free slot is always near.
+    // Kept under half full, so that a free place is always near.
     if (t.entries.size() * 2 > t.places.size()) {
-        t.places.assign(t.places.size() * 2, -1);
-        for (int i = 0; i < entry; ++i) {
-            std::size_t s = t.entries[std::size_t(i)].hash & (t.places.size() - 1);
-            while (t.places[s] >= 0)
-                s = (s + 1) & (t.places.size() - 1);
-            t.places[s] = i;
-        }
+        std::vector<Place> old(t.places.size() * 2);
+        old.swap(t.places);
+        for (const Place& p : old)
+            if (p.entry >= 0)
+                place(t, p);
     }
-    std::size_t s = hash & (t.places.size() - 1);
-    while (t.places[s] >= 0)
-        s = (s + 1) & (t.places.size() - 1);
-    t.places[s] = entry;
+    place(t, Place{hash, entry});
+}
+
+void Index::place(Table& t, const Place& p) {
+    const std::size_t mask = t.places.size() - 1;
+    std::size_t s = p.hash & mask;
+    while (t.places[s].entry >= 0)
+        s = (s + 1) & mask;
+    t.places[s] = p;
 }
 
 int Index::lookup(int kind, QStringView key, size_t hash) const {
     const Table& t = tables_[kind];
     if (t.places.empty())
         return -1;
-    for (std::size_t s = hash & (t.places.size() - 1); t.places[s] >= 0;
-         s = (s + 1) & (t.places.size() - 1)) {
-        const Entry& e = t.entries[std::size_t(t.places[s])];
-        if (e.hash == hash && keyOf(kind, e) == key)
-            return t.places[s];
+    const std::size_t mask = t.places.size() - 1;
+    for (std::size_t s = hash & mask; t.places[s].entry >= 0; s = (s + 1) & mask) {
+        const Place& p = t.places[s];
+        if (p.hash == hash && keyOf(kind, t.entries[std::size_t(p.entry)]) == key)
+            return p.entry;
     }
     return -1;
 }
@@ -349,7 +352,7 @@ void Index::dropAfter(int number) {
             continue;
         const Table old = std::move(tables_[k]);
         tables_[k] = Table{};
-        tables_[k].places.assign(1024, -1);
+        tables_[k].places.resize(1024);
         tables_[k].next.assign(kept, -1);
         for (const Entry& e : old.entries) {
             const QStringView key(old.keys.data() + e.keyAt, e.keyLength);

@@ -68,19 +68,24 @@ public:
 
 private:
     // A key and its cards: `first` and `last` index cards_, chained in the
-    // order added through next_ of the kind.
+    // order added through the table's `next`.
     struct Entry {
-        size_t hash;
         qsizetype keyAt;
         int keyLength;
         int first;
         int last;
         int count;
     };
-    // Open addressing over entries; a place holds an entry's index, -1 if free.
+    // Open addressing over entries: a place holds an entry's index (-1 when
+    // free) beside its key's hash, so that a probe reads the entry only when
+    // the hash matches.
+    struct Place {
+        size_t hash = 0;
+        int entry = -1;
+    };
     struct Table {
         std::vector<Entry> entries;
-        std::vector<int> places;
+        std::vector<Place> places;
         std::vector<char16_t> keys;
         std::vector<int> next;
     };
@@ -91,6 +96,7 @@ private:
     };
 
     void insert(int kind, QStringView key, int card);
+    static void place(Table& t, const Place& p);
     int lookup(int kind, QStringView key, size_t hash) const; // an entry, or -1
     void dropAfter(int number);
     QStringView keyOf(int kind, const Entry& e) const;

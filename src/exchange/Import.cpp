@@ -356,6 +356,16 @@ QString joined(const QStringList& parts) {
     return kept.join(u' ');
 }
 
+// A cell a spreadsheet marks as text with an apostrophe before what would
+// be a formula (as the CSV export writes "=1+1" and "+39 333..."): the text
+// without the mark.
+QString asText(const QString& cell) {
+    if (cell.size() >= 2 && cell[0] == u'\'' &&
+        (cell[1] == u'=' || cell[1] == u'+' || cell[1] == u'-' || cell[1] == u'@'))
+        return cell.mid(1);
+    return cell;
+}
+
 // Dates as vCard writes them: 19800131, 1980-01-31, --0131 or --01-31
 // (a day without a year).
 QString birthDate(const QString& value) {
@@ -506,7 +516,7 @@ Source FromCsv(const Csv::Table& table) {
         QStringList fullNames, surname, given, middle, companies;
         QHash<int, QString> phoneValues, phoneKinds;
         for (qsizetype c = 0; c < columns.size() && c < r.cells.size(); ++c) {
-            const QString& cell = r.cells[c];
+            const QString cell = asText(r.cells[c]);
             const Column& col = columns[c];
             switch (col.target) {
             case Target::None:

@@ -2,7 +2,8 @@
 // The cards as a CSV file for spreadsheet programs set up for Italy: UTF-8
 // with a byte-order mark (so that accented letters read right), ";" between
 // cells, every cell in double quotes (a quote inside doubled) so that it is
-// read as text, each row ended by CR LF. One column per card field, each
+// read as text, and one that begins as a formula does (= + - @) after an
+// apostrophe so that it is never run, each row ended by CR LF. One column per card field, each
 // field on its own (the birth place apart from its province, the postal code,
 // the sex and the re-contact flag included), the attachments left out: the
 // file holds all a card says about its customer, and imports back into the

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QStandardPaths>
 #include <QTest>
 #include <QToolButton>
 
@@ -437,6 +438,58 @@ private slots:
                  QStringLiteral("--output"), folder->file(QStringLiteral("clienti.csv"))});
         QCOMPARE(written.status, 0);
         QCOMPARE(folder->read(QStringLiteral("clienti.csv")), expected);
+    }
+
+    // The CSV export opened in LibreOffice (";" and UTF-8, as an Italian
+    // spreadsheet reads it) and saved again: a value that begins as a
+    // formula stays the card's text, never run, and imports back as it was.
+    void exportCsvFormulasStayTextInLibreOffice() {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QFAIL("soffice not found: make deps installs libreoffice-calc-nogui");
+        const QList<std::pair<Field, QString>> values = {
+            {Cliente, QStringLiteral("Rossi Mario")},
+            {Note, QStringLiteral("=1+1")},
+            {Occupazione, QStringLiteral("=HYPERLINK(\"http://esempio.it\";\"clic\")")},
+            {Zona, QStringLiteral("@SUM(A1)")},
+            {TelCel, QStringLiteral("+39 333 1234567")},
+            {Prodotti, QStringLiteral("-2+3")},
+            {Questioni, QStringLiteral("= a capo")},
+        };
+        HandRecord card;
+        for (const auto& [field, text] : values)
+            card.text(field, text);
+        writeArchive(HandArchive({card}));
+        const QString csv = folder->file(QStringLiteral("clienti.csv"));
+        QCOMPARE(run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv"),
+                      QStringLiteral("-o"), csv})
+                     .status,
+                 0);
+
+        QDir().mkpath(folder->file(QStringLiteral("lo")));
+        QProcess lo;
+        lo.setProcessChannelMode(QProcess::MergedChannels);
+        lo.start(soffice,
+                 {QStringLiteral("-env:UserInstallation=file://") + folder->path() +
+                      QStringLiteral("profilo"),
+                  QStringLiteral("--headless"), QStringLiteral("--infilter=CSV:59,34,76,1"),
+                  QStringLiteral("--convert-to"),
+                  QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1"),
+                  QStringLiteral("--outdir"), folder->file(QStringLiteral("lo")), csv});
+        QVERIFY(lo.waitForFinished(180000));
+        const QByteArray said = lo.readAll();
+        QVERIFY2(QFile::exists(folder->file(QStringLiteral("lo/clienti.csv"))), said.constData());
+
+        const QString other = folder->file(QStringLiteral("Nuovo.rbc"));
+        const Ran imported = run({QStringLiteral("--archive"), other, QStringLiteral("import"),
+                                  folder->file(QStringLiteral("lo/clienti.csv"))});
+        QCOMPARE(imported.status, 0);
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray back = f.readAll();
+        QCOMPARE(Record::Cards(back), 1);
+        for (const auto& [field, text] : values)
+            QCOMPARE(Record::Text(Record::CardAt(back, 1), field), text);
     }
 
     // Every card as "Esporta vCard" writes it, one after another; the file
@@ -885,6 +938,37 @@ private slots:
         QCOMPARE(restored.status, 0);
         QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), first);
         QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-10-080000.rbc")), second);
+    }
+
+    // The password file given as the archive, by its name or through a
+    // link, is refused before any command reads or writes it: cards written
+    // over it would lock every user out of the windows.
+    void thePasswordFileIsNoArchive_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("count") << QStringList{"count"};
+        QTest::newRow("import") << QStringList{"import", "clienti.csv"};
+        QTest::newRow("erase") << QStringList{"erase", "1", "--yes"};
+        QTest::newRow("copies make") << QStringList{"copies", "make"};
+    }
+    void thePasswordFileIsNoArchive() {
+        QFETCH(QStringList, command);
+        writeArchive(sampleArchive());
+        const QByteArray passwords = "[Accesso]\r\nValore=xyz\r\n";
+        folder->write(QStringLiteral("unins000.dll"), passwords);
+        folder->write(QStringLiteral("clienti.csv"), "Nome\nRossi\n");
+        QVERIFY(QFile::link(folder->file(QStringLiteral("unins000.dll")),
+                            folder->file(QStringLiteral("archivio.rbc"))));
+        if (command.value(1) == u"clienti.csv")
+            command[1] = folder->file(command[1]);
+        for (const QString& name : {folder->file(QStringLiteral("unins000.dll")),
+                                    folder->file(QStringLiteral("archivio.rbc"))}) {
+            const Ran r = run(QStringList{QStringLiteral("--archive"), name} + command);
+            QCOMPARE(r.status, 2);
+            QVERIFY2(r.errText().contains(QStringLiteral("file delle password")),
+                     qPrintable(r.errText()));
+            QCOMPARE(folder->read(QStringLiteral("unins000.dll")), passwords);
+        }
+        QVERIFY(!folder->exists(QStringLiteral("Copie")));
     }
 
     // ---- Usage -------------------------------------------------------------------
