@@ -155,6 +155,9 @@ private slots:
         QCOMPARE(lines.at(1),
                  QStringLiteral("Cognome e nome o ragione sociale: \u00c8LENA Citt\u00e0"));
         QCOMPARE(lines.at(9), QStringLiteral("Comune di residenza: Forl\u00ec"));
+        // The two provinces, both "Prov." in the card window, are told apart.
+        QVERIFY2(lines.at(4).startsWith(QStringLiteral("Prov. di nascita: ")), qPrintable(lines.at(4)));
+        QVERIFY2(lines.at(8).startsWith(QStringLiteral("Prov. di residenza: ")), qPrintable(lines.at(8)));
         QVERIFY(lines.contains(QStringLiteral("Zona di appartenenza: Nord-Est")));
         QVERIFY(lines.contains(QStringLiteral("Da ricontattare: Si")));
         QVERIFY(lines.contains(QStringLiteral("Carta di credito n. ")));

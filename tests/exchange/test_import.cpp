@@ -735,6 +735,16 @@ private slots:
         QCOMPARE(control<QLabel>(&w, "lblConteggio")->text(),
                  QStringLiteral("Righe lette: 4. Da importare: 2. Doppie: 1. Da controllare: 1. "
                                 "Senza nome: 1."));
+        // A vCard file holds contacts, not rows and columns.
+        {
+            TfrmImporta v = previewOf("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bianchi Anna\r\n"
+                                      "URL:https://example.com\r\nEND:VCARD\r\n");
+            v.show();
+            QCOMPARE(control<QLabel>(&v, "lblConteggio")->text(),
+                     QStringLiteral("Contatti letti: 1. Da importare: 1. Doppie: 0. "
+                                    "Da controllare: 0. Senza nome: 0."));
+            QVERIFY(!control<QLabel>(&v, "lblColonne")->text().contains(QStringLiteral("colonne")));
+        }
         const int cf = [&] {
             for (int c = 0; c < m.columnCount(); ++c)
                 if (m.FieldOf(c) == int(Campo::CodFisc))
