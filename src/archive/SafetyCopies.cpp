@@ -143,9 +143,17 @@ QList<Copy> Expired(const QList<Copy>& copies, QDate today) {
         if (c.date <= today)
             sorted << c;
     std::sort(sorted.begin(), sorted.end(), newer);
+    // Every copy of the last DailyKept days that have one: a copy made before
+    // a restore or on request is one more of its day and pushes out no day.
     QList<bool> kept(sorted.size(), false);
-    for (qsizetype i = 0; i < sorted.size() && i < DailyKept; ++i)
+    int days = 0;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        if (i == 0 || sorted[i].date != sorted[i - 1].date)
+            ++days;
+        if (days > DailyKept)
+            break;
         kept[i] = true;
+    }
     const QDate firstMonth = QDate(today.year(), today.month(), 1).addMonths(-(MonthsKept - 1));
     for (int m = 0; m < MonthsKept; ++m) {
         const QDate month = firstMonth.addMonths(m);

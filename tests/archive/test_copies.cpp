@@ -139,6 +139,16 @@ private slots:
         ahead << QStringLiteral("2026-04-16");
         QTest::newRow("copies dated after today stay and push out none taken since")
             << ahead << "2026-04-16" << QStringList{"2026-04-02"};
+        // A copy made on request every night (rubricora-cli copies make) or
+        // before a restore is one more of its day: the daily copies of two
+        // weeks stay all the same.
+        QStringList nightly;
+        for (int d = 1; d <= 16; ++d)
+            nightly << QStringLiteral("2026-04-%1").arg(d, 2, 10, QLatin1Char('0'))
+                    << QStringLiteral("2026-04-%1 23:30:00").arg(d, 2, 10, QLatin1Char('0'));
+        QTest::newRow("copies made on request add to their day, push out no day")
+            << nightly << "2026-04-16"
+            << QStringList{"2026-04-01 23:30:00", "2026-04-02", "2026-04-02 23:30:00"};
         QTest::newRow("a year of monthly firsts, older months go")
             << months << "2026-02-20"
             << QStringList{"2025-01-01", "2025-01-20", "2025-02-01", "2025-02-20", "2025-03-20",
@@ -149,12 +159,16 @@ private slots:
         QFETCH(QString, today);
         QFETCH(QStringList, expired);
         QList<SafetyCopies::Copy> list;
-        for (const QString& d : copies)
-            list << copyOn(qPrintable(d));
+        for (const QString& d : copies) {
+            const QStringList parts = d.split(u' ');
+            list << copyOn(qPrintable(parts[0]),
+                           parts.size() > 1 ? qPrintable(parts[1]) : nullptr);
+        }
         QStringList gone;
         for (const SafetyCopies::Copy& c :
              SafetyCopies::Expired(list, QDate::fromString(today, Qt::ISODate)))
-            gone << c.date.toString(Qt::ISODate);
+            gone << c.date.toString(Qt::ISODate) +
+                        (c.time.isValid() ? c.time.toString(QStringLiteral(" HH:mm:ss")) : QString());
         gone.sort();
         QCOMPARE(gone, expired);
     }
