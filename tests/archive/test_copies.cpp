@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/resource.h>
+
 namespace {
 
 const QString Archive = QStringLiteral("Clienti.rbc");
@@ -336,6 +338,38 @@ private slots:
         const QString second = SafetyCopies::Make(a, ArchivePath());
         QVERIFY(first != second);
         QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), original);
+    }
+
+    // A restore cut short while writing (a full disk, a size limit) is
+    // reported and leaves the archive as it was, not the copy's first part
+    // over the old rest; the archive as it was is among the copies too.
+    void aRestoreCutShortLeavesTheArchiveAsItWas() {
+        ScratchFolder folder;
+        FixedClock clock(QDateTime(QDate(2026, 3, 11), QTime(10, 15, 42)));
+        const QByteArray current = named("Rossi") + named("Verdi");
+        QByteArray larger;
+        for (const char* n : {"A", "B", "C", "D", "E"})
+            larger += named(n);
+        folder.write(Archive, current);
+        QDir().mkpath(folder.file(QStringLiteral("Copie")));
+        folder.write(QStringLiteral("Copie/Clienti-2026-03-10.rbc"), larger);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 3 * SchedaSize;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool thrown = false;
+        try {
+            SafetyCopies::Restore(ArchivePath(),
+                                  folder.file(QStringLiteral("Copie/Clienti-2026-03-10.rbc")));
+        } catch (const EArchivio&) {
+            thrown = true;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(thrown);
+        QCOMPARE(folder.read(Archive), current);
+        QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), current);
+        QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-10.rbc")), larger);
     }
 
     // While another copy of the program holds the archive for a write, the
