@@ -156,8 +156,10 @@ private slots:
                  QStringLiteral("Cognome e nome o ragione sociale: \u00c8LENA Citt\u00e0"));
         QCOMPARE(lines.at(9), QStringLiteral("Comune di residenza: Forl\u00ec"));
         // The two provinces, both "Prov." in the card window, are told apart.
-        QVERIFY2(lines.at(4).startsWith(QStringLiteral("Prov. di nascita: ")), qPrintable(lines.at(4)));
-        QVERIFY2(lines.at(8).startsWith(QStringLiteral("Prov. di residenza: ")), qPrintable(lines.at(8)));
+        QVERIFY2(lines.at(4).startsWith(QStringLiteral("Prov. di nascita: ")),
+                 qPrintable(lines.at(4)));
+        QVERIFY2(lines.at(8).startsWith(QStringLiteral("Prov. di residenza: ")),
+                 qPrintable(lines.at(8)));
         QVERIFY(lines.contains(QStringLiteral("Zona di appartenenza: Nord-Est")));
         QVERIFY(lines.contains(QStringLiteral("Da ricontattare: Si")));
         QVERIFY(lines.contains(QStringLiteral("Carta di credito n. ")));
@@ -938,6 +940,14 @@ private slots:
         QCOMPARE(restored.status, 0);
         QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), first);
         QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-10-080000.rbc")), second);
+
+        // A file named like a copy that is no whole archive: refused, said.
+        folder->write(QStringLiteral("Copie/Clienti-2026-03-08.rbc"), "not an archive");
+        const Ran cut = run({QStringLiteral("copies"), QStringLiteral("restore"),
+                             QStringLiteral("2026-03-08"), QStringLiteral("--yes")});
+        QCOMPARE(cut.status, 1);
+        QVERIFY2(cut.errText().contains(SafetyCopies::NotWholeText(14)), qPrintable(cut.errText()));
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), first);
     }
 
     // The password file given as the archive, by its name or through a
