@@ -143,9 +143,17 @@ QList<Copy> Expired(const QList<Copy>& copies, QDate today) {
         if (c.date <= today)
             sorted << c;
     std::sort(sorted.begin(), sorted.end(), newer);
+    // Every copy of the last DailyKept days that have one: a copy made before
+    // a restore or on request is one more of its day and pushes out no day.
     QList<bool> kept(sorted.size(), false);
-    for (qsizetype i = 0; i < sorted.size() && i < DailyKept; ++i)
+    int days = 0;
+    for (qsizetype i = 0; i < sorted.size(); ++i) {
+        if (i == 0 || sorted[i].date != sorted[i - 1].date)
+            ++days;
+        if (days > DailyKept)
+            break;
         kept[i] = true;
+    }
     const QDate firstMonth = QDate(today.year(), today.month(), 1).addMonths(-(MonthsKept - 1));
     for (int m = 0; m < MonthsKept; ++m) {
         const QDate month = firstMonth.addMonths(m);
@@ -236,10 +244,31 @@ RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
     const QDateTime now = Now();
     TArchivio archivio;
     archivio.Open(archivePath);
-    const bool replaced = archivio.Replace(copy, [&] {
-        const QString folder = FolderOf(archivePath);
-        writeCopy(archivio, folder, freeKeptName(folder, now), archivePath);
-    });
+    QString kept; // the archive as it was, once it is safe among the copies
+    bool replaced = false;
+    try {
+        replaced = archivio.Replace(copy, [&] {
+            const QString folder = FolderOf(archivePath);
+            const QString name = freeKeptName(folder, now);
+            writeCopy(archivio, folder, name, archivePath);
+            kept = folder + name;
+        });
+    } catch (const EArchivio&) {
+        // Cut short while writing (a full disk, a size limit): the archive
+        // would be the copy's first part over the old rest. The archive as it
+        // was goes back in its place; it needs no more room than it had.
+        if (!kept.isEmpty()) {
+            QFile back(kept);
+            if (back.open(QIODevice::ReadOnly)) {
+                try {
+                    archivio.Replace(back, {});
+                } catch (const EArchivio&) {
+                    // Still among the copies, where the user can restore it.
+                }
+            }
+        }
+        throw;
+    }
     archivio.Close();
     if (!replaced)
         return RestoreOutcome::Busy;

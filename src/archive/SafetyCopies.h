@@ -1,10 +1,11 @@
 #pragma once
 // The safety copies of the archive: once a day, before the first write of
 // the day, the whole archive is copied into the folder "Copie" beside it as
-// "Clienti-YYYY-MM-DD.rbc". The last 14 copies are kept, and the first copy
-// of each of the last 12 months; older ones are removed. A restore puts a
-// copy back in place of the archive, after keeping the archive as it was as
-// a copy of its own ("Clienti-YYYY-MM-DD-HHMMSS.rbc").
+// "Clienti-YYYY-MM-DD.rbc". Every copy of the last 14 days that have one is
+// kept, and the first copy of each of the last 12 months; older ones are
+// removed. A restore puts a copy back in place of the archive, after keeping
+// the archive as it was as a copy of its own ("Clienti-YYYY-MM-DD-HHMMSS.rbc",
+// the name a copy made on request also takes when the day has one already).
 //
 // Nothing here shows anything: callers turn what they get back into a box
 // (the windows) or a line on the terminal.

@@ -2,6 +2,8 @@
 
 #include "BuildSettings.h"
 #include "archive/Archivio.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SaveFile.h"
 
 #include <QRegularExpression>
 
@@ -309,6 +311,14 @@ int Run(const QStringList& arguments, const Streams& streams) {
         archive = ArchivePath();
     if (archive.isEmpty())
         return context.usage(QStringLiteral("Il percorso dell'archivio \u00e8 vuoto."));
+    // Cards written over the password file would lock everybody out of the
+    // windows: by whatever name it is given, it is never taken as an archive.
+    if (SameFile(archive, ProgramFolder() + QLatin1String(PasswordFileName))) {
+        say(QStringLiteral("Il file %1 \u00e8 il file delle password del programma, non un "
+                           "archivio.")
+                .arg(archive));
+        return Failure;
+    }
     context.setArchivePath(archive);
     return command->run(context);
 }

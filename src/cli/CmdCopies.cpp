@@ -30,8 +30,9 @@ public:
             QStringLiteral(
                 "Le copie di sicurezza che il programma fa nella cartella Copie accanto "
                 "all'archivio (una al giorno, prima della prima scrittura del giorno; restano "
-                "le ultime 14 e la prima di ognuno degli ultimi 12 mesi).\n\nlist: una riga per "
-                "copia, dalla pi\u00f9 recente: il nome della copia (la data, AAAA-MM-GG, e per "
+                "quelle degli ultimi 14 giorni in cui ne \u00e8 stata fatta una e la prima di "
+                "ognuno degli ultimi 12 mesi).\n\nlist: una riga per copia, dalla pi\u00f9 "
+                "recente: il nome della copia (la data, AAAA-MM-GG, e per "
                 "una copia fatta a un ripristino o su richiesta anche l'ora, HHMMSS), le "
                 "schede, i byte e il percorso, separati da tabulatori.\n\nmake: fa subito una "
                 "copia, letta sotto il blocco dell'archivio: la copia del giorno se non c'\u00e8 "

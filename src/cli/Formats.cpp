@@ -3,12 +3,16 @@
 #include "archive/CodePage.h"
 #include "attach/TfrmAllegaCartella.h"
 #include "card/TfrmClienti.h"
+#include "exchange/Import.h"
 
 namespace Cli {
 namespace {
 
-// The caption of a field in the program's windows.
+// The caption of a field in the program's windows; the two provinces, both
+// captioned "Prov." beside their fields, by the names that tell them apart.
 QString FieldCaption(Campo campo) {
+    if (campo == Campo::ProvNasc || campo == Campo::ProvRes)
+        return Import::Label(static_cast<int>(campo));
     const QString card = TfrmClienti::Etichetta(campo);
     return card.isEmpty() ? TfrmAllegaCartella::Etichetta(campo) : card;
 }

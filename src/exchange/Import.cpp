@@ -218,10 +218,14 @@ Column columnFor(const QString& header, bool haveSurname) {
 }
 
 // Line breaks and tabs inside a value become blanks: a card field is one line.
+// Other control characters (an escape sequence, a NUL, a bell) carry no text
+// and go: no field typed in the card window holds them, and they would reach
+// a terminal or a spreadsheet raw.
 QString clean(QString value) {
     for (QChar& c : value)
         if (c == u'\n' || c == u'\r' || c == u'\t')
             c = u' ';
+    value.removeIf([](QChar c) { return c.unicode() < 32 || c.unicode() == 127; });
     return TextRules::Trim(value);
 }
 

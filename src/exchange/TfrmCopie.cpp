@@ -39,8 +39,8 @@ TfrmCopie::TfrmCopie(QWidget* parent) : QDialog(parent) {
     ExchangeLook::Label(
         panel, "lblRigo01",
         QStringLiteral("Ogni giorno, prima della prima modifica, il programma copia "
-                       "l'archivio. Sono conservate le ultime 14 copie e la prima copia di "
-                       "ciascuno degli ultimi 12 mesi."),
+                       "l'archivio. Sono conservate le copie degli ultimi 14 giorni di "
+                       "lavoro e la prima copia di ciascuno degli ultimi 12 mesi."),
         QRect(Margin, Margin, InnerW, 40), "caption");
     lblCartella_ = ExchangeLook::Label(panel, "lblCartella", QString(),
                                        QRect(Margin, 56, InnerW, 22), "caption", true);

@@ -63,6 +63,7 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
 
     const QString described = describe(source, fileName);
     const QStringList unknown = source.unknownColumns;
+    contacts_ = source.format == Import::Source::Format::VCard;
     model_ = new ImportModel(std::move(source), std::move(archive), this);
 
     QFrame* panel = Window::Box(
@@ -79,7 +80,9 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
                         true);
     ExchangeLook::Label(
         header, "lblColonne",
-        unknown.isEmpty()
+        contacts_ ? QStringLiteral("Dei contatti si importano nome, telefoni, e-mail, indirizzo, "
+                                   "data di nascita, organizzazione, titolo e note.")
+        : unknown.isEmpty()
             ? QStringLiteral("Tutte le colonne del file corrispondono a campi della scheda.")
             : QStringLiteral("Colonne non importate: %1.").arg(unknown.join(QStringLiteral(", "))),
         QRect(326, 32, InnerW - 336, 46), unknown.isEmpty() ? "caption" : "alert");
@@ -138,8 +141,10 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
 
 void TfrmImporta::showCounts() {
     const ImportModel::Counts c = model_->Count();
-    lblConteggio_->setText(QStringLiteral("Righe lette: %1. Da importare: %2. Doppie: %3. "
-                                          "Da controllare: %4. Senza nome: %5.")
+    const QString read =
+        contacts_ ? QStringLiteral("Contatti letti: %1. ") : QStringLiteral("Righe lette: %1. ");
+    lblConteggio_->setText((read + QStringLiteral("Da importare: %2. Doppie: %3. "
+                                                  "Da controllare: %4. Senza nome: %5."))
                                .arg(c.rows)
                                .arg(c.ticked)
                                .arg(c.doubles)

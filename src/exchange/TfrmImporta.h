@@ -33,6 +33,7 @@ private:
     ImportModel* model_ = nullptr;
     QTableView* grdImporta_ = nullptr;
     QLabel* lblConteggio_ = nullptr;
+    bool contacts_ = false; // a vCard file: contacts, not rows and columns
     QPushButton* btnImporta_ = nullptr;
     QPushButton* btnAnnulla_ = nullptr;
 };

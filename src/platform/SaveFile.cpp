@@ -24,6 +24,13 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 
 } // namespace
 
+bool SameFile(const QString& a, const QString& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sameFile(sa, sb);
+}
+
 SaveFile::SaveFile(const QString& path, const QStringList& keepOff)
     : target_(QFile::encodeName(path)), keepOff_(keepOff) {}
 
@@ -47,7 +54,7 @@ bool SaveFile::failed(const QString& reason) {
 
 bool SaveFile::Open() {
     IgnoreFileSizeSignal();
-    struct stat old{};
+    struct stat old {};
     const bool exists = ::stat(target_.constData(), &old) == 0;
     if (!exists && errno != ENOENT)
         return failed(errno); // a link loop, a path through something not a folder...
@@ -56,15 +63,12 @@ bool SaveFile::Open() {
             return failed(EISDIR);
         if (!S_ISREG(old.st_mode))
             return failed(EINVAL); // a named pipe, a device, a socket
-        for (const QString& other : keepOff_) {
-            struct stat st{};
-            if (::stat(QFile::encodeName(other).constData(), &st) == 0 && sameFile(st, old))
+        for (const QString& other : keepOff_)
+            if (SameFile(other, QFile::decodeName(target_)))
                 return failed(EPERM);
-        }
         // An existing file this user may not write stays as it is: replacing
         // it through the folder would get round its permissions.
-        const int probe =
-            ::open(target_.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        const int probe = ::open(target_.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (probe < 0)
             return failed(errno);
         ::close(probe);
@@ -109,7 +113,7 @@ bool SaveFile::Write(QByteArrayView bytes) {
 bool SaveFile::Commit() {
     if (!ok_ || fd_ < 0)
         return false;
-    struct stat st{};
+    struct stat st {};
     if (::fdatasync(fd_) != 0)
         return failed(errno);
     if (::fstat(fd_, &st) != 0)
@@ -125,7 +129,8 @@ bool SaveFile::Commit() {
     temp_.clear();
     // The new name on the disk too; a folder that cannot say so still holds
     // the complete file under one of the two names.
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(target_)).absolutePath());
+    const QByteArray folder =
+        QFile::encodeName(QFileInfo(QFile::decodeName(target_)).absolutePath());
     const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);

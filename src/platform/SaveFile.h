@@ -56,6 +56,10 @@ private:
     int systemError_ = 0;
 };
 
+// True when both names lead to one existing file, through links or by any
+// name (a hard link included).
+bool SameFile(const QString& a, const QString& b);
+
 // Makes a write past the process's file-size limit fail with EFBIG, an
 // ordinary write failure, instead of ending the program with SIGXFSZ. Every
 // path that writes a file (this helper, the archive) calls it before writing.

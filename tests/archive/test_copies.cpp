@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/resource.h>
+
 namespace {
 
 const QString Archive = QStringLiteral("Clienti.rbc");
@@ -137,6 +139,16 @@ private slots:
         ahead << QStringLiteral("2026-04-16");
         QTest::newRow("copies dated after today stay and push out none taken since")
             << ahead << "2026-04-16" << QStringList{"2026-04-02"};
+        // A copy made on request every night (rubricora-cli copies make) or
+        // before a restore is one more of its day: the daily copies of two
+        // weeks stay all the same.
+        QStringList nightly;
+        for (int d = 1; d <= 16; ++d)
+            nightly << QStringLiteral("2026-04-%1").arg(d, 2, 10, QLatin1Char('0'))
+                    << QStringLiteral("2026-04-%1 23:30:00").arg(d, 2, 10, QLatin1Char('0'));
+        QTest::newRow("copies made on request add to their day, push out no day")
+            << nightly << "2026-04-16"
+            << QStringList{"2026-04-01 23:30:00", "2026-04-02", "2026-04-02 23:30:00"};
         QTest::newRow("a year of monthly firsts, older months go")
             << months << "2026-02-20"
             << QStringList{"2025-01-01", "2025-01-20", "2025-02-01", "2025-02-20", "2025-03-20",
@@ -147,12 +159,16 @@ private slots:
         QFETCH(QString, today);
         QFETCH(QStringList, expired);
         QList<SafetyCopies::Copy> list;
-        for (const QString& d : copies)
-            list << copyOn(qPrintable(d));
+        for (const QString& d : copies) {
+            const QStringList parts = d.split(u' ');
+            list << copyOn(qPrintable(parts[0]),
+                           parts.size() > 1 ? qPrintable(parts[1]) : nullptr);
+        }
         QStringList gone;
         for (const SafetyCopies::Copy& c :
              SafetyCopies::Expired(list, QDate::fromString(today, Qt::ISODate)))
-            gone << c.date.toString(Qt::ISODate);
+            gone << c.date.toString(Qt::ISODate) +
+                        (c.time.isValid() ? c.time.toString(QStringLiteral(" HH:mm:ss")) : QString());
         gone.sort();
         QCOMPARE(gone, expired);
     }
@@ -322,6 +338,38 @@ private slots:
         const QString second = SafetyCopies::Make(a, ArchivePath());
         QVERIFY(first != second);
         QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), original);
+    }
+
+    // A restore cut short while writing (a full disk, a size limit) is
+    // reported and leaves the archive as it was, not the copy's first part
+    // over the old rest; the archive as it was is among the copies too.
+    void aRestoreCutShortLeavesTheArchiveAsItWas() {
+        ScratchFolder folder;
+        FixedClock clock(QDateTime(QDate(2026, 3, 11), QTime(10, 15, 42)));
+        const QByteArray current = named("Rossi") + named("Verdi");
+        QByteArray larger;
+        for (const char* n : {"A", "B", "C", "D", "E"})
+            larger += named(n);
+        folder.write(Archive, current);
+        QDir().mkpath(folder.file(QStringLiteral("Copie")));
+        folder.write(QStringLiteral("Copie/Clienti-2026-03-10.rbc"), larger);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 3 * SchedaSize;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        bool thrown = false;
+        try {
+            SafetyCopies::Restore(ArchivePath(),
+                                  folder.file(QStringLiteral("Copie/Clienti-2026-03-10.rbc")));
+        } catch (const EArchivio&) {
+            thrown = true;
+        }
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        QVERIFY(thrown);
+        QCOMPARE(folder.read(Archive), current);
+        QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), current);
+        QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-10.rbc")), larger);
     }
 
     // While another copy of the program holds the archive for a write, the

@@ -155,6 +155,11 @@ private slots:
         QCOMPARE(lines.at(1),
                  QStringLiteral("Cognome e nome o ragione sociale: \u00c8LENA Citt\u00e0"));
         QCOMPARE(lines.at(9), QStringLiteral("Comune di residenza: Forl\u00ec"));
+        // The two provinces, both "Prov." in the card window, are told apart.
+        QVERIFY2(lines.at(4).startsWith(QStringLiteral("Prov. di nascita: ")),
+                 qPrintable(lines.at(4)));
+        QVERIFY2(lines.at(8).startsWith(QStringLiteral("Prov. di residenza: ")),
+                 qPrintable(lines.at(8)));
         QVERIFY(lines.contains(QStringLiteral("Zona di appartenenza: Nord-Est")));
         QVERIFY(lines.contains(QStringLiteral("Da ricontattare: Si")));
         QVERIFY(lines.contains(QStringLiteral("Carta di credito n. ")));
@@ -935,6 +940,45 @@ private slots:
         QCOMPARE(restored.status, 0);
         QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), first);
         QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-10-080000.rbc")), second);
+
+        // A file named like a copy that is no whole archive: refused, said.
+        folder->write(QStringLiteral("Copie/Clienti-2026-03-08.rbc"), "not an archive");
+        const Ran cut = run({QStringLiteral("copies"), QStringLiteral("restore"),
+                             QStringLiteral("2026-03-08"), QStringLiteral("--yes")});
+        QCOMPARE(cut.status, 1);
+        QVERIFY2(cut.errText().contains(SafetyCopies::NotWholeText(14)), qPrintable(cut.errText()));
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), first);
+    }
+
+    // The password file given as the archive, by its name or through a
+    // link, is refused before any command reads or writes it: cards written
+    // over it would lock every user out of the windows.
+    void thePasswordFileIsNoArchive_data() {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("count") << QStringList{"count"};
+        QTest::newRow("import") << QStringList{"import", "clienti.csv"};
+        QTest::newRow("erase") << QStringList{"erase", "1", "--yes"};
+        QTest::newRow("copies make") << QStringList{"copies", "make"};
+    }
+    void thePasswordFileIsNoArchive() {
+        QFETCH(QStringList, command);
+        writeArchive(sampleArchive());
+        const QByteArray passwords = "[Accesso]\r\nValore=xyz\r\n";
+        folder->write(QStringLiteral("unins000.dll"), passwords);
+        folder->write(QStringLiteral("clienti.csv"), "Nome\nRossi\n");
+        QVERIFY(QFile::link(folder->file(QStringLiteral("unins000.dll")),
+                            folder->file(QStringLiteral("archivio.rbc"))));
+        if (command.value(1) == u"clienti.csv")
+            command[1] = folder->file(command[1]);
+        for (const QString& name : {folder->file(QStringLiteral("unins000.dll")),
+                                    folder->file(QStringLiteral("archivio.rbc"))}) {
+            const Ran r = run(QStringList{QStringLiteral("--archive"), name} + command);
+            QCOMPARE(r.status, 2);
+            QVERIFY2(r.errText().contains(QStringLiteral("file delle password")),
+                     qPrintable(r.errText()));
+            QCOMPARE(folder->read(QStringLiteral("unins000.dll")), passwords);
+        }
+        QVERIFY(!folder->exists(QStringLiteral("Copie")));
     }
 
     // ---- Usage -------------------------------------------------------------------

@@ -10,12 +10,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QTest>
 #include <QStyle>
-#include <QHeaderView>
-#include <QFontMetrics>
+#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -68,19 +68,22 @@ private slots:
                  QStringLiteral("Chiudi"));
         auto* list = control<QTreeWidget>(&w, QStringLiteral("lstCopie"));
         QCOMPARE(list->topLevelItemCount(), 3);
-        QCOMPARE(row(list, 0), (QStringList{"10/03/2026 12:00:00 (prima di un ripristino o su richiesta)", "3"}));
+        QCOMPARE(row(list, 0),
+                 (QStringList{"10/03/2026 12:00:00 (prima di un ripristino o su richiesta)", "3"}));
         QCOMPARE(row(list, 1), (QStringList{"10/03/2026", "2"}));
         QCOMPARE(row(list, 2), (QStringList{"09/03/2026", "1"}));
         QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("3,3 kB"));
         // Every cell and heading reads whole in its column (no "..."), the
         // longest line, a copy with its time, included.
-        copy(QStringLiteral("Clienti-2026-03-10-235959.rbc"), QByteArray(3372 * 1200000 / 1000, '\0'));
+        copy(QStringLiteral("Clienti-2026-03-10-235959.rbc"),
+             QByteArray(3372 * 1200000 / 1000, '\0'));
         TfrmCopie wide;
         wide.show();
         auto* all = control<QTreeWidget>(&wide, QStringLiteral("lstCopie"));
         QCOMPARE(all->topLevelItemCount(), 4);
         const QFontMetrics cell(all->font()), heading(all->header()->font());
-        const int pad = 2 * all->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, all) + 8;
+        const int pad =
+            2 * all->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, all) + 8;
         for (int c = 0; c < all->columnCount(); ++c) {
             const int room = all->header()->sectionSize(c);
             QVERIFY2(heading.horizontalAdvance(all->headerItem()->text(c)) + pad <= room,
@@ -151,7 +154,8 @@ private slots:
         QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), cards({"Rossi"}));
         QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), current);
         QCOMPARE(list->topLevelItemCount(), 3);
-        QCOMPARE(row(list, 0), (QStringList{"11/03/2026 10:15:42 (prima di un ripristino o su richiesta)", "3"}));
+        QCOMPARE(row(list, 0),
+                 (QStringList{"11/03/2026 10:15:42 (prima di un ripristino o su richiesta)", "3"}));
     }
 
     // Another copy of the program holding the archive for a write: refused,
@@ -172,6 +176,25 @@ private slots:
         QCOMPARE(hook.texts().size(), 2);
         QCOMPARE(hook.shown[1].kind, Messages::Kind::Warning);
         QVERIFY(hook.shown[1].text.startsWith(QStringLiteral("Ripristino non eseguito")));
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), current);
+        QCOMPARE(QDir(folder->file(QStringLiteral("Copie"))).entryList(QDir::Files).size(), 1);
+    }
+
+    // A file named like a copy that is no whole archive: the warning says
+    // so after the question, nothing changes.
+    void restoreRefusesACopyThatIsNotWhole() {
+        const QByteArray current = cards({"Rossi", "Verdi"});
+        folder->write(QStringLiteral("Clienti.rbc"), current);
+        copy(QStringLiteral("Clienti-2026-03-10.rbc"), cards({"Rossi"}).chopped(10));
+        Messages::MessageHook hook;
+        hook.answers << true;
+        TfrmCopie w;
+        w.show();
+        QTest::mouseClick(control<QPushButton>(&w, QStringLiteral("btnRipristina")),
+                          Qt::LeftButton);
+        QCOMPARE(hook.texts().size(), 2);
+        QCOMPARE(hook.shown[1].kind, Messages::Kind::Warning);
+        QCOMPARE(hook.shown[1].text, SafetyCopies::NotWholeText(SchedaSize - 10));
         QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), current);
         QCOMPARE(QDir(folder->file(QStringLiteral("Copie"))).entryList(QDir::Files).size(), 1);
     }

@@ -444,6 +444,40 @@ private slots:
         QCOMPARE(value(s.rows[0], Campo::Note), note);
     }
 
+    // Control characters a file may hold (an escape sequence for a terminal,
+    // a NUL, a bell, DEL) never reach a card: line breaks and tabs become
+    // blanks as before, the others go.
+    void controlCharactersNeverReachACard_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("CSV") << QByteArray("Nome;Note\n\"Ross\x1b[31mi\";\"a\x01"
+                                           "b\x7f"
+                                           "c\x07\td\"\n")
+                             << QStringLiteral("Ross[31mi") << QStringLiteral("abc d");
+        QTest::newRow("CSV, a NUL") << QByteArray("Nome;Note\nRo\0ssi;x\0y\n", 20)
+                                    << QStringLiteral("Rossi") << QStringLiteral("xy");
+        QTest::newRow("vCard") << QByteArray(
+                                      "BEGIN:VCARD\r\nFN:Ross\x1b]0;titolo\x07i\r\nNOTE:a\x1b"
+                                      "b\\nc\r\n"
+                                      "END:VCARD\r\n")
+                               << QStringLiteral("Ross]0;titoloi") << QStringLiteral("ab c");
+    }
+    void controlCharactersNeverReachACard() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, name);
+        QFETCH(QString, note);
+        const Source s = Import::Read(file);
+        QCOMPARE(s.rows.size(), 1);
+        QCOMPARE(value(s.rows[0], Campo::Cliente), name);
+        QCOMPARE(value(s.rows[0], Campo::Note), note);
+        const TScheda card = Import::ToScheda(s.rows[0]);
+        for (const QByteArrayView stored :
+             {FieldBytes(card, Campo::Cliente), FieldBytes(card, Campo::Note)})
+            for (const char b : stored)
+                QVERIFY(static_cast<unsigned char>(b) >= 32 && b != 127);
+    }
+
     void googleContactsListsWhatItDoesNotImport() {
         const Source s = Import::Read(fixture("google-contacts.csv"));
         QCOMPARE(s.format, Source::Format::Csv);
@@ -701,6 +735,16 @@ private slots:
         QCOMPARE(control<QLabel>(&w, "lblConteggio")->text(),
                  QStringLiteral("Righe lette: 4. Da importare: 2. Doppie: 1. Da controllare: 1. "
                                 "Senza nome: 1."));
+        // A vCard file holds contacts, not rows and columns.
+        {
+            TfrmImporta v = previewOf("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bianchi Anna\r\n"
+                                      "URL:https://example.com\r\nEND:VCARD\r\n");
+            v.show();
+            QCOMPARE(control<QLabel>(&v, "lblConteggio")->text(),
+                     QStringLiteral("Contatti letti: 1. Da importare: 1. Doppie: 0. "
+                                    "Da controllare: 0. Senza nome: 0."));
+            QVERIFY(!control<QLabel>(&v, "lblColonne")->text().contains(QStringLiteral("colonne")));
+        }
         const int cf = [&] {
             for (int c = 0; c < m.columnCount(); ++c)
                 if (m.FieldOf(c) == int(Campo::CodFisc))
