@@ -187,6 +187,8 @@ QString ReasonOf(int error) {
     case ENOTDIR:
     case EEXIST:
         return QStringLiteral("al suo posto c'\u00e8 un file");
+    case EISDIR:
+        return QStringLiteral("al posto della copia c'\u00e8 una cartella");
     case EIO:
         return QStringLiteral("errore di lettura o scrittura sul disco");
     case EFBIG:
@@ -207,7 +209,11 @@ QString FailureText(const Failure& failure) {
 std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath) {
     const QDate today = Now().date();
     const QString folder = FolderOf(archivePath);
-    if (QFileInfo::exists(folder + dailyName(today)))
+    // Only a copy counts as today's copy: a folder or a named pipe in its
+    // place is reported as a copy that cannot be made, and a link is
+    // replaced by the copy (what it leads to is never written).
+    const QFileInfo made(folder + dailyName(today));
+    if (made.isFile() && !made.isSymLink())
         return std::nullopt;
     try {
         // An archive still empty has nothing to keep.

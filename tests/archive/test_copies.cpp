@@ -112,6 +112,31 @@ private slots:
                  4 * SchedaSize);
     }
 
+    // Something in the place of today's copy that is no copy: a folder is
+    // reported as a copy that cannot be made (never taken for the copy); a
+    // link is replaced by the copy, and what it leads to is not written.
+    void somethingInThePlaceOfTheDaysCopy() {
+        ScratchFolder folder;
+        FixedClock clock(QDateTime(QDate(2026, 3, 9), QTime(8, 30)));
+        folder.write(Archive, named("Rossi"));
+        QDir().mkpath(folder.file(QStringLiteral("Copie/Clienti-2026-03-09.rbc")));
+        const auto failure = writeOnce(named("Verdi"));
+        QVERIFY(failure);
+        QCOMPARE(failure->reason, QStringLiteral("al posto della copia c'\u00e8 una cartella"));
+        QCOMPARE(folder.read(Archive), named("Rossi") + named("Verdi"));
+
+        QDir().rmdir(folder.file(QStringLiteral("Copie/Clienti-2026-03-09.rbc")));
+        folder.write(QStringLiteral("altro.txt"), "mine");
+        QVERIFY(QFile::link(folder.file(QStringLiteral("altro.txt")),
+                            folder.file(QStringLiteral("Copie/Clienti-2026-03-09.rbc"))));
+        QVERIFY(!writeOnce(named("Neri")));
+        QCOMPARE(folder.read(QStringLiteral("altro.txt")), QByteArray("mine"));
+        QVERIFY(
+            !QFileInfo(folder.file(QStringLiteral("Copie/Clienti-2026-03-09.rbc"))).isSymLink());
+        QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-09.rbc")),
+                 named("Rossi") + named("Verdi"));
+    }
+
     void rotationKeepsTwoWeeksAndAYearOfMonths_data() {
         QTest::addColumn<QStringList>("copies");
         QTest::addColumn<QString>("today");
@@ -161,14 +186,14 @@ private slots:
         QList<SafetyCopies::Copy> list;
         for (const QString& d : copies) {
             const QStringList parts = d.split(u' ');
-            list << copyOn(qPrintable(parts[0]),
-                           parts.size() > 1 ? qPrintable(parts[1]) : nullptr);
+            list << copyOn(qPrintable(parts[0]), parts.size() > 1 ? qPrintable(parts[1]) : nullptr);
         }
         QStringList gone;
         for (const SafetyCopies::Copy& c :
              SafetyCopies::Expired(list, QDate::fromString(today, Qt::ISODate)))
             gone << c.date.toString(Qt::ISODate) +
-                        (c.time.isValid() ? c.time.toString(QStringLiteral(" HH:mm:ss")) : QString());
+                        (c.time.isValid() ? c.time.toString(QStringLiteral(" HH:mm:ss"))
+                                          : QString());
         gone.sort();
         QCOMPARE(gone, expired);
     }
