@@ -20,10 +20,11 @@ struct CodeCheck {
 };
 
 // The codes a card holds that the check windows judge. A card's tax code of
-// digits only is a company's, judged as its VAT number.
+// digits only is a company's, judged as its VAT number. Each is named so that
+// the verdict ERRATO agrees with it, as the check windows say it.
 constexpr CodeCheck CodeChecks[] = {
     {Campo::CodFisc, "codice fiscale", VerdettoCodFiscScheda},
-    {Campo::PartitaIva, "partita IVA", VerdettoPartitaIva},
+    {Campo::PartitaIva, "numero di partita IVA", VerdettoPartitaIva},
     {Campo::Iban, "IBAN", VerdettoIban},
 };
 

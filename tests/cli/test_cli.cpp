@@ -659,7 +659,7 @@ private slots:
                                     "una scheda."),
                      QStringLiteral("Scheda n. 2 (Codici): codice fiscale ERRATO: "
                                     "RSSMRA80A01H501V."),
-                     QStringLiteral("Scheda n. 2 (Codici): partita IVA ERRATO: 00159560367."),
+                     QStringLiteral("Scheda n. 2 (Codici): numero di partita IVA ERRATO: 00159560367."),
                      QStringLiteral("Scheda n. 2 (Codici): IBAN ERRATO: "
                                     "IT60X0542811101000000123457."),
                      QStringLiteral("Scheda n. 3: il campo Zona dichiara 200 byte, oltre i 50 "
