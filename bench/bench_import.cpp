@@ -66,14 +66,25 @@ QByteArray csvOf(int rows) {
 int runOne(int rows, const QString& folder) {
     SetProgramFolderOverride(folder);
     const QString archive = ArchivePath();
-    const QString start = folder + QStringLiteral("/inizio.rbc");
-    Bench::WriteVariedArchive(start, rows);
     const QString file = folder + QStringLiteral("/clienti.csv");
+    const QByteArray csv = csvOf(rows);
+    // The import refuses a file above its limit: a size beyond it has
+    // nothing to time.
+    if (csv.size() > Import::MaxFileBytes) {
+        std::printf("%d rows: the CSV file (%.1f MB) is above what the import reads (%lld MB); "
+                    "not timed\n",
+                    rows, double(csv.size()) / (1024.0 * 1024.0),
+                    (long long)(Import::MaxFileBytes >> 20));
+        SetProgramFolderOverride(QString());
+        return 0;
+    }
     {
         QFile f(file);
-        if (!f.open(QIODevice::WriteOnly) || f.write(csvOf(rows)) < 0)
+        if (!f.open(QIODevice::WriteOnly) || f.write(csv) < 0)
             qFatal("the CSV file could not be written");
     }
+    const QString start = folder + QStringLiteral("/inizio.rbc");
+    Bench::WriteVariedArchive(start, rows);
     const QDateTime day(QDate(2026, 6, 1), QTime(9, 0));
     SafetyCopies::SetClock([day] { return day; });
 

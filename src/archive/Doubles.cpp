@@ -258,6 +258,21 @@ Index::Index(std::initializer_list<Kind> kinds) {
 }
 
 void Index::Scan(TArchivio& archivio) {
+    // Room for every card at once: growing the tables would place each key
+    // again at every doubling.
+    const std::size_t count = std::size_t(archivio.Count());
+    cards_.reserve(cards_.size() + count);
+    for (Table& t : tables_) {
+        if (t.places.empty())
+            continue;
+        std::size_t places = t.places.size();
+        while (places < 2 * (t.entries.size() + count))
+            places *= 2;
+        if (places > t.places.size())
+            grow(t, places);
+        t.entries.reserve(t.entries.size() + count);
+        t.next.reserve(t.next.size() + count);
+    }
     archivio.Seek(0);
     archivio.Scan([this](const TScheda& scheda, int number) {
         if (!IsErased(scheda))
@@ -298,14 +313,17 @@ void Index::insert(int kind, QStringView key, int card) {
     t.entries.push_back(Entry{qsizetype(t.keys.size()), int(key.size()), card, card, 1});
     t.keys.insert(t.keys.end(), key.utf16(), key.utf16() + key.size());
     // Kept under half full, so that a free place is always near.
-    if (t.entries.size() * 2 > t.places.size()) {
-        std::vector<Place> old(t.places.size() * 2);
-        old.swap(t.places);
-        for (const Place& p : old)
-            if (p.entry >= 0)
-                place(t, p);
-    }
+    if (t.entries.size() * 2 > t.places.size())
+        grow(t, t.places.size() * 2);
     place(t, Place{hash, entry});
+}
+
+void Index::grow(Table& t, std::size_t places) {
+    std::vector<Place> old(places);
+    old.swap(t.places);
+    for (const Place& p : old)
+        if (p.entry >= 0)
+            place(t, p);
 }
 
 void Index::place(Table& t, const Place& p) {
@@ -333,8 +351,10 @@ QStringView Index::keyOf(int kind, const Entry& e) const {
     return QStringView(tables_[kind].keys.data() + e.keyAt, e.keyLength);
 }
 
-Card Index::cardAt(int card) const {
+Card Index::cardAt(int card, bool name) const {
     const Stored& s = cards_[std::size_t(card)];
+    if (!name)
+        return Card{s.number, QString()};
     return Card{s.number,
                 CodePage::FromWin1252(QByteArrayView(names_.data() + s.nameAt, s.nameLength))};
 }
@@ -374,7 +394,7 @@ std::optional<Card> Index::Find(Kind kind, QStringView key) const {
     return cardAt(tables_[int(kind)].entries[std::size_t(found)].first);
 }
 
-std::vector<Index::Group> Index::Groups() const {
+std::vector<Index::Group> Index::Groups(bool names) const {
     std::vector<Group> groups;
     for (int k = 0; k < KindCount; ++k) {
         const std::size_t first = groups.size();
@@ -384,7 +404,7 @@ std::vector<Index::Group> Index::Groups() const {
             Group g{Kind(k), keyOf(k, e).toString(), {}};
             g.cards.reserve(e.count);
             for (int c = e.first; c >= 0; c = tables_[k].next[std::size_t(c)])
-                g.cards.append(cardAt(c));
+                g.cards.append(cardAt(c, names));
             groups.push_back(std::move(g));
         }
         std::sort(groups.begin() + std::ptrdiff_t(first), groups.end(),

@@ -58,13 +58,14 @@ public:
     std::optional<Card> Find(Kind kind, QStringView key) const;
 
     // The keys of a kind shared by two cards or more, each with its cards in
-    // the order they were added; the keys in order.
+    // the order they were added; the keys in order. Without `names` the
+    // cards' names are left empty, which saves decoding them.
     struct Group {
         Kind kind;
         QString key;
         QList<Card> cards;
     };
-    std::vector<Group> Groups() const;
+    std::vector<Group> Groups(bool names = true) const;
 
 private:
     // A key and its cards: `first` and `last` index cards_, chained in the
@@ -97,10 +98,11 @@ private:
 
     void insert(int kind, QStringView key, int card);
     static void place(Table& t, const Place& p);
+    static void grow(Table& t, std::size_t places);
     int lookup(int kind, QStringView key, size_t hash) const; // an entry, or -1
     void dropAfter(int number);
     QStringView keyOf(int kind, const Entry& e) const;
-    Card cardAt(int card) const;
+    Card cardAt(int card, bool name = true) const;
 
     bool wanted_[KindCount] = {};
     Table tables_[KindCount];

@@ -63,56 +63,67 @@ void TfrmDoppioni::FormShow() {
         Doubles::Index index{Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
                              Doubles::Kind::Email, Doubles::Kind::Nome};
         std::vector<Doubles::Index::Group> groups;
-        // The cards of the groups in archive order, and their lines in the
-        // same order.
-        std::vector<int> wanted;
-        Ricerca::Elenco cardLines;
+        // For each card number: -1, -2 while its line is wanted, then the
+        // place of its line in `lines`.
+        std::vector<qsizetype> lineOf;
         {
             // Both passes see the archive as one: no other copy of the program
             // writes it in between.
             TArchivio::ReadPass pass(archivio);
             index.Scan(archivio);
-            groups = index.Groups();
+            groups = index.Groups(false);
+            int first = 0, last = 0;
+            for (const auto& g : groups)
+                for (const Doubles::Card& c : g.cards) {
+                    first = first == 0 ? c.number : std::min(first, c.number);
+                    last = std::max(last, c.number);
+                }
+            lineOf.assign(std::size_t(last) + 1, -1);
             for (const auto& g : groups)
                 for (const Doubles::Card& c : g.cards)
-                    wanted.push_back(c.number);
-            std::sort(wanted.begin(), wanted.end());
-            wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
-            if (!wanted.empty()) {
-                auto next = wanted.cbegin();
-                archivio.Seek(wanted.front() - 1);
+                    lineOf[std::size_t(c.number)] = -2;
+            // The lines of the cards of the groups, in archive order.
+            if (first > 0) {
+                archivio.Seek(first - 1);
                 archivio.Scan([&](const TScheda& scheda, int n) {
-                    if (next == wanted.cend() || *next != n)
+                    if (n > last || lineOf[std::size_t(n)] != -2)
                         return;
-                    ++next;
                     // The card's number before its line, so that each card of
                     // a group can be told from the others.
                     char line[NumberWidth + ListLine::MaxSize];
                     const int prefix = std::snprintf(line, sizeof line, "  n. %-7d", n);
                     const int size =
                         ListLine::BuildInto(scheda, Campo::Note, line + prefix) + prefix;
-                    cardLines.AddLine(QByteArrayView(line, size), n);
+                    lineOf[std::size_t(n)] = lines.size();
+                    lines.AddLine(QByteArrayView(line, size), n);
                 });
             }
         }
         archivio.Close();
+        // Then each group's heading, and every line put in group order.
+        std::vector<qsizetype> order;
         for (const auto& g : groups) {
+            order.push_back(lines.size());
             lines.AddLine(CodePage::ToWin1252(QStringLiteral("%1: %2 (%3 schede)")
                                                   .arg(heading(g.kind), g.key)
                                                   .arg(g.cards.size())),
                           0);
             for (const Doubles::Card& c : g.cards) {
-                const auto at = std::lower_bound(wanted.cbegin(), wanted.cend(), c.number);
-                const qsizetype i = at - wanted.cbegin();
+                qsizetype& at = lineOf[std::size_t(c.number)];
                 // A card the second pass did not reach (the file cut short
                 // under it) keeps its place, without a line.
-                const bool read = i < cardLines.size() && cardLines.position(i) == c.number;
-                lines.AddLine(read ? cardLines.line(i) : QByteArrayView(), c.number);
+                if (at < 0) {
+                    at = lines.size();
+                    lines.AddLine(QByteArrayView(), c.number);
+                }
+                order.push_back(at);
             }
         }
+        lines.Arrange(order);
         groups_ = int(groups.size());
     } catch (const EArchivio&) {
-        showLines(std::move(lines));
+        // Nothing of a pass cut short: the lines would stand out of order.
+        showLines(Ricerca::Elenco());
         lblGruppi_->clear();
         Messages::Plain(AccessFailureText, this);
         return;

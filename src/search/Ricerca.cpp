@@ -74,6 +74,17 @@ void Elenco::Sort() {
     ListLine::Sort(lines_);
 }
 
+void Elenco::Arrange(const std::vector<qsizetype>& order) {
+    std::vector<ListLine::Ref> arranged;
+    arranged.reserve(order.size());
+    longest_ = 0;
+    for (const qsizetype i : order) {
+        arranged.push_back(lines_[std::size_t(i)]);
+        longest_ = std::max<qsizetype>(longest_, arranged.back().size);
+    }
+    lines_.swap(arranged);
+}
+
 void Elenco::DropAfter(int position) {
     bool dropped = false;
     while (!lines_.empty() && lines_.back().position > position) {

@@ -68,6 +68,9 @@ public:
     void Sort();
     // Lets go of the lines added last whose card is numbered above `position`.
     void DropAfter(int position);
+    // Puts the lines in `order`, given as their places now: a place given
+    // twice shows its line twice, one left out drops it. No line is copied.
+    void Arrange(const std::vector<qsizetype>& order);
 
 private:
     // Room for `size` bytes at the end of the last piece.
