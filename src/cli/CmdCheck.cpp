@@ -111,8 +111,14 @@ public:
                     return Failure;
         } else {
             // One value a line (the line's end included, so only the end of
-            // the input reads empty); a line of blanks only is no value.
-            for (QByteArray line; !(line = context.in().readLine()).isEmpty();) {
+            // the input reads empty); a line of blanks only is no value. A
+            // line longer than any value is judged on its start and the rest
+            // of it passed over, so that no input, however long its lines,
+            // is held in memory whole.
+            constexpr qint64 LongestLine = 4096;
+            for (QByteArray line; !(line = context.in().readLine(LongestLine)).isEmpty();) {
+                for (QByteArray rest = line; !rest.endsWith('\n') && !rest.isEmpty();)
+                    rest = context.in().readLine(LongestLine);
                 const QString text = QString::fromUtf8(line);
                 if (!TextRules::Trim(text).isEmpty() && !judge(text))
                     return Failure;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -75,6 +76,7 @@ TfrmCopie::TfrmCopie(QWidget* parent) : QDialog(parent) {
     connect(btnChiudi_, &QPushButton::clicked, this, &TfrmCopie::btnChiudiClick);
     connect(btnRipristina_, &QPushButton::clicked, this, &TfrmCopie::btnRipristinaClick);
     connect(lstCopie_, &QTreeWidget::itemDoubleClicked, this, &TfrmCopie::btnRipristinaClick);
+    lstCopie_->installEventFilter(this);
     setTabOrder(lstCopie_, btnRipristina_);
     setTabOrder(btnRipristina_, btnChiudi_);
 }
@@ -116,6 +118,18 @@ void TfrmCopie::FormShow() {
     lblNessuna_->setVisible(copies_.isEmpty());
     btnRipristina_->setEnabled(!copies_.isEmpty());
     lstCopie_->setFocus();
+}
+
+// Enter on a chosen line does what a double-click does, as in the other lists.
+bool TfrmCopie::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lstCopie_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && lstCopie_->currentItem()) {
+            btnRipristinaClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmCopie::btnRipristinaClick() {

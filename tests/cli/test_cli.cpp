@@ -618,6 +618,21 @@ private slots:
         QVERIFY(!folder->exists(QStringLiteral("Clienti.rbc")));
     }
 
+    // A line of standard input longer than any value (a file that is no
+    // list of values) is one wrong value judged on its start; the rest of it
+    // is passed over, never held whole, and the next line is judged as ever.
+    void checkALineLongerThanAnyValue() {
+        const Ran r = run({QStringLiteral("check"), QStringLiteral("piva")},
+                          QByteArray(1 << 20, 'A') + "\n00159560366\n");
+        QCOMPARE(r.status, 1);
+        const QStringList lines = r.lines();
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(QStringLiteral("AAAA")));
+        QVERIFY(lines[0].contains(QStringLiteral("\tERRATO\t")));
+        QVERIFY2(lines[0].size() < 8192, qPrintable(QString::number(lines[0].size())));
+        QCOMPARE(lines[1], QStringLiteral("00159560366\tVALIDO\tModena"));
+    }
+
     // ---- Verify ------------------------------------------------------------------
 
     void verifyReportsFindings() {

@@ -135,6 +135,15 @@ private slots:
         QTest::mouseClick(ripristina, Qt::LeftButton);
         QCOMPARE(hook.texts(), QStringList{question});
         QCOMPARE(asked, 0);
+        // Enter and Return on the chosen line ask the same, as a double-click.
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            hook.clear();
+            hook.answers << false;
+            list->setFocus();
+            QTest::keyClick(list, key);
+            QCOMPARE(hook.texts(), QStringList{question});
+        }
+        QCOMPARE(asked, 0);
         settle = false;
         hook.answers << true;
         QTest::mouseClick(ripristina, Qt::LeftButton);
