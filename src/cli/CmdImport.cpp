@@ -3,6 +3,7 @@
 
 #include "archive/Archivio.h"
 #include "cli/Commands.h"
+#include "cli/Formats.h"
 #include "exchange/Import.h"
 #include "exchange/ImportModel.h"
 
@@ -156,11 +157,12 @@ private:
         const Import::Source& source = preview.Source();
         for (int r = 0; r < preview.rowCount(); ++r) {
             const bool in = preview.Ticked(r) && !preview.VerdictOf(r).noName;
-            out.append((source.Where(r) + u'\t' +
-                        (in ? QStringLiteral("aggiunta") : QStringLiteral("tralasciata")) + u'\t' +
-                        source.rows[r].values[std::size_t(Campo::Cliente)].simplified() + u'\t' +
-                        preview.VerdictOf(r).Texts(source, r).join(QStringLiteral("; ")) + u'\n')
-                           .toUtf8());
+            const QStringList columns = {
+                Printable(source.Where(r)),
+                in ? QStringLiteral("aggiunta") : QStringLiteral("tralasciata"),
+                Printable(source.rows[r].values[std::size_t(Campo::Cliente)].simplified()),
+                Printable(preview.VerdictOf(r).Texts(source, r).join(QStringLiteral("; ")))};
+            out.append((columns.join(u'\t') + u'\n').toUtf8());
         }
         return out;
     }

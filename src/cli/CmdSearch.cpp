@@ -149,7 +149,7 @@ public:
         bool first = true;
         for (qsizetype i = 0; i < elenco.size(); ++i) {
             if (format == Lines) {
-                CodePage::AppendUtf8(out, elenco.line(i));
+                AppendPrintable(out, elenco.line(i));
                 out.append('\n');
             } else {
                 const auto at =

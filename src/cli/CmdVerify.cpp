@@ -5,6 +5,7 @@
 #include "archive/Doubles.h"
 #include "checks/Verdetti.h"
 #include "cli/Commands.h"
+#include "cli/Formats.h"
 
 #include <QFileInfo>
 
@@ -151,7 +152,8 @@ private:
         QStringList cards;
         for (const Doubles::Card& c : group.cards)
             cards << QStringLiteral("n. %1 (%2)").arg(c.number).arg(c.name);
-        return (line + QStringLiteral(": ") + cards.join(QStringLiteral(", ")) + u'.').toUtf8();
+        return Printable(line + QStringLiteral(": ") + cards.join(QStringLiteral(", ")) + u'.')
+            .toUtf8();
     }
 
     template <typename Finding>
@@ -175,9 +177,9 @@ private:
             // Put together as bytes: an archive of many wrong codes has as
             // many lines.
             QByteArray line = "Scheda n. " + QByteArray::number(n) + " (";
-            CodePage::AppendUtf8(line, TrimmedField(scheda, Campo::Cliente));
+            AppendPrintable(line, TrimmedField(scheda, Campo::Cliente));
             line.append("): ").append(c.what).append(" ERRATO: ");
-            CodePage::AppendUtf8(line, stored);
+            AppendPrintable(line, stored);
             line.append('.');
             finding(line);
         }

@@ -1,6 +1,7 @@
 #include "cli/Command.h"
 
 #include "archive/Archivio.h"
+#include "cli/Formats.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -19,7 +20,10 @@ QString Context::program() {
 }
 
 void Context::Say(const Streams& streams, const QString& message) {
-    streams.err.write((program() + QStringLiteral(": ") + message + u'\n').toUtf8());
+    // A message may quote a card (a name, a code): one line, nothing in it
+    // that a terminal would take as a command.
+    streams.err.write(
+        (program() + QStringLiteral(": ") + Printable(oneLine(message)) + u'\n').toUtf8());
 }
 
 int Context::usage(const QString& message) {

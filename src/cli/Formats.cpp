@@ -17,6 +17,10 @@ QString FieldCaption(Campo campo) {
     return card.isEmpty() ? TfrmAllegaCartella::Etichetta(campo) : card;
 }
 
+bool IsControl(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
 // A JSON string (quotes included) of Windows-1252 bytes.
 void AppendJsonString(QByteArray& out, QByteArrayView win1252) {
     static const char Hex[] = "0123456789abcdef";
@@ -55,6 +59,25 @@ void AppendJsonString(QByteArray& out, QByteArrayView win1252) {
 
 } // namespace
 
+void AppendPrintable(QByteArray& out, QByteArrayView win1252) {
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < win1252.size(); ++i) {
+        if (!IsControl(CodePage::Win1252ToUnicode[static_cast<unsigned char>(win1252[i])]))
+            continue;
+        CodePage::AppendUtf8(out, win1252.sliced(run, i - run));
+        out.append('?');
+        run = i + 1;
+    }
+    CodePage::AppendUtf8(out, win1252.sliced(run));
+}
+
+QString Printable(QString text) {
+    for (QChar& c : text)
+        if (IsControl(c.unicode()))
+            c = u'?';
+    return text;
+}
+
 void AppendCardText(QByteArray& out, const TScheda& scheda, int number) {
     out.append("Scheda n. ").append(QByteArray::number(number)).append('\n');
     for (int i = 0; i < CampiCount; ++i) {
@@ -65,7 +88,7 @@ void AppendCardText(QByteArray& out, const TScheda& scheda, int number) {
         if (!caption.endsWith(u':') && !caption.endsWith(u'.'))
             caption += u':';
         out.append(caption.toUtf8()).append(' ');
-        CodePage::AppendUtf8(out, TrimmedField(scheda, campo));
+        AppendPrintable(out, TrimmedField(scheda, campo));
         out.append('\n');
     }
 }

@@ -633,6 +633,69 @@ private slots:
         QCOMPARE(lines[1], QStringLiteral("00159560366\tVALIDO\tModena"));
     }
 
+    // Bytes another program put into a card (an escape sequence that retitles
+    // the terminal or clears it, a bell, a line break, a C1 control) reach a
+    // terminal as "?", in every text the program prints; JSON keeps them
+    // exactly, escaped.
+    void controlCharactersNeverReachTheTerminal() {
+        // 0x8D: one of the bytes Windows-1252 leaves to the C1 controls.
+        const QByteArray name("Rossi \x1b]0;titolo\x07Mario\x1b[2J\x8d"
+                              "1m");
+        QList<QByteArray> cards;
+        cards << HandRecord()
+                     .slot(Cliente, name)
+                     .slot(CodFisc, QByteArray("RSSMRA80\x1b[8m"))
+                     .slot(Note, QByteArray("riga uno\r\nBcc: x@y.it\x7f\x9d"));
+        writeArchive(HandArchive(cards));
+
+        // What a terminal would take as a command: C0 but the line ends and
+        // the columns' tabs the program writes, DEL, and C1 in UTF-8.
+        auto commandFree = [](const QByteArray& bytes) {
+            for (qsizetype i = 0; i < bytes.size(); ++i) {
+                const unsigned char c = static_cast<unsigned char>(bytes[i]);
+                if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f)
+                    return false;
+                if (c == 0xc2 && i + 1 < bytes.size() &&
+                    static_cast<unsigned char>(bytes[i + 1]) < 0xa0)
+                    return false;
+            }
+            return true;
+        };
+
+        const Ran show = run({QStringLiteral("show"), QStringLiteral("1")});
+        QCOMPARE(show.status, 0);
+        QVERIFY(commandFree(show.out));
+        QCOMPARE(show.lines().size(), 1 + 36);
+        QCOMPARE(show.lines().at(1),
+                 QStringLiteral("Cognome e nome o ragione sociale: Rossi ?]0;titolo?Mario?[2J?1m"));
+        QVERIFY(show.lines().contains(QStringLiteral("Note: riga uno??Bcc: x@y.it??")));
+
+        const Ran lines = run({QStringLiteral("search")});
+        QCOMPARE(lines.status, 0);
+        QVERIFY(commandFree(lines.out));
+        QCOMPARE(lines.lines().size(), 1);
+        QVERIFY2(lines.lines().at(0).startsWith(QStringLiteral("ROSSI ?]0;TITOLO?MARIO")) ||
+                     lines.lines().at(0).startsWith(QStringLiteral("Rossi ?]0;titolo?Mario")),
+                 qPrintable(lines.lines().at(0)));
+
+        const Ran verify = run({QStringLiteral("verify")});
+        QCOMPARE(verify.status, 1);
+        QVERIFY(commandFree(verify.out) && commandFree(verify.err));
+        QVERIFY2(verify.out.contains("RSSMRA80?[8m"), verify.out.constData());
+
+        const Ran refused = run({QStringLiteral("erase"), QStringLiteral("1")});
+        QCOMPARE(refused.status, 1);
+        QVERIFY(commandFree(refused.err));
+        QVERIFY2(refused.errText().contains(QStringLiteral("(Rossi ?]0;titolo?Mario?[2J?1m)")),
+                 qPrintable(refused.errText()));
+
+        const Ran json = run({QStringLiteral("show"), QStringLiteral("1"),
+                              QStringLiteral("--format"), QStringLiteral("json")});
+        const QJsonObject card = QJsonDocument::fromJson(json.out).object();
+        QCOMPARE(card.value(QStringLiteral("Cliente")).toString(),
+                 QStringLiteral("Rossi \x1b]0;titolo\x07Mario\x1b[2J\u008d1m"));
+    }
+
     // ---- Verify ------------------------------------------------------------------
 
     void verifyReportsFindings() {
@@ -666,30 +729,31 @@ private slots:
         writeArchive(HandArchive(cards) + "12345");
         const Ran r = run({QStringLiteral("verify")});
         QCOMPARE(r.status, 1);
-        QCOMPARE(r.lines(),
-                 (QStringList{
-                     QStringLiteral("Archivio: ") + archive(),
-                     QStringLiteral("Dimensione: 30353 byte, 9 schede"),
-                     QStringLiteral("Coda: 5 byte dopo l'ultima scheda intera, che non formano "
-                                    "una scheda."),
-                     QStringLiteral("Scheda n. 2 (Codici): codice fiscale ERRATO: "
-                                    "RSSMRA80A01H501V."),
-                     QStringLiteral("Scheda n. 2 (Codici): numero di partita IVA ERRATO: 00159560367."),
-                     QStringLiteral("Scheda n. 2 (Codici): IBAN ERRATO: "
-                                    "IT60X0542811101000000123457."),
-                     QStringLiteral("Scheda n. 3: il campo Zona dichiara 200 byte, oltre i 50 "
-                                    "della sua larghezza."),
-                     QStringLiteral("Scheda n. 6: senza nome, ma con altri dati, che nessuna "
-                                    "finestra mostra."),
-                     QStringLiteral("Schede doppie per codice fiscale RSSMRA80A01H501U: n. 1 "
-                                    "(Sana), n. 7 (rossi  MARIO)."),
-                     QStringLiteral("Schede doppie per e-mail m.rossi@esempio.it: n. 8 (Rossi "
-                                    "Mario), n. 9 (Altro)."),
-                     QStringLiteral("Schede doppie per nome e data di nascita: n. 7 (rossi  "
-                                    "MARIO), n. 8 (Rossi Mario)."),
-                     QStringLiteral("Schede eliminate: 2 (n. 5, 6)."),
-                     QStringLiteral("Esito: 9 rilievi."),
-                 }));
+        QCOMPARE(
+            r.lines(),
+            (QStringList{
+                QStringLiteral("Archivio: ") + archive(),
+                QStringLiteral("Dimensione: 30353 byte, 9 schede"),
+                QStringLiteral("Coda: 5 byte dopo l'ultima scheda intera, che non formano "
+                               "una scheda."),
+                QStringLiteral("Scheda n. 2 (Codici): codice fiscale ERRATO: "
+                               "RSSMRA80A01H501V."),
+                QStringLiteral("Scheda n. 2 (Codici): numero di partita IVA ERRATO: 00159560367."),
+                QStringLiteral("Scheda n. 2 (Codici): IBAN ERRATO: "
+                               "IT60X0542811101000000123457."),
+                QStringLiteral("Scheda n. 3: il campo Zona dichiara 200 byte, oltre i 50 "
+                               "della sua larghezza."),
+                QStringLiteral("Scheda n. 6: senza nome, ma con altri dati, che nessuna "
+                               "finestra mostra."),
+                QStringLiteral("Schede doppie per codice fiscale RSSMRA80A01H501U: n. 1 "
+                               "(Sana), n. 7 (rossi  MARIO)."),
+                QStringLiteral("Schede doppie per e-mail m.rossi@esempio.it: n. 8 (Rossi "
+                               "Mario), n. 9 (Altro)."),
+                QStringLiteral("Schede doppie per nome e data di nascita: n. 7 (rossi  "
+                               "MARIO), n. 8 (Rossi Mario)."),
+                QStringLiteral("Schede eliminate: 2 (n. 5, 6)."),
+                QStringLiteral("Esito: 9 rilievi."),
+            }));
 
         writeArchive(HandArchive({cards.at(0), cards.at(3)}));
         const Ran clean = run({QStringLiteral("verify")});
