@@ -7,6 +7,9 @@
 
 #include "access/Crypt.h"
 #include "access/PasswordFile.h"
+#include "platform/ProgramFolder.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -32,6 +35,10 @@ bool changedInOnePlace(const QByteArray& before, const QByteArray& after) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     path = Fuzz::ScratchFile("unins000.dll");
+    // The program folder is the scratch folder: the save's check that it
+    // never writes over the archive asks for it, and there is no
+    // application object here to name the executable's folder.
+    SetProgramFolderOverride(QFileInfo(path).path());
     return 0;
 }
 

@@ -76,7 +76,7 @@ private slots:
         // Every cell and heading reads whole in its column (no "..."), the
         // longest line, a copy with its time, included.
         copy(QStringLiteral("Clienti-2026-03-10-235959.rbc"),
-             QByteArray(3372 * 1200000 / 1000, '\0'));
+             QByteArray(qsizetype(3372) * 1200000 / 1000, '\0'));
         TfrmCopie wide;
         wide.show();
         auto* all = control<QTreeWidget>(&wide, QStringLiteral("lstCopie"));
