@@ -224,16 +224,37 @@ Found ByName(QStringView name, QStringView province) {
 
 const QStringList& Completions() {
     static const QStringList list = [] {
-        QStringList out;
-        QSet<QString> seen;
+        // One offer per name and province. Where a current comune and a
+        // ceased one go by the same name, the current one comes first: it is
+        // the one almost every user means ("FORLI' (FC)" before the former
+        // name of Forli' del Sannio, "FORLI' (CB)").
+        struct Offer {
+            QString name;
+            QString text;
+            bool active;
+        };
+        std::vector<Offer> offers;
+        QHash<QString, std::size_t> at;
         for (const Entry& e : Table::instance().entries()) {
             const QString text = e.name + QStringLiteral(" (") + e.province + QLatin1Char(')');
-            if (!seen.contains(text)) {
-                seen.insert(text);
-                out.append(text);
+            if (const auto it = at.constFind(text); it != at.cend()) {
+                offers[*it].active = offers[*it].active || e.active;
+            } else {
+                at.insert(text, offers.size());
+                offers.push_back({e.name, text, e.active});
             }
         }
-        out.sort(Qt::CaseInsensitive);
+        std::sort(offers.begin(), offers.end(), [](const Offer& a, const Offer& b) {
+            if (const int c = a.name.compare(b.name, Qt::CaseInsensitive); c != 0)
+                return c < 0;
+            if (a.active != b.active)
+                return a.active;
+            return a.text.compare(b.text, Qt::CaseInsensitive) < 0;
+        });
+        QStringList out;
+        out.reserve(qsizetype(offers.size()));
+        for (Offer& o : offers)
+            out.append(std::move(o.text));
         return out;
     }();
     return list;

@@ -51,8 +51,9 @@ struct Found {
 // that several codes share is Ambiguous unless just one of them still exists.
 Found ByName(QStringView name, QStringView province = {});
 
-// "NAME (PR)" for every name in the table, sorted, each once: what the user
-// picks from when typing a birth place.
+// "NAME (PR)" for every name in the table, each once, in the order of the
+// names; among entries of one name the current comuni before the ceased
+// ones: what the user picks from when typing a birth place.
 const QStringList& Completions();
 
 // The reverse of a completion: "ROMA (RM)" gives the name and "RM"; a text

@@ -56,7 +56,9 @@ TfrmCalcolaCF::TfrmCalcolaCF(QWidget* parent)
     // Completion over every comune and foreign state, each with its province.
     auto* completer = new QCompleter(new QStringListModel(Places::Completions(), this), this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    // Offered in the table's own order (current comuni first within a name),
+    // which no sorted search of the completer would keep.
+    completer->setModelSorting(QCompleter::UnsortedModel);
     completer->setMaxVisibleItems(12);
     txtCalcComune_->setCompleter(completer);
 

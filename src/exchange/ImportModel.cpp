@@ -156,7 +156,9 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (index.column() == TickColumn && role == Qt::CheckStateRole) {
         if (verdicts_[row].noName)
             return false;
-        ticked_[std::size_t(row)] = value.toInt() == Qt::Checked;
+        const bool tick = value.toInt() == Qt::Checked;
+        changed_ = changed_ || tick != ticked_[std::size_t(row)];
+        ticked_[std::size_t(row)] = tick;
         emit dataChanged(index, index, {Qt::CheckStateRole});
         emit countsChanged();
         return true;
@@ -164,7 +166,11 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
     const int field = FieldOf(index.column());
     if (field < 0 || role != Qt::EditRole)
         return false;
-    source_.rows[row].values[std::size_t(field)] = value.toString();
+    QString& stored = source_.rows[row].values[std::size_t(field)];
+    if (stored == value.toString())
+        return true; // an edit left as it was changes nothing
+    stored = value.toString();
+    changed_ = true;
     // A change can make or undo a double anywhere below: every row is
     // checked again. A row whose double or name changed gets its default
     // tick back; the user's ticks stay on every other row.

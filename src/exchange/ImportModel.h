@@ -33,6 +33,9 @@ public:
     const Import::Source& Source() const { return source_; }
     const Import::Verdict& VerdictOf(int row) const { return verdicts_[std::size_t(row)]; }
     bool Ticked(int row) const { return ticked_[std::size_t(row)]; }
+    // Whether the user has put a value right or changed a tick since the
+    // file was read: what closing the preview would throw away.
+    bool Changed() const { return changed_; }
 
     struct Counts {
         int rows = 0, ticked = 0, doubles = 0, marked = 0, noName = 0;
@@ -53,4 +56,5 @@ private:
     std::vector<int> fields_; // the field of each column from FirstField on
     QList<Import::Verdict> verdicts_;
     std::vector<bool> ticked_;
+    bool changed_ = false;
 };

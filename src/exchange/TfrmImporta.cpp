@@ -186,3 +186,13 @@ void TfrmImporta::btnImportaClick() {
 void TfrmImporta::btnAnnullaClick() {
     reject();
 }
+
+void TfrmImporta::reject() {
+    if (model_->Changed() &&
+        !Messages::Confirm(QStringLiteral("Le modifiche fatte nell'anteprima andranno perse e "
+                                          "nessuna scheda sar\u00e0 importata. Chiudere "
+                                          "comunque?"),
+                           this))
+        return;
+    QDialog::reject();
+}

@@ -24,6 +24,10 @@ public:
 
     ImportModel& Model() const { return *model_; }
 
+    // Annulla, Esc and the close box: where the user has changed the
+    // preview, first asks whether to throw the changes away.
+    void reject() override;
+
 private slots:
     void btnImportaClick();
     void btnAnnullaClick();

@@ -635,9 +635,25 @@ private slots:
         QVERIFY(list.contains(QStringLiteral("ABBADIA (CO)")));
         QVERIFY(list.contains(QStringLiteral("ABBADIA (TO)")));
         QCOMPARE(QSet<QString>(list.begin(), list.end()).size(), list.size());
-        QStringList sorted = list;
-        sorted.sort(Qt::CaseInsensitive);
-        QCOMPARE(list, sorted);
+        // In the order of the names; within a name a current comune before
+        // a ceased one, which a plain sort put first for FORLI'.
+        QHash<QString, bool> current;
+        for (const QString& entry : list) {
+            const Places::NameAndProvince np = Places::SplitCompletion(entry);
+            const Places::Found f = Places::ByName(np.name, np.province);
+            current[entry] = f.result == Places::Found::Unique && f.place.active;
+        }
+        for (qsizetype i = 1; i < list.size(); ++i) {
+            const QString a = Places::SplitCompletion(list[i - 1]).name;
+            const QString b = Places::SplitCompletion(list[i]).name;
+            const int c = a.compare(b, Qt::CaseInsensitive);
+            QVERIFY2(c < 0 || (c == 0 && (current[list[i - 1]] || !current[list[i]])),
+                     qPrintable(QString(list[i - 1] + QStringLiteral(" / ") + list[i])));
+        }
+        const qsizetype fc = list.indexOf(QStringLiteral("FORLI' (FC)"));
+        const qsizetype cb = list.indexOf(QStringLiteral("FORLI' (CB)"));
+        QVERIFY(fc >= 0 && cb >= 0);
+        QVERIFY(fc < cb);
         // Every entry offered leads back to a place.
         for (const QString& entry : list) {
             const Places::NameAndProvince np = Places::SplitCompletion(entry);
@@ -897,6 +913,10 @@ private slots:
         for (int i = 0; completer->setCurrentRow(i); ++i)
             offered << completer->currentCompletion();
         QCOMPARE(offered, (QStringList{"ABBADIA (CO)", "ABBADIA (TO)"}));
+        // Typing a name a ceased comune shared, the current one is offered first.
+        completer->setCompletionPrefix(QStringLiteral("forli'"));
+        QVERIFY(completer->setCurrentRow(0));
+        QCOMPARE(completer->currentCompletion(), QStringLiteral("FORLI' (FC)"));
     }
 
     // "Usa questo codice" over a different code asks first; No keeps the card's.

@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -803,6 +805,69 @@ private slots:
                 folder.read(QStringLiteral("Clienti.rbc")).isEmpty());
         QTest::mouseClick(control<QPushButton>(&w, "btnAnnulla"), Qt::LeftButton);
         QVERIFY(!w.isVisible());
+    }
+
+    // Closing a preview the user has changed (a value put right, a tick)
+    // asks first, by Annulla, Esc or the close box alike: No keeps the window
+    // and the change, Sì closes it. A preview left as it was closes at once.
+    void closingAChangedPreviewAsks() {
+        ScratchFolder folder;
+        const QByteArray csv = "Nome;CF\nRossi;RSSMRA80A01H501X\nVerdi;\n";
+        const QString question = QStringLiteral("Le modifiche fatte nell'anteprima andranno perse "
+                                                "e nessuna scheda sar\u00e0 importata. Chiudere "
+                                                "comunque?");
+        auto columnOf = [](const ImportModel& m, Campo campo) {
+            for (int c = 0; c < m.columnCount(); ++c)
+                if (m.FieldOf(c) == int(campo))
+                    return c;
+            return -1;
+        };
+        {
+            TfrmImporta w = previewOf(csv);
+            w.show();
+            ImportModel& m = w.Model();
+            // A value written back as it was is no change.
+            const int name = columnOf(m, Campo::Cliente);
+            QVERIFY(m.setData(m.index(0, name), QStringLiteral("Rossi")));
+            Messages::MessageHook hook;
+            QTest::keyClick(&w, Qt::Key_Escape);
+            QVERIFY(hook.texts().isEmpty());
+            QVERIFY(!w.isVisible());
+        }
+        const std::function<void(TfrmImporta&)> closers[] = {
+            [](TfrmImporta& w) {
+                QTest::mouseClick(control<QPushButton>(&w, "btnAnnulla"), Qt::LeftButton);
+            },
+            [](TfrmImporta& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+            [](TfrmImporta& w) { w.close(); },
+        };
+        for (const bool byTick : {false, true}) {
+            for (const auto& close : closers) {
+                TfrmImporta w = previewOf(csv);
+                w.show();
+                ImportModel& m = w.Model();
+                const int cf = columnOf(m, Campo::CodFisc);
+                if (byTick)
+                    QVERIFY(m.setData(m.index(1, ImportModel::TickColumn), Qt::Unchecked,
+                                      Qt::CheckStateRole));
+                else
+                    QVERIFY(m.setData(m.index(0, cf), QStringLiteral("RSSMRA80A01H501U")));
+                Messages::MessageHook hook;
+                hook.answers = {false, true};
+                close(w);
+                QCOMPARE(hook.texts(), QStringList{question});
+                QVERIFY(w.isVisible());
+                QCOMPARE(m.data(m.index(0, cf)).toString(),
+                         byTick ? QStringLiteral("RSSMRA80A01H501X")
+                                : QStringLiteral("RSSMRA80A01H501U"));
+                QCOMPARE(m.Ticked(1), !byTick);
+                close(w);
+                QCOMPARE(hook.texts().size(), 2);
+                QVERIFY(!w.isVisible());
+            }
+        }
+        QVERIFY(!folder.exists(QStringLiteral("Clienti.rbc")) ||
+                folder.read(QStringLiteral("Clienti.rbc")).isEmpty());
     }
 
     // A disk that fills up part-way: the cards written are said, and they
