@@ -19,6 +19,7 @@
 
 #include "app/WindowSet.h"
 #include "archive/Archivio.h"
+#include "archive/SafetyCopies.h"
 #include "card/TfrmClienti.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
@@ -26,6 +27,7 @@
 #include "search/TfrmTrovaClienti.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -399,8 +401,14 @@ void saveNew(TfrmClienti& card, int count, int runs, Targets& targets) {
         if (!QFile::resize(path, qint64(count) * SchedaSize))
             qFatal("cannot cut the archive back");
     };
+    // The sizes share one scratch folder: the day's copy made at a smaller
+    // size would stand for this one's, and the first save would copy nothing.
+    QDir(SafetyCopies::FolderOf(path)).removeRecursively();
     fill();
     const double first = Bench::TimeMs(save);
+    const QList<SafetyCopies::Copy> copies = SafetyCopies::List(path);
+    if (copies.size() != 1 || copies.front().Cards() != count)
+        qFatal("the first save made no copy of the %d cards", count);
     cutBack();
     const Figure f = measure(runs, baseline, fill, save, cutBack);
     QFile::remove(written);
