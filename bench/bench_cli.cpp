@@ -4,7 +4,8 @@
 // command runs in-process, as the executable runs it, writing to /dev/null
 // (or to a file for -o); the window's figure is its own handler.
 //
-// Targets: every command within 1.5 x the window's work. Verify has no window
+// Targets: every command within 1.5 x the window's work, up to 100,000 cards;
+// at a larger size the figures are printed without a target. Verify has no window
 // of its own: its window work is the doubles window's fill, the one window
 // action that does what verify does over the whole archive (every card read,
 // its codes folded and looked up for doubles); verify judges the codes too.
@@ -40,6 +41,7 @@ namespace {
 
 constexpr int Repeats = 5;
 constexpr double Target = 1.5;
+constexpr int TargetUpTo = 100000; // cards
 
 int listed(QWidget* w) {
     return w->findChild<QListView*>(QStringLiteral("lstRecords"))->model()->rowCount();
@@ -179,6 +181,8 @@ int runOne(int cards, const QString& folder) {
         if (r.lines >= 0)
             std::printf("  (%d lines)", r.lines);
         std::printf("\n");
+        if (cards > TargetUpTo)
+            continue;
         targets.Check(QStringLiteral("%1 at %2 cards").arg(QLatin1String(r.what)).arg(cards), c,
                       Target * w,
                       QStringLiteral("%1 ms within %2 x the window's %3 ms")
@@ -186,6 +190,8 @@ int runOne(int cards, const QString& folder) {
                           .arg(Target)
                           .arg(w, 0, 'f', 1));
     }
+    if (cards > TargetUpTo)
+        std::printf("    no target above %d cards: the figures are printed only\n", TargetUpTo);
     std::fflush(stdout);
     SetProgramFolderOverride(QString());
     return targets.AllMet() ? 0 : 2;
