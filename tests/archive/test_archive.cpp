@@ -664,12 +664,14 @@ private slots:
     // takes to go stale (a restore, the day's copy or an export of a large
     // archive) is not taken for dead: a writer in another copy waits for it or
     // gives up, and never writes while it holds the lock. A holder that is
-    // killed leaves a lock file that is taken away after the bound all the same.
+    // killed leaves a lock file that is taken away after the bound all the
+    // same. (The two run side by side, each on an archive of its own.)
     void aLockFileHeldLongIsNotTakenOver() {
-        ScratchFolder folder;
-        folder.write(QStringLiteral("Clienti.rbc"), Tagged::Archive({"s1", "s2"}));
+        ScratchFolder longHold, killedHold;
+        for (const ScratchFolder* f : {&longHold, &killedHold})
+            f->write(QStringLiteral("Clienti.rbc"), Tagged::Archive({"s1", "s2"}));
         QObject owner;
-        auto start = [&](const char* mode, int rounds) {
+        auto start = [&](const ScratchFolder& folder, const char* mode, int rounds) {
             auto* p = new QProcess(&owner);
             p->setProcessEnvironment(ShimEnvironment(QStringLiteral("no-flock,no-range-locks")));
             p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -692,39 +694,43 @@ private slots:
             return QString::number(p->exitCode()) + u' ' +
                    QString::fromLocal8Bit(p->readAllStandardOutput()).trimmed();
         };
-        const auto beside = [&] {
+        auto tags = [](const ScratchFolder& folder) {
+            return Tagged::TagsOf(folder.read(QStringLiteral("Clienti.rbc")));
+        };
+        auto beside = [](const ScratchFolder& folder) {
             return QDir(folder.path())
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         };
-        const qint64 holdFor = ArchiveLock::StaleAfter.count() * 7 / 5;
 
-        QProcess* holder = start("hold", int(holdFor));
+        QProcess* holder = start(longHold, "hold", int(ArchiveLock::StaleAfter.count() * 7 / 5));
+        QProcess* killed = start(killedHold, "hold", 600000);
         QCOMPARE(held(holder), QByteArray("H 2"));
-        QProcess* writer = start("append", 1);
-        QCOMPARE(finish(holder), QStringLiteral("0 D 2"));
-        const QString wrote = finish(writer);
-        // Waiting ends in the access failure, or in the append once it is free.
-        const QStringList tags = Tagged::TagsOf(folder.read(QStringLiteral("Clienti.rbc")));
-        if (wrote.startsWith(u"1 ERR"_qs)) {
-            QCOMPARE(wrote, u"1 ERR lock file held "_qs + QString::fromLocal8Bit(std::strerror(EWOULDBLOCK)));
-            QCOMPARE(tags, (QStringList{"s1", "s2"}));
-        } else {
-            QCOMPARE(wrote, QStringLiteral("0 A a1-1 3"));
-            QCOMPARE(tags, (QStringList{"s1", "s2", "a1-1"}));
-        }
-        QCOMPARE(beside(), QStringList{QStringLiteral("Clienti.rbc")});
+        QProcess* writer = start(longHold, "append", 1);
 
         // Killed while holding, once it has shown for a while that it lives.
-        QProcess* killed = start("hold", 600000);
-        QCOMPARE(held(killed), "H " + QByteArray::number(tags.size()));
+        QCOMPARE(held(killed), QByteArray("H 2"));
         QTest::qWait(int(ArchiveLock::StaleAfter.count() * 2 / 5));
         killed->kill();
         QVERIFY(killed->waitForFinished());
-        QVERIFY(folder.exists(QStringLiteral("Clienti.rbc.lock")));
-        QCOMPARE(finish(start("append", 1)), QStringLiteral("0 A a1-1 %1").arg(tags.size() + 1));
-        QCOMPARE(Tagged::TagsOf(folder.read(QStringLiteral("Clienti.rbc"))),
-                 tags + QStringList{"a1-1"});
-        QCOMPARE(beside(), QStringList{QStringLiteral("Clienti.rbc")});
+        QVERIFY(killedHold.exists(QStringLiteral("Clienti.rbc.lock")));
+        QProcess* next = start(killedHold, "append", 1);
+
+        QCOMPARE(finish(holder), QStringLiteral("0 D 2"));
+        // Waiting ends in the access failure, or in the append once it is free.
+        const QString wrote = finish(writer);
+        if (wrote.startsWith(u"1 ERR"_qs)) {
+            QCOMPARE(wrote, u"1 ERR lock file held "_qs +
+                                QString::fromLocal8Bit(std::strerror(EWOULDBLOCK)));
+            QCOMPARE(tags(longHold), (QStringList{"s1", "s2"}));
+        } else {
+            QCOMPARE(wrote, QStringLiteral("0 A a1-1 3"));
+            QCOMPARE(tags(longHold), (QStringList{"s1", "s2", "a1-1"}));
+        }
+        QCOMPARE(beside(longHold), QStringList{QStringLiteral("Clienti.rbc")});
+
+        QCOMPARE(finish(next), QStringLiteral("0 A a1-1 3"));
+        QCOMPARE(tags(killedHold), (QStringList{"s1", "s2", "a1-1"}));
+        QCOMPARE(beside(killedHold), QStringList{QStringLiteral("Clienti.rbc")});
     }
 
     void concurrentAppendsLoseNothing() {
