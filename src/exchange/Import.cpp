@@ -364,8 +364,7 @@ QString joined(const QStringList& parts) {
 // be a formula (as the CSV export writes "=1+1" and "+39 333..."): the text
 // without the mark.
 QString asText(const QString& cell) {
-    if (cell.size() >= 2 && cell[0] == u'\'' &&
-        (cell[1] == u'=' || cell[1] == u'+' || cell[1] == u'-' || cell[1] == u'@'))
+    if (cell.startsWith(u'\'') && CsvWriter::TakesTextMark(QStringView(cell).sliced(1)))
         return cell.mid(1);
     return cell;
 }

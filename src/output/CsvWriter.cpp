@@ -39,21 +39,16 @@ const std::array<Colonna, ColonneCount> Colonne = {{
 
 namespace {
 
-// A cell in quotes, its quotes doubled; `utf8` is already UTF-8.
-// A value a spreadsheet program would take for a formula (LibreOffice one
-// beginning with "=", Excel also "+", "-" and "@", quotes or not) goes out
-// after an apostrophe, the spreadsheets' own mark of a text: it is shown as
-// text and never run. The import takes the mark off again.
-bool formulaStart(QByteArrayView utf8) {
-    return !utf8.isEmpty() &&
-           (utf8[0] == '=' || utf8[0] == '+' || utf8[0] == '-' || utf8[0] == '@');
-}
-
+// A cell in quotes, its quotes doubled; `utf8` is already UTF-8. A value a
+// spreadsheet program would take for a formula (LibreOffice one beginning
+// with "=", Excel also "+", "-" and "@", quotes or not) goes out after an
+// apostrophe, the spreadsheets' own mark of a text: it is shown as text and
+// never run (see TakesTextMark).
 void appendCell(QByteArray& out, QByteArrayView utf8, bool first) {
     if (!first)
         out.append(';');
     out.append('"');
-    if (formulaStart(utf8))
+    if (TakesTextMark(utf8))
         out.append('\'');
     qsizetype run = 0;
     for (qsizetype i = 0; i < utf8.size(); ++i) {

@@ -27,6 +27,19 @@ extern const std::array<Colonna, ColonneCount> Colonne;
 // The header of the card-number column that a numbered file starts with.
 inline constexpr const char* NumeroHeader = "N.";
 
+// Whether a value goes out after an apostrophe: it begins as a formula does
+// (= + - @), after any apostrophes of its own. The import takes one
+// apostrophe off a cell whose rest is such a value, so that every value,
+// one that begins with apostrophes included, comes back as it was.
+template <typename Text>
+bool TakesTextMark(const Text& value) {
+    qsizetype at = 0;
+    while (at < value.size() && value[at] == u'\'')
+        ++at;
+    return at < value.size() && (value[at] == u'=' || value[at] == u'+' || value[at] == u'-' ||
+                                 value[at] == u'@');
+}
+
 // Appends the byte-order mark and the header row; `numbered` puts the card
 // number's column first.
 void AppendHeader(QByteArray& out, bool numbered);

@@ -457,6 +457,7 @@ private slots:
             {TelCel, QStringLiteral("+39 333 1234567")},
             {Prodotti, QStringLiteral("-2+3")},
             {Questioni, QStringLiteral("= a capo")},
+            {Titoli, QStringLiteral("'+1 livello")}, // an apostrophe of its own stays
         };
         HandRecord card;
         for (const auto& [field, text] : values)

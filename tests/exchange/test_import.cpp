@@ -614,6 +614,17 @@ private slots:
                 .text(Field::Note, "Prima riga \u20ac 100")
                 .flag(true),
             HandRecord().text(Field::Cliente, "Bianchi").flag(false),
+            // Values the export marks as text with an apostrophe, and values
+            // that begin with apostrophes of their own: none gains or loses one.
+            HandRecord()
+                .text(Field::Cliente, "Verdi Ada")
+                .text(Field::TelCel, "+39 333 1234567")
+                .text(Field::Note, "=1+1")
+                .text(Field::Questioni, "'-5 da verificare")
+                .text(Field::Zona, "''@centro")
+                .text(Field::Documento, "'001234")
+                .text(Field::Titoli, "'")
+                .flag(false),
         };
         QByteArray csv;
         CsvWriter::AppendHeader(csv, true);
