@@ -6,8 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <random>
+#include <system_error>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -45,8 +48,9 @@ QByteArray newToken() {
            QByteArray::number(r, 16);
 }
 
-// The token in a lock file, or an empty text when it cannot be read (gone,
-// or created and not written yet).
+// What a lock file holds, or an empty text when it cannot be read (gone, or
+// created and not written yet): its holder's token, then a count of the
+// holder's beats once it has beaten.
 QByteArray tokenIn(const QByteArray& path) {
     const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
@@ -85,7 +89,55 @@ void breakStale(const QByteArray& path, const Seen& stale, const QByteArray& tok
     ::unlink(aside.constData());
 }
 
+bool heldWith(const QByteArray& text, const QByteArray& token) {
+    return text.startsWith(token) && (text.size() == token.size() || text[token.size()] == ' ');
+}
+
 } // namespace
+
+// Shows that the holder of a lock file lives: every BeatEvery the file it
+// created is written over with its token and the count of beats so far, so
+// that a waiting copy sees it change. It writes through the descriptor the
+// file was created with, never by its name: a file another copy put in its
+// place after taking the lock over is not touched.
+class ArchiveLock::Heartbeat {
+public:
+    Heartbeat(int fd, const QByteArray& token) : fd_(fd), token_(token) {
+        thread_ = std::thread([this] { beat(); });
+    }
+    ~Heartbeat() {
+        {
+            std::lock_guard<std::mutex> guard(mutex_);
+            stop_ = true;
+        }
+        stopped_.notify_one();
+        thread_.join();
+        ::close(fd_);
+    }
+    Heartbeat(const Heartbeat&) = delete;
+    Heartbeat& operator=(const Heartbeat&) = delete;
+
+private:
+    void beat() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (unsigned long long n = 1; !stopped_.wait_for(lock, BeatEvery, [this] { return stop_; });
+             ++n) {
+            // The text only grows, so nothing of the one before stays behind.
+            // Flushed, so that a copy on another machine of a network share
+            // sees it too; a beat that fails is tried again at the next one.
+            const QByteArray text = token_ + ' ' + QByteArray::number(n);
+            if (::pwrite(fd_, text.constData(), size_t(text.size()), 0) == text.size())
+                ::fdatasync(fd_);
+        }
+    }
+
+    const int fd_;
+    const QByteArray token_;
+    std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false;
+    std::thread thread_;
+};
 
 ArchiveLock::ArchiveLock(Target& target, bool exclusive, Wait wait) : fd_(target.fd) {
     using M = Method;
@@ -141,13 +193,19 @@ bool ArchiveLock::takeLockFile(const QByteArray& path, bool exclusive, bool wait
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             const ssize_t n = ::write(fd, token_.constData(), size_t(token_.size()));
-            ::close(fd);
-            if (n != token_.size()) {
-                ::unlink(path.constData());
-                fail("lock file", n < 0 ? errno : ENOSPC);
+            int error = n < 0 ? errno : ENOSPC;
+            if (n == token_.size()) {
+                try {
+                    heartbeat_ = std::make_unique<Heartbeat>(fd, token_);
+                    lockFile_ = path;
+                    return true;
+                } catch (const std::system_error& e) {
+                    error = e.code().value(); // no thread to be had
+                }
             }
-            lockFile_ = path;
-            return true;
+            ::close(fd);
+            ::unlink(path.constData());
+            fail("lock file", error);
         }
         if (errno == EINTR)
             continue;
@@ -195,9 +253,10 @@ ArchiveLock::~ArchiveLock() {
         rangeLock(fd_, F_SETLK, F_UNLCK);
         break;
     case Method::LockFile:
+        heartbeat_.reset();
         // Only our own: after a holder stalled past the bound, another copy
         // may have taken the lock over, and its file is not ours to remove.
-        if (tokenIn(lockFile_) == token_)
+        if (heldWith(tokenIn(lockFile_), token_))
             ::unlink(lockFile_.constData());
         break;
     }

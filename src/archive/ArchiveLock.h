@@ -10,9 +10,10 @@
 //      locks where the kernel has them, which network file systems map onto
 //      their own lock protocol), when flock is refused;
 //   3. a lock file beside the archive, created exclusively, when no kind of
-//      lock is offered: one holder at a time, readers included. A lock file
-//      left behind by a copy that died is taken away once it has stayed
-//      unchanged for a bounded time.
+//      lock is offered: one holder at a time, readers included. The holder
+//      rewrites its lock file at short intervals for as long as it holds it,
+//      so that a lock file left behind by a copy that died is told apart: it
+//      is taken away once it has stayed unchanged for a bounded time.
 // Where not even a lock file can be made (a folder this user may not write),
 // a write is refused rather than risk another copy overwriting it; a read
 // goes ahead unlocked.
@@ -20,6 +21,7 @@
 #include <QByteArray>
 
 #include <chrono>
+#include <memory>
 
 class ArchiveLock {
 public:
@@ -49,12 +51,16 @@ public:
     bool Held() const { return !busy_; }
 
     // A lock file unchanged for this long belongs to a copy that died while
-    // holding it; a live holder keeps it for the length of one read or write.
+    // holding it: a live holder rewrites it every BeatEvery, however long it
+    // holds the lock (a restore or an export of a large archive).
     static constexpr std::chrono::milliseconds StaleAfter{5000};
+    static constexpr std::chrono::milliseconds BeatEvery = StaleAfter / 5;
     // How long a copy waits for a lock file before the action fails.
     static constexpr std::chrono::milliseconds GiveUpAfter{8000};
 
 private:
+    class Heartbeat;
+
     bool takeLockFile(const QByteArray& path, bool exclusive, bool wait);
 
     int fd_ = -1;
@@ -63,4 +69,5 @@ private:
     bool busy_ = false;
     QByteArray lockFile_;
     QByteArray token_; // what this holder wrote into its lock file
+    std::unique_ptr<Heartbeat> heartbeat_; // while it holds one
 };

@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QTextStream>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,7 +43,10 @@ QByteArray slotOf(const QByteArray& record, Field f) {
 //   overwrite  "O tag n" for each of the seeded cards it changed;
 //   read       "R count" for each reading of the whole archive card by card,
 //              and "BAD n what" for a card it read that was not one whole card;
-//   scan       the same for each scan of the archive where its bytes lie.
+//   scan       the same for each scan of the archive where its bytes lie;
+//   hold       one read pass held for ROUNDS milliseconds, as the export
+//              grid's load of a large archive holds it: "H count" once held,
+//              "D count" before it ends, the cards the archive has then.
 // A failure is "ERR what error" and ends the copy.
 
 int runWorker(char** argv) {
@@ -57,6 +62,15 @@ int runWorker(char** argv) {
     const int rounds = std::atoi(argv[5]), seeded = std::atoi(argv[6]);
     QTextStream out(stdout);
     try {
+        if (mode == "hold") {
+            TArchivio a;
+            a.Open(ArchivePath());
+            TArchivio::ReadPass pass(a);
+            out << "H " << a.Count() << Qt::endl;
+            std::this_thread::sleep_for(std::chrono::milliseconds(rounds));
+            out << "D " << a.Count() << Qt::endl;
+            return 0;
+        }
         for (int round = 1; round <= rounds; ++round) {
             const QString tag = QStringLiteral("%1%2-%3").arg(QChar(mode[0])).arg(id).arg(round);
             TArchivio a;
@@ -644,6 +658,79 @@ private slots:
         QVERIFY2(overwrite.startsWith(u"1 ERR"_qs), qPrintable(overwrite));
         QCOMPARE(read, QStringLiteral("0 R 3"));
         QCOMPARE(folder.read(QStringLiteral("Clienti.rbc")), before);
+    }
+
+    // A copy that holds the lock file longer than a lock file left behind
+    // takes to go stale (a restore, the day's copy or an export of a large
+    // archive) is not taken for dead: a writer in another copy waits for it or
+    // gives up, and never writes while it holds the lock. A holder that is
+    // killed leaves a lock file that is taken away after the bound all the
+    // same. (The two run side by side, each on an archive of its own.)
+    void aLockFileHeldLongIsNotTakenOver() {
+        ScratchFolder longHold, killedHold;
+        for (const ScratchFolder* f : {&longHold, &killedHold})
+            f->write(QStringLiteral("Clienti.rbc"), Tagged::Archive({"s1", "s2"}));
+        QObject owner;
+        auto start = [&](const ScratchFolder& folder, const char* mode, int rounds) {
+            auto* p = new QProcess(&owner);
+            p->setProcessEnvironment(ShimEnvironment(QStringLiteral("no-flock,no-range-locks")));
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--worker"), QLatin1String(mode), QStringLiteral("1"),
+                      folder.path(), QString::number(rounds), QStringLiteral("2")});
+            return p;
+        };
+        auto held = [](QProcess* p) {
+            while (!p->canReadLine())
+                if (!p->waitForReadyRead(30000))
+                    return QByteArray("no answer");
+            return p->readLine().trimmed();
+        };
+        auto finish = [](QProcess* p) {
+            if (!p->waitForFinished(60000)) {
+                p->kill();
+                p->waitForFinished();
+            }
+            return QString::number(p->exitCode()) + u' ' +
+                   QString::fromLocal8Bit(p->readAllStandardOutput()).trimmed();
+        };
+        auto tags = [](const ScratchFolder& folder) {
+            return Tagged::TagsOf(folder.read(QStringLiteral("Clienti.rbc")));
+        };
+        auto beside = [](const ScratchFolder& folder) {
+            return QDir(folder.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        };
+
+        QProcess* holder = start(longHold, "hold", int(ArchiveLock::StaleAfter.count() * 7 / 5));
+        QProcess* killed = start(killedHold, "hold", 600000);
+        QCOMPARE(held(holder), QByteArray("H 2"));
+        QProcess* writer = start(longHold, "append", 1);
+
+        // Killed while holding, once it has shown for a while that it lives.
+        QCOMPARE(held(killed), QByteArray("H 2"));
+        QTest::qWait(int(ArchiveLock::StaleAfter.count() * 2 / 5));
+        killed->kill();
+        QVERIFY(killed->waitForFinished());
+        QVERIFY(killedHold.exists(QStringLiteral("Clienti.rbc.lock")));
+        QProcess* next = start(killedHold, "append", 1);
+
+        QCOMPARE(finish(holder), QStringLiteral("0 D 2"));
+        // Waiting ends in the access failure, or in the append once it is free.
+        const QString wrote = finish(writer);
+        if (wrote.startsWith(u"1 ERR"_qs)) {
+            QCOMPARE(wrote, u"1 ERR lock file held "_qs +
+                                QString::fromLocal8Bit(std::strerror(EWOULDBLOCK)));
+            QCOMPARE(tags(longHold), (QStringList{"s1", "s2"}));
+        } else {
+            QCOMPARE(wrote, QStringLiteral("0 A a1-1 3"));
+            QCOMPARE(tags(longHold), (QStringList{"s1", "s2", "a1-1"}));
+        }
+        QCOMPARE(beside(longHold), QStringList{QStringLiteral("Clienti.rbc")});
+
+        QCOMPARE(finish(next), QStringLiteral("0 A a1-1 3"));
+        QCOMPARE(tags(killedHold), (QStringList{"s1", "s2", "a1-1"}));
+        QCOMPARE(beside(killedHold), QStringList{QStringLiteral("Clienti.rbc")});
     }
 
     void concurrentAppendsLoseNothing() {
