@@ -36,7 +36,10 @@ const QString ExitNote = QStringLiteral(
     "errato, oppure un archivio o un "
     "file che non si possono usare. I dati vanno sull'uscita standard, i messaggi (in "
     "italiano) sull'uscita degli errori. Il programma non fa mai domande: dove servirebbe una "
-    "conferma, la chiede con un'opzione (--yes) e senza di essa rifiuta.");
+    "conferma, la chiede con un'opzione (--yes) e senza di essa rifiuta. Nei testi per il "
+    "terminale (show, search in righe, verify, import --dry-run e i messaggi) un carattere di "
+    "controllo che una scheda contenga \u00e8 scritto come \"?\"; i formati json, csv, xls e "
+    "vcf riportano i dati come sono.");
 
 struct Example {
     const char* what; // UTF-8
