@@ -43,41 +43,62 @@ QString FromWin1252(QByteArrayView bytes) {
     return out;
 }
 
-void AppendUtf8(QByteArray& out, QByteArrayView win1252) {
-    // Each byte's UTF-8 form, worked out once: its length, then its bytes.
-    static const auto table = [] {
-        std::array<std::array<char, 4>, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const char16_t c = Win1252ToUnicode[b];
-            if (c < 0x80)
-                t[b] = {1, char(c)};
-            else if (c < 0x800)
-                t[b] = {2, char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
-            else
-                t[b] = {3, char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)),
-                        char(0x80 | (c & 0x3F))};
-        }
-        return t;
-    }();
+namespace {
+
+// Each byte's UTF-8 form: its length, then its bytes.
+using Utf8Table = std::array<std::array<char, 4>, 256>;
+
+Utf8Table utf8Table(bool controlsAsQuestionMark) {
+    Utf8Table t{};
+    for (int b = 0; b < 256; ++b) {
+        const char16_t c = Win1252ToUnicode[b];
+        if (controlsAsQuestionMark && IsControl(c))
+            t[b] = {1, '?'};
+        else if (c < 0x80)
+            t[b] = {1, char(c)};
+        else if (c < 0x800)
+            t[b] = {2, char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        else
+            t[b] = {3, char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)),
+                    char(0x80 | (c & 0x3F))};
+    }
+    return t;
+}
+
+// The bytes `asIs` admits go across unchanged, in runs (the ASCII of most
+// texts); every other byte takes its form from `table`.
+template <typename AsIs>
+void appendUtf8(QByteArray& out, QByteArrayView win1252, const Utf8Table& table, AsIs asIs) {
     const qsizetype start = out.size();
     out.resize(start + win1252.size() * 3);
     char* at = out.data() + start;
     const char* from = win1252.data();
     const char* const end = from + win1252.size();
     while (from < end) {
-        // Runs of ASCII, most of any text, go across as they are.
         const char* run = from;
-        while (run < end && static_cast<unsigned char>(*run) < 0x80)
+        while (run < end && asIs(static_cast<unsigned char>(*run)))
             ++run;
         std::memcpy(at, from, std::size_t(run - from));
         at += run - from;
-        for (from = run; from < end && static_cast<unsigned char>(*from) >= 0x80; ++from) {
+        for (from = run; from < end && !asIs(static_cast<unsigned char>(*from)); ++from) {
             const std::array<char, 4>& utf8 = table[static_cast<unsigned char>(*from)];
             for (int i = 0; i < utf8[0]; ++i)
                 *at++ = utf8[1 + i];
         }
     }
     out.resize(at - out.constData());
+}
+
+} // namespace
+
+void AppendUtf8(QByteArray& out, QByteArrayView win1252) {
+    static const Utf8Table table = utf8Table(false);
+    appendUtf8(out, win1252, table, [](unsigned char b) { return b < 0x80; });
+}
+
+void AppendPrintableUtf8(QByteArray& out, QByteArrayView win1252) {
+    static const Utf8Table table = utf8Table(true);
+    appendUtf8(out, win1252, table, [](unsigned char b) { return b >= 0x20 && b < 0x7F; });
 }
 
 int Win1252Byte(char32_t cp) {

@@ -21,6 +21,16 @@ QByteArray ToWin1252(QStringView text, qsizetype maxChars = -1);
 // Appends the bytes as UTF-8, without going through a QString.
 void AppendUtf8(QByteArray& out, QByteArrayView win1252);
 
+// A control character: C0, DEL or the C1 block (where the code page's five
+// unassigned bytes decode).
+constexpr bool IsControl(char16_t c) {
+    return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// As AppendUtf8, with every control character written as "?": text bound for
+// a terminal, where such bytes would be taken as commands.
+void AppendPrintableUtf8(QByteArray& out, QByteArrayView win1252);
+
 // The byte for one Unicode code point, or -1 when the code page lacks it.
 int Win1252Byte(char32_t codePoint);
 

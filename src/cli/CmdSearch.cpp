@@ -149,7 +149,7 @@ public:
         bool first = true;
         for (qsizetype i = 0; i < elenco.size(); ++i) {
             if (format == Lines) {
-                AppendPrintable(out, elenco.line(i));
+                CodePage::AppendPrintableUtf8(out, elenco.line(i));
                 out.append('\n');
             } else {
                 const auto at =

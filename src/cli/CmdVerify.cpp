@@ -177,9 +177,9 @@ private:
             // Put together as bytes: an archive of many wrong codes has as
             // many lines.
             QByteArray line = "Scheda n. " + QByteArray::number(n) + " (";
-            AppendPrintable(line, TrimmedField(scheda, Campo::Cliente));
+            CodePage::AppendPrintableUtf8(line, TrimmedField(scheda, Campo::Cliente));
             line.append("): ").append(c.what).append(" ERRATO: ");
-            AppendPrintable(line, stored);
+            CodePage::AppendPrintableUtf8(line, stored);
             line.append('.');
             finding(line);
         }

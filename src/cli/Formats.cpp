@@ -17,10 +17,6 @@ QString FieldCaption(Campo campo) {
     return card.isEmpty() ? TfrmAllegaCartella::Etichetta(campo) : card;
 }
 
-bool IsControl(char16_t c) {
-    return c < 0x20 || (c >= 0x7F && c < 0xA0);
-}
-
 // A JSON string (quotes included) of Windows-1252 bytes.
 void AppendJsonString(QByteArray& out, QByteArrayView win1252) {
     static const char Hex[] = "0123456789abcdef";
@@ -59,21 +55,9 @@ void AppendJsonString(QByteArray& out, QByteArrayView win1252) {
 
 } // namespace
 
-void AppendPrintable(QByteArray& out, QByteArrayView win1252) {
-    qsizetype run = 0;
-    for (qsizetype i = 0; i < win1252.size(); ++i) {
-        if (!IsControl(CodePage::Win1252ToUnicode[static_cast<unsigned char>(win1252[i])]))
-            continue;
-        CodePage::AppendUtf8(out, win1252.sliced(run, i - run));
-        out.append('?');
-        run = i + 1;
-    }
-    CodePage::AppendUtf8(out, win1252.sliced(run));
-}
-
 QString Printable(QString text) {
     for (QChar& c : text)
-        if (IsControl(c.unicode()))
+        if (CodePage::IsControl(c.unicode()))
             c = u'?';
     return text;
 }
@@ -88,7 +72,7 @@ void AppendCardText(QByteArray& out, const TScheda& scheda, int number) {
         if (!caption.endsWith(u':') && !caption.endsWith(u'.'))
             caption += u':';
         out.append(caption.toUtf8()).append(' ');
-        AppendPrintable(out, TrimmedField(scheda, campo));
+        CodePage::AppendPrintableUtf8(out, TrimmedField(scheda, campo));
         out.append('\n');
     }
 }

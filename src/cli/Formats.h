@@ -11,11 +11,10 @@
 
 namespace Cli {
 
-// Card text bound for a terminal or a log: the archive's bytes as UTF-8 with
-// every control character (C0, DEL, the C1 block) written as "?", so that
-// bytes another program put into a card can neither steer the terminal
-// (escape sequences) nor forge a line of the output.
-void AppendPrintable(QByteArray& out, QByteArrayView win1252);
+// Text bound for a terminal or a log with every control character (C0, DEL,
+// the C1 block) written as "?", so that what another program put into a card
+// can neither steer the terminal (escape sequences) nor forge a line of the
+// output. Card bytes go the same way through CodePage::AppendPrintableUtf8.
 QString Printable(QString text);
 
 // "Scheda n. N", then every field of the card after its caption.
