@@ -3,6 +3,7 @@
 // libFuzzer saves the input), and a record is built from whatever bytes came.
 
 #include "archive/Scheda.h"
+#include "platform/ProgramFolder.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -45,12 +46,17 @@ inline bool IsTrimmed(const QString& text) {
 }
 
 // A file named `name` in a scratch folder of the target's own, in memory
-// where the system offers it; for LLVMFuzzerInitialize.
+// where the system offers it; for LLVMFuzzerInitialize. The scratch folder
+// is the program folder too: a target has no application object to name the
+// executable's folder, and the outputs' check that they never write over the
+// archive or the password file asks for it.
 inline QString ScratchFile(const char* name) {
     const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     std::string dir = std::string(base) + "/rubricora-fuzz-XXXXXX";
     FUZZ_CHECK(::mkdtemp(dir.data()) != nullptr);
-    return QString::fromLocal8Bit(dir.c_str()) + QLatin1Char('/') + QLatin1String(name);
+    const QString folder = QString::fromLocal8Bit(dir.c_str());
+    SetProgramFolderOverride(folder);
+    return folder + QLatin1Char('/') + QLatin1String(name);
 }
 
 inline void WriteFile(const QString& path, QByteArrayView bytes) {

@@ -7,9 +7,6 @@
 
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
-#include "platform/ProgramFolder.h"
-
-#include <QFileInfo>
 
 namespace {
 QString path;
@@ -17,10 +14,6 @@ QString path;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     path = Fuzz::ScratchFile("Clienti.xls");
-    // The program folder is the scratch folder: the writer's check that it
-    // never writes over the archive asks for it, and there is no
-    // application object here to name the executable's folder.
-    SetProgramFolderOverride(QFileInfo(path).path());
     return 0;
 }
 

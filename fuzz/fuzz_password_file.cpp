@@ -7,9 +7,6 @@
 
 #include "access/Crypt.h"
 #include "access/PasswordFile.h"
-#include "platform/ProgramFolder.h"
-
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -35,10 +32,6 @@ bool changedInOnePlace(const QByteArray& before, const QByteArray& after) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     path = Fuzz::ScratchFile("unins000.dll");
-    // The program folder is the scratch folder: the save's check that it
-    // never writes over the archive asks for it, and there is no
-    // application object here to name the executable's folder.
-    SetProgramFolderOverride(QFileInfo(path).path());
     return 0;
 }
 
