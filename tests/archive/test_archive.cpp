@@ -107,6 +107,27 @@ int runWorker(char** argv) {
     return 0;
 }
 
+// Starts a copy of this test as a worker of `mode` (see above), under the
+// file-system shim refusing what `refusals` names.
+void startWorker(QProcess& p, const QString& refusals, const QString& mode, int id,
+                 const QString& folder, int rounds, int seeded) {
+    p.setProcessEnvironment(ShimEnvironment(refusals));
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--worker"), mode, QString::number(id), folder,
+             QString::number(rounds), QString::number(seeded)});
+}
+
+// Waits for a worker (killed past `timeoutMs`): "STATUS OUTPUT".
+QString workerResult(QProcess& p, int timeoutMs = 60000) {
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    }
+    return QString::number(p.exitCode()) + u' ' +
+           QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
 } // namespace
 
 class TestArchive : public QObject {
@@ -421,11 +442,7 @@ private slots:
         } else {
             // A copy of this test on a file system that maps nothing.
             QProcess p;
-            p.setProcessEnvironment(ShimEnvironment(refusals));
-            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--worker"), QStringLiteral("scan"), QStringLiteral("0"),
-                     folder.path(), QStringLiteral("1"), QStringLiteral("0")});
+            startWorker(p, refusals, QStringLiteral("scan"), 0, folder.path(), 1, 0);
             QVERIFY(p.waitForFinished(60000));
             QCOMPARE(p.exitCode(), 0);
             QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed(),
@@ -559,13 +576,9 @@ private slots:
               << QStringLiteral("read") << QStringLiteral("scan") << QStringLiteral("scan");
         for (int i = 0; i < modes.size(); ++i) {
             auto* p = new QProcess(&owner);
-            p->setProcessEnvironment(ShimEnvironment(refusals));
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--worker"), modes[i], QString::number(i), folder.path(),
-                      QString::number(modes[i] == u"read"_qs || modes[i] == u"scan"_qs ? Rounds / 10
-                                                                                       : Rounds),
-                      QString::number(Seeded)});
+            startWorker(*p, refusals, modes[i], i, folder.path(),
+                        modes[i] == u"read"_qs || modes[i] == u"scan"_qs ? Rounds / 10 : Rounds,
+                        Seeded);
             copies << p;
         }
         // Every copy finishes before anything is judged, so that none outlives
@@ -630,17 +643,9 @@ private slots:
         const QString lockFile = QStringLiteral("Clienti.rbc.lock");
         auto run = [&](const char* mode) {
             QProcess p;
-            p.setProcessEnvironment(ShimEnvironment(QStringLiteral("no-flock,no-range-locks")));
-            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--worker"), QLatin1String(mode), QStringLiteral("1"),
-                     folder.path(), QStringLiteral("1"), QStringLiteral("2")});
-            if (!p.waitForFinished(60000)) {
-                p.kill();
-                p.waitForFinished();
-            }
-            return QString::number(p.exitCode()) + u' ' +
-                   QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+            startWorker(p, QStringLiteral("no-flock,no-range-locks"), QLatin1String(mode), 1,
+                        folder.path(), 1, 2);
+            return workerResult(p);
         };
 
         folder.write(lockFile, "altro-pc 4242 dead");
@@ -673,11 +678,8 @@ private slots:
         QObject owner;
         auto start = [&](const ScratchFolder& folder, const char* mode, int rounds) {
             auto* p = new QProcess(&owner);
-            p->setProcessEnvironment(ShimEnvironment(QStringLiteral("no-flock,no-range-locks")));
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--worker"), QLatin1String(mode), QStringLiteral("1"),
-                      folder.path(), QString::number(rounds), QStringLiteral("2")});
+            startWorker(*p, QStringLiteral("no-flock,no-range-locks"), QLatin1String(mode), 1,
+                        folder.path(), rounds, 2);
             return p;
         };
         auto held = [](QProcess* p) {
@@ -685,14 +687,6 @@ private slots:
                 if (!p->waitForReadyRead(30000))
                     return QByteArray("no answer");
             return p->readLine().trimmed();
-        };
-        auto finish = [](QProcess* p) {
-            if (!p->waitForFinished(60000)) {
-                p->kill();
-                p->waitForFinished();
-            }
-            return QString::number(p->exitCode()) + u' ' +
-                   QString::fromLocal8Bit(p->readAllStandardOutput()).trimmed();
         };
         auto tags = [](const ScratchFolder& folder) {
             return Tagged::TagsOf(folder.read(QStringLiteral("Clienti.rbc")));
@@ -715,9 +709,9 @@ private slots:
         QVERIFY(killedHold.exists(QStringLiteral("Clienti.rbc.lock")));
         QProcess* next = start(killedHold, "append", 1);
 
-        QCOMPARE(finish(holder), QStringLiteral("0 D 2"));
+        QCOMPARE(workerResult(*holder), QStringLiteral("0 D 2"));
         // Waiting ends in the access failure, or in the append once it is free.
-        const QString wrote = finish(writer);
+        const QString wrote = workerResult(*writer);
         if (wrote.startsWith(u"1 ERR"_qs)) {
             QCOMPARE(wrote, u"1 ERR lock file held "_qs +
                                 QString::fromLocal8Bit(std::strerror(EWOULDBLOCK)));
@@ -728,7 +722,7 @@ private slots:
         }
         QCOMPARE(beside(longHold), QStringList{QStringLiteral("Clienti.rbc")});
 
-        QCOMPARE(finish(next), QStringLiteral("0 A a1-1 3"));
+        QCOMPARE(workerResult(*next), QStringLiteral("0 A a1-1 3"));
         QCOMPARE(tags(killedHold), (QStringList{"s1", "s2", "a1-1"}));
         QCOMPARE(beside(killedHold), QStringList{QStringLiteral("Clienti.rbc")});
     }
