@@ -75,6 +75,13 @@ class TestImport : public QObject {
     static TfrmImporta previewOf(const QByteArray& bytes) {
         return TfrmImporta(Import::Read(bytes), indexOfArchive(), QStringLiteral("clienti.csv"));
     }
+    // The preview's column of a card field, or -1.
+    static int columnOf(const ImportModel& m, Campo campo) {
+        for (int c = 0; c < m.columnCount(); ++c)
+            if (m.FieldOf(c) == int(campo))
+                return c;
+        return -1;
+    }
 
 private slots:
     // The CSV reader on what spreadsheet programs write, a difficulty a row.
@@ -758,12 +765,7 @@ private slots:
                                     "Da controllare: 0. Senza nome: 0."));
             QVERIFY(!control<QLabel>(&v, "lblColonne")->text().contains(QStringLiteral("colonne")));
         }
-        const int cf = [&] {
-            for (int c = 0; c < m.columnCount(); ++c)
-                if (m.FieldOf(c) == int(Campo::CodFisc))
-                    return c;
-            return -1;
-        }();
+        const int cf = columnOf(m, Campo::CodFisc);
         QVERIFY(cf >= 0);
         QCOMPARE(m.headerData(cf, Qt::Horizontal).toString(), QStringLiteral("Codice fiscale"));
         QCOMPARE(m.data(m.index(1, ImportModel::TextsColumn)).toString(),
@@ -816,12 +818,6 @@ private slots:
         const QString question = QStringLiteral("Le modifiche fatte nell'anteprima andranno perse "
                                                 "e nessuna scheda sar\u00e0 importata. Chiudere "
                                                 "comunque?");
-        auto columnOf = [](const ImportModel& m, Campo campo) {
-            for (int c = 0; c < m.columnCount(); ++c)
-                if (m.FieldOf(c) == int(campo))
-                    return c;
-            return -1;
-        };
         {
             TfrmImporta w = previewOf(csv);
             w.show();
