@@ -335,6 +335,12 @@ bool ArchiveLock::takeLockFile(const QByteArray& path, bool exclusive, bool wait
         }
         if (errno == EINTR)
             continue;
+        // A network file system may answer a name already taken with a
+        // plainer failure (sftp has no code for it): the name is there, so
+        // it is taken.
+        struct stat st{};
+        if (errno != EEXIST && ::lstat(path.constData(), &st) == 0)
+            errno = EEXIST;
         if (errno != EEXIST) {
             // No lock file can be made here: a writer stops, since another
             // copy could write over what it writes; a reader reads as it is.

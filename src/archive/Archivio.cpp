@@ -135,8 +135,9 @@ void TArchivio::requireOpen() const {
 long long TArchivio::fileSize() const {
     requireOpen();
     if (lock_.freshSizes) {
-        // Asked of the file system afresh: its cached length may be from
-        // before another machine added to the file.
+        // The file system's length may be from before another machine added
+        // to the file: the length the last writer left beside the archive
+        // counts too, whichever is larger.
         struct statx sx{};
         if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &sx) != 0) {
             if (errno == ENOSYS || errno == EINVAL)
@@ -145,7 +146,7 @@ long long TArchivio::fileSize() const {
         }
         if (!(sx.stx_mask & STATX_SIZE))
             fail("no current length", SizeNotShared);
-        return static_cast<long long>(sx.stx_size);
+        return std::max(static_cast<long long>(sx.stx_size), storedLength());
     }
     struct stat st{};
     if (::fstat(fd_, &st) != 0)
@@ -320,7 +321,7 @@ void TArchivio::putRecords(const ArchiveLock& lock, long long first, long long c
 void TArchivio::confirmWritten(long long first, long long count, const unsigned char* bytes,
                                bool atEnd) {
     const long long size = fileSize();
-    if (atEnd ? size != (first + count) * SchedaSize : size < (first + count) * SchedaSize)
+    if (size < (first + count) * SchedaSize || (atEnd && size > (first + count) * SchedaSize + SchedaSize))
         fail("length not current", SizeNotShared);
     ::posix_fadvise(fd_, off_t(first) * SchedaSize, off_t(count) * SchedaSize,
                     POSIX_FADV_DONTNEED);
@@ -334,6 +335,42 @@ void TArchivio::confirmWritten(long long first, long long count, const unsigned 
             fail("not read back as written", SizeNotShared);
         at += (long long)piece;
     }
+    storeLength(std::max(size, (first + count) * SchedaSize));
+}
+
+// The length file: the archive's length as its last writer left it, in a
+// few bytes that never change size (a file system that keeps a file's length
+// cached still reads its bytes afresh at each opening).
+namespace {
+constexpr int LengthBytes = 32;
+QByteArray lengthFile(const QByteArray& archive) { return archive + ".len"; }
+} // namespace
+
+long long TArchivio::storedLength() const {
+    const int fd = ::open(lengthFile(lock_.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return 0;
+    char text[LengthBytes + 1] = {};
+    const long long got = readUpTo(fd, text, LengthBytes, 0);
+    ::close(fd);
+    if (got <= 0)
+        return 0;
+    return std::max(0LL, std::atoll(text));
+}
+
+void TArchivio::storeLength(long long length) {
+    if (length == storedLength())
+        return;
+    const int fd = ::open(lengthFile(lock_.path).constData(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        fail("length file", SizeNotShared);
+    QByteArray text = QByteArray::number(length).rightJustified(LengthBytes - 1, ' ') + '\n';
+    const bool ok = ::pwrite(fd, text.constData(), LengthBytes, 0) == LengthBytes &&
+                    ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!ok)
+        fail("length file", SizeNotShared);
 }
 
 void TArchivio::Write(const TScheda& scheda) {
@@ -609,8 +646,11 @@ bool TArchivio::Replace(QIODevice& source, const std::function<void()>& keepCurr
                 failed("replace write");
         }
         lock.Confirm();
+        const qint64 length = out.Written();
         if (!out.Commit())
             failed("replace commit");
+        if (lock_.freshSizes)
+            storeLength(length);
         // This handle now reads the archive in place. (Other copies that
         // opened the old one find out when they next lock it.)
         const int flags = ::fcntl(fd_, F_GETFL);

@@ -191,6 +191,8 @@ private:
                     const unsigned char* bytes, bool atEnd);
     void confirmWritten(long long first, long long count, const unsigned char* bytes, bool atEnd);
     long long fileSize() const;
+    long long storedLength() const;
+    void storeLength(long long length);
 
     int fd_ = -1;
     int position_ = 0;

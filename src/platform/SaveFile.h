@@ -41,6 +41,8 @@ public:
     // (0 when the failure was not the system's).
     QString ErrorString() const { return error_; }
     int SystemError() const { return systemError_; }
+    // The bytes written so far.
+    qint64 Written() const { return written_; }
 
     // Writes `bytes` as the whole file in one go.
     static bool Replace(const QString& path, QByteArrayView bytes, const QStringList& keepOff,
