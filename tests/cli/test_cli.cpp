@@ -1005,6 +1005,44 @@ private slots:
             window);
     }
 
+    // The card erased is the one the command read and named: when another
+    // copy of the program edits, erases or restores it between the reading
+    // and the erase (here while the day's copy is taken, which comes between
+    // them), nothing is erased and the command says so with status 1.
+    void eraseLeavesACardChangedMeanwhile_data() {
+        QTest::addColumn<QByteArray>("other");
+        QTest::addRow("edited") << HandRecord()
+                                       .text(Cliente, QStringLiteral("DE ROSSI ANNA"))
+                                       .text(Field::Note, QStringLiteral("nuova nota"))
+                                       .bytes;
+        QTest::addRow("erased") << QByteArray(Record::Size, '\0');
+        QTest::addRow("restored") << HandRecord().text(Cliente, QStringLiteral("FERRI LUCA")).bytes;
+    }
+    void eraseLeavesACardChangedMeanwhile() {
+        QFETCH(QByteArray, other);
+        const QByteArray before = sampleArchive();
+        writeArchive(before);
+        QByteArray changed = before;
+        changed.replace(Record::CardOffset(2), Record::Size, other);
+        bool done = false;
+        SafetyCopies::SetClock([&] {
+            if (!done)
+                writeArchive(changed);
+            done = true;
+            return QDateTime(QDate(2026, 3, 9), QTime(9, 0));
+        });
+        const Ran erased =
+            run({QStringLiteral("erase"), QStringLiteral("2"), QStringLiteral("--yes")});
+        SafetyCopies::SetClock({});
+        QVERIFY(done);
+        QCOMPARE(erased.status, 1);
+        QCOMPARE(erased.errText(),
+                 QStringLiteral("rubricora-cli: La scheda n. 2 \u00e8 stata modificata o eliminata "
+                                "da un'altra postazione dopo che \u00e8 stata letta: non \u00e8 "
+                                "stata eliminata.\n"));
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), changed);
+    }
+
     void copiesListMakeRestore() {
         FixedClock clock(QDateTime(QDate(2026, 3, 9), QTime(23, 30, 15)));
         const QByteArray first = HandArchive({HandRecord().text(Cliente, QStringLiteral("Rossi"))});
