@@ -5,6 +5,7 @@
 #include "cli/Cli.h"
 #include "exchange/CardVCard.h"
 #include "output/TfrmExpClienti.h"
+#include "output/XlsxWriter.h"
 #include "platform/Messages.h"
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
@@ -368,6 +369,43 @@ private slots:
             empty);
     }
 
+    // The workbook is the one "Esporta foglio di calcolo (.xlsx)..." writes:
+    // the same sheet, on standard output and through -o.
+    void exportXlsxIsTheMenusWorkbook() {
+        writeArchive(sampleArchive());
+        TArchivio archivio;
+        archivio.Open(archive());
+        const QString own = folder->file(QStringLiteral("menu.xlsx"));
+        QVERIFY(XlsxWriter::Export(archivio, own, {}, nullptr));
+        archivio.Close();
+        auto sheetOf = [&](const QString& file) {
+            QProcess p;
+            p.start(QStandardPaths::findExecutable(QStringLiteral("python3")),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import sys, zipfile\n"
+                                    "sys.stdout.write(zipfile.ZipFile(sys.argv[1])"
+                                    ".read('xl/worksheets/sheet1.xml').decode())"),
+                     file});
+            p.waitForFinished(60000);
+            return p.readAllStandardOutput();
+        };
+        const QByteArray sheet = sheetOf(own);
+        QVERIFY(sheet.contains("<sheetData>"));
+
+        const Ran out =
+            run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xlsx")});
+        QCOMPARE(out.status, 0);
+        const QString piped = folder->file(QStringLiteral("uscita.xlsx"));
+        folder->write(QStringLiteral("uscita.xlsx"), out.out);
+        QCOMPARE(sheetOf(piped), sheet);
+        const QString file = folder->file(QStringLiteral("copia.xlsx"));
+        const Ran written = run({QStringLiteral("export"), QStringLiteral("--format"),
+                                 QStringLiteral("xlsx"), QStringLiteral("-o"), file});
+        QCOMPARE(written.status, 0);
+        QCOMPARE(written.out, QByteArray());
+        QCOMPARE(sheetOf(file), sheet);
+    }
+
     void exportCsvBytes() {
         HandRecord first;
         first.text(Cliente, QStringLiteral("Nicol\u00f2 \"Nico\" Perr\u00e8"))
@@ -538,7 +576,7 @@ private slots:
         }
         QFile::setPermissions(folder->file(QStringLiteral("chiusa")),
                               QFile::ReadOwner | QFile::ExeOwner);
-        for (const char* format : {"csv", "xls"}) {
+        for (const char* format : {"csv", "xls", "xlsx"}) {
             const Ran r = run({QStringLiteral("export"), QStringLiteral("--format"),
                                QLatin1String(format), QStringLiteral("-o"), earlier});
             QCOMPARE(r.status, 2);
@@ -554,7 +592,7 @@ private slots:
         QVERIFY(QFile::link(archive(), folder->file(QStringLiteral("collegamento.csv"))));
         for (const QString& name : {archive(), folder->file(QStringLiteral("collegamento.csv")),
                                     folder->path() + QStringLiteral("chiusa/../Clienti.rbc")}) {
-            for (const char* format : {"csv", "xls"}) {
+            for (const char* format : {"csv", "xls", "xlsx"}) {
                 const Ran r = run({QStringLiteral("export"), QStringLiteral("--format"),
                                    QLatin1String(format), QStringLiteral("-o"), name});
                 QCOMPARE(r.status, 2);
@@ -991,6 +1029,44 @@ private slots:
             window);
     }
 
+    // The card erased is the one the command read and named: when another
+    // copy of the program edits, erases or restores it between the reading
+    // and the erase (here while the day's copy is taken, which comes between
+    // them), nothing is erased and the command says so with status 1.
+    void eraseLeavesACardChangedMeanwhile_data() {
+        QTest::addColumn<QByteArray>("other");
+        QTest::addRow("edited") << HandRecord()
+                                       .text(Cliente, QStringLiteral("DE ROSSI ANNA"))
+                                       .text(Field::Note, QStringLiteral("nuova nota"))
+                                       .bytes;
+        QTest::addRow("erased") << QByteArray(Record::Size, '\0');
+        QTest::addRow("restored") << HandRecord().text(Cliente, QStringLiteral("FERRI LUCA")).bytes;
+    }
+    void eraseLeavesACardChangedMeanwhile() {
+        QFETCH(QByteArray, other);
+        const QByteArray before = sampleArchive();
+        writeArchive(before);
+        QByteArray changed = before;
+        changed.replace(Record::CardOffset(2), Record::Size, other);
+        bool done = false;
+        SafetyCopies::SetClock([&] {
+            if (!done)
+                writeArchive(changed);
+            done = true;
+            return QDateTime(QDate(2026, 3, 9), QTime(9, 0));
+        });
+        const Ran erased =
+            run({QStringLiteral("erase"), QStringLiteral("2"), QStringLiteral("--yes")});
+        SafetyCopies::SetClock({});
+        QVERIFY(done);
+        QCOMPARE(erased.status, 1);
+        QCOMPARE(erased.errText(),
+                 QStringLiteral("rubricora-cli: La scheda n. 2 \u00e8 stata modificata o eliminata "
+                                "da un'altra postazione dopo che \u00e8 stata letta: non \u00e8 "
+                                "stata eliminata.\n"));
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), changed);
+    }
+
     void copiesListMakeRestore() {
         FixedClock clock(QDateTime(QDate(2026, 3, 9), QTime(23, 30, 15)));
         const QByteArray first = HandArchive({HandRecord().text(Cliente, QStringLiteral("Rossi"))});
@@ -1260,7 +1336,7 @@ private slots:
         QTest::newRow("a command's options")
             << QStringList{"search", "--ri"} << QStringList{"--ricontattare"};
         QTest::newRow("a format") << QStringList{"export", "--format", ""}
-                                  << QStringList{"xls", "csv", "vcf"};
+                                  << QStringList{"xls", "xlsx", "csv", "vcf"};
         QTest::newRow("what to check") << QStringList{"check", "p"} << QStringList{"piva"};
         QTest::newRow("no words after the check")
             << QStringList{"check", "cf", ""} << QStringList{};
