@@ -613,9 +613,32 @@ private slots:
         QTest::newRow("valid tax code, typed in lower case")
             << QStringList{"check", "cf", "rssmra80a01h501u"} << QByteArray() << 0
             << QStringList{"rssmra80a01h501u\tVALIDO\tNato il 01/01/1980 a ROMA (RM), sesso M"};
-        QTest::newRow("valid, but no birth data to read in it")
-            << QStringList{"check", "cf", "RSSMRA8:A01H501U"} << QByteArray() << 0
-            << QStringList{"RSSMRA8:A01H501U\tVALIDO"};
+        QTest::newRow("right check letter, no year: what is wrong")
+            << QStringList{"check", "cf", "RSSMRA8:A01H501U"} << QByteArray() << 1
+            << QStringList{"RSSMRA8:A01H501U\tERRATO\tL'anno indicato (8:) non \u00e8 di due "
+                           "cifre."};
+        // The same normalisation as the windows and the import: blanks
+        // between groups, "IT" before a VAT number, the word IBAN.
+        QTest::newRow("values written as people write them")
+            << QStringList{"check", "cf", "RSS MRA 80A01 H501U"} << QByteArray() << 0
+            << QStringList{"RSS MRA 80A01 H501U\tVALIDO\tNato il 01/01/1980 a ROMA (RM), "
+                           "sesso M"};
+        QTest::newRow("VAT number with its country")
+            << QStringList{"check", "piva", "IT00159560366", "IT 001 5956 0366"} << QByteArray()
+            << 0 << QStringList{"IT00159560366\tVALIDO\tModena", "IT 001 5956 0366\tVALIDO\tModena"};
+        QTest::newRow("IBANs in groups, foreign, too long for a card")
+            << QStringList{"check", "iban", "IBAN IT60 X054 2811 1010 0000 0123 456",
+                           "DE89 3704 0044 0532 0130 00", "MT84MALT011000012345MTLCAST001S"}
+            << QByteArray() << 0
+            << QStringList{"IBAN IT60 X054 2811 1010 0000 0123 456\tVALIDO",
+                           "DE89 3704 0044 0532 0130 00\tVALIDO",
+                           "MT84MALT011000012345MTLCAST001S\tVALIDO\tL'IBAN \u00e8 di 31 "
+                           "caratteri: il campo IBAN della scheda ne contiene al massimo 27."};
+        QTest::newRow("card numbers in groups")
+            << QStringList{"check", "carta", "5167 - 2110 - 6840 - 3881", "4111 1111 1111 1111 110"}
+            << QByteArray() << 0
+            << QStringList{"5167 - 2110 - 6840 - 3881\tVALIDO\tMasterCard",
+                           "4111 1111 1111 1111 110\tVALIDO\tVisa"};
         QTest::newRow("a company's tax code is its VAT number")
             << QStringList{"check", "cf", "00159560366"} << QByteArray() << 0
             << QStringList{"00159560366\tVALIDO\tModena"};
@@ -623,14 +646,15 @@ private slots:
             << QStringList{"check", "cf", "RSSMRA80A01H501U", "RSSMRA80A01H501V"} << QByteArray()
             << 1
             << QStringList{"RSSMRA80A01H501U\tVALIDO\tNato il 01/01/1980 a ROMA (RM), sesso M",
-                           "RSSMRA80A01H501V\tERRATO"};
+                           "RSSMRA80A01H501V\tERRATO\tLa lettera di controllo dovrebbe essere U."};
         QTest::newRow("wrong length")
             << QStringList{"check", "cf", "RSSMRA80"} << QByteArray() << 1
             << QStringList{"RSSMRA80\tERRATO\tAttenzione: il codice fiscale deve essere composto "
                            "da 16 caratteri alfanumerici."};
         QTest::newRow("VAT numbers from standard input, blank lines skipped")
             << QStringList{"check", "piva"} << QByteArray("00159560366\r\n\n  \n00159560367\n") << 1
-            << QStringList{"00159560366\tVALIDO\tModena", "00159560367\tERRATO"};
+            << QStringList{"00159560366\tVALIDO\tModena",
+                           "00159560367\tERRATO\tLa cifra di controllo non corrisponde alle altre."};
         QTest::newRow("last line without its end")
             << QStringList{"check", "iban"} << QByteArray("IT60X0542811101000000123456") << 0
             << QStringList{"IT60X0542811101000000123456\tVALIDO"};
@@ -1235,7 +1259,8 @@ private slots:
         QCOMPARE(check->exitCode(), 1);
         QCOMPARE(check->readAllStandardOutput(),
                  QByteArray("RSSMRA80A01H501U\tVALIDO\tNato il 01/01/1980 a ROMA (RM), sesso M\n"
-                            "RSSMRA80A01H501V\tERRATO\n"));
+                            "RSSMRA80A01H501V\tERRATO\tLa lettera di controllo dovrebbe essere "
+                            "U.\n"));
 
         const QString beside = QStringLiteral(RUBRICORA_PROGRAM_DIR) + u'/';
         QFile manual(beside + QStringLiteral("rubricora-cli.1"));
