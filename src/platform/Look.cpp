@@ -1,5 +1,7 @@
 #include "platform/Look.h"
 
+#include "platform/FocusFrame.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QPalette>
@@ -95,6 +97,7 @@ void Apply(QWidget* window) {
         QApplication::setPalette(program);
     }
     window->setStyleSheet(StyleSheet());
+    FocusFrame::Install();
 }
 
 void SetRole(QWidget* widget, const char* role) {

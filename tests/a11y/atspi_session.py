@@ -258,6 +258,14 @@ class Session:
             time.sleep(0.08)
         self.pump(settle)
 
+    def chord(self, modifier, key, settle=0.4):
+        """`key` with `modifier` held, pressed and released one by one (a
+        menu's mnemonic)."""
+        for args in (["keydown", modifier], ["key", key], ["keyup", modifier]):
+            subprocess.run(["xdotool"] + args, env=self.env, check=True)
+            time.sleep(0.1)
+        self.pump(settle)
+
     def type(self, text, settle=0.4):
         subprocess.run(["xdotool", "type", "--delay", "40", text], env=self.env, check=True)
         self.pump(settle)
