@@ -1,4 +1,6 @@
 #include "app/WindowSet.h"
+#include "archive/Archivio.h"
+#include "archive/SafetyCopies.h"
 #include "platform/Language.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
@@ -49,6 +51,9 @@ int main(int argc, char* argv[]) {
         Messages::Error(QStringLiteral("Attenzione: ") + error);
         return 2;
     }
+
+    // What a copy, restore or export stopped half-way left behind.
+    SafetyCopies::RemoveLeftovers(ArchivePath());
 
     WindowSet windows;
     windows.Start();
