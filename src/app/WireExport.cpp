@@ -24,7 +24,7 @@ namespace {
 void openExport(TfrmClienti* frmClienti) {
     TfrmExpClienti window(frmClienti);
     window.SetGuide(ExportGuideOpener());
-    window.SetOpenFile(&TMisc::Open);
+    window.SetOpenFile([&window](const QString& path) { TMisc::OpenFile(path, &window); });
     window.exec();
 }
 
@@ -68,7 +68,7 @@ void esportaXlsx(TfrmClienti* card) {
     if (Messages::Confirm(QStringLiteral("Le schede in archivio sono state esportate nel file ") +
                               shown + QStringLiteral(".\r\n\r\nSi vuole aprire il file?"),
                           card))
-        TMisc::Open(path);
+        TMisc::OpenFile(path, card);
 }
 
 } // namespace
