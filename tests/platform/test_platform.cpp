@@ -22,9 +22,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <QKeyEvent>
@@ -72,6 +76,49 @@ private slots:
         SetProgramFolderOverride(QString());
         QVERIFY(ProgramFolder().endsWith(u'/'));
         QCOMPARE(ProgramFolder(), QCoreApplication::applicationDirPath() + u'/');
+    }
+
+    // A build runs from its own folder; a folder named by --cartella comes
+    // before RUBRICORA_CARTELLA, which comes before the executable's, and a
+    // test's override before them all. A named folder must be there: it is
+    // never made (a shared folder not mounted is not replaced by an empty
+    // one), and a relative name is taken from the current folder.
+    void programFolderPrecedence() {
+        QTemporaryDir scratch;
+        const QString named = scratch.filePath(QStringLiteral("cartella"));
+        const QString variable = scratch.filePath(QStringLiteral("variabile"));
+        const QString own = QCoreApplication::applicationDirPath() + u'/';
+        QString error;
+        QVERIFY(PrepareProgramFolder(&error)); // a build: nothing to make
+        QCOMPARE(ProgramFolder(), own);
+        QCOMPARE(GuidePath(), own + QStringLiteral("Guida.pdf"));
+        QCOMPARE(InstalledFolder(), QString());
+
+        qputenv(FolderVariable, QFile::encodeName(variable));
+        QCOMPARE(ProgramFolder(), variable + u'/');
+        QVERIFY(!PrepareProgramFolder(&error));
+        QCOMPARE(error, QStringLiteral("La cartella del programma %1 non esiste.").arg(variable));
+        QVERIFY(!QFileInfo::exists(variable));
+
+        SetProgramFolderChoice(named);
+        QCOMPARE(ProgramFolder(), named + u'/');
+        QVERIFY(QDir().mkpath(named));
+        QVERIFY(PrepareProgramFolder(&error));
+        QCOMPARE(ProgramDataFiles().value(0), named + QStringLiteral("/Clienti.rbc"));
+
+        SetProgramFolderOverride(scratch.path());
+        QCOMPARE(ProgramFolder(), scratch.path() + u'/');
+        SetProgramFolderOverride(QString());
+
+        const QString current = QDir::currentPath();
+        QDir::setCurrent(scratch.path());
+        SetProgramFolderChoice(QStringLiteral("cartella"));
+        QDir::setCurrent(current);
+        QCOMPARE(ProgramFolder(), named + u'/');
+
+        SetProgramFolderChoice(QString());
+        qunsetenv(FolderVariable);
+        QCOMPARE(ProgramFolder(), own);
     }
 
     void formatSettings() {
@@ -199,6 +246,41 @@ private slots:
             buttons.sort();
             QCOMPARE(buttons, (QStringList{"Annulla", "No", QStringLiteral("Sì")}));
         }
+    }
+
+    // The real Yes/No box: Enter gives the answer the question names as its
+    // default, and that button has the focus ring; Esc closes the box as No.
+    void confirmEnterGivesItsDefault_data() {
+        QTest::addColumn<int>("byDefault");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("defaultButton");
+        QTest::newRow("Sì, Enter") << int(Messages::Default::Yes) << int(Qt::Key_Return) << true
+                                  << QStringLiteral("Sì");
+        QTest::newRow("No, Enter") << int(Messages::Default::No) << int(Qt::Key_Return) << false
+                                  << QStringLiteral("No");
+        QTest::newRow("No, Enter on the keypad")
+            << int(Messages::Default::No) << int(Qt::Key_Enter) << false << QStringLiteral("No");
+        QTest::newRow("No, Esc") << int(Messages::Default::No) << int(Qt::Key_Escape) << false
+                                << QStringLiteral("No");
+    }
+    void confirmEnterGivesItsDefault() {
+        QFETCH(int, byDefault);
+        QFETCH(int, key);
+        QFETCH(bool, answer);
+        QFETCH(QString, defaultButton);
+        QString shownDefault;
+        QTimer::singleShot(0, [&shownDefault, key] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            if (box->defaultButton())
+                shownDefault = box->defaultButton()->text();
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        QCOMPARE(Messages::Confirm(QStringLiteral("Eliminare?"), nullptr,
+                                   Messages::Default(byDefault)),
+                 answer);
+        QCOMPARE(shownDefault, defaultButton);
     }
 
     // A fixed window that the window manager minimises all the same (some
