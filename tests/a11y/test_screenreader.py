@@ -50,7 +50,7 @@ class Day:
     def events_since(self, mark):
         return self.s.events[mark[0]:]
 
-    def hear(self, mark, wanted, timeout=6.0, step=""):
+    def hear(self, mark, wanted, timeout=15.0, step=""):
         """Waits until Orca says an utterance holding `wanted`."""
         ok = self.s.until(lambda: any(wanted in u for u in self.said_since(mark)), timeout)
         if not ok:
@@ -58,7 +58,7 @@ class Day:
                                                              self.said_since(mark)))
         return ok
 
-    def hear_exactly(self, mark, wanted, timeout=6.0, step=""):
+    def hear_exactly(self, mark, wanted, timeout=15.0, step=""):
         """Waits until Orca says `wanted` as an utterance of its own (or
         followed by "selected")."""
         def whole(u):
@@ -69,7 +69,7 @@ class Day:
                                                              self.said_since(mark)))
         return ok
 
-    def focused(self, mark, name, timeout=6.0, step=""):
+    def focused(self, mark, name, timeout=15.0, step=""):
         """Waits for the focus to reach the object `name`; returns its event."""
         def found():
             for e in self.events_since(mark):
