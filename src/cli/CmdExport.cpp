@@ -3,10 +3,12 @@
 
 #include "archive/Archivio.h"
 #include "cli/Commands.h"
+#include "exchange/CardUid.h"
 #include "exchange/CardVCard.h"
 #include "output/CsvWriter.h"
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
+#include "output/XlsxWriter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SaveFile.h"
 
@@ -56,27 +58,46 @@ public:
     const CommandDoc& doc() const override {
         static const CommandDoc doc{
             QStringLiteral("export"),
-            QStringLiteral("export --format xls|csv|vcf [-o FILE]"),
+            QStringLiteral("export --format xls|xlsx|csv|vcf [-o FILE]"),
             QStringLiteral("esporta l'archivio (foglio di calcolo, CSV, vCard)"),
             QStringLiteral(
                 "Esporta ogni scheda dell'archivio, nell'ordine dell'archivio, tranne quelle "
                 "eliminate.\n\nxls: il file "
                 "che la finestra \"Esporta archivio Clienti in Microsoft Excel\" scrive in "
                 "Clienti.xls, byte per byte (senza le celle che nella finestra si possono "
-                "modificare prima di esportare).\n\ncsv: per i fogli di calcolo impostati per "
+                "modificare prima di esportare).\n\nxlsx: "
+                "una cartella di lavoro di Office Open XML, come la scrive \"Esporta foglio "
+                "di calcolo (.xlsx)...\": un foglio \"Clienti\" con l'intestazione in "
+                "grassetto, fissata in alto e con il filtro automatico, una colonna per ogni "
+                "campo della scheda (gli allegati compresi), ogni cella un testo come lo "
+                "tiene la scheda (gli zeri iniziali, i segni + e le date restano come sono "
+                "scritti, e nessuna cella \u00e8 una formula).\n\ncsv: per i fogli di calcolo impostati per "
                 "l'Italia: UTF-8 con il segno d'ordine dei byte, \";\" fra le celle, ogni cella "
-                "fra virgolette perch\u00e9 sia letta come testo (e, se comincia come una formula "
-                "con = + - oppure @, dopo un apostrofo, perch\u00e9 non sia mai eseguita), "
+                "fra virgolette, perch\u00e9 un \";\" o un a capo dentro una cella non la "
+                "spezzi (e, se comincia come una formula con = + - oppure @, dopo un apostrofo, "
+                "perch\u00e9 non sia mai eseguita). Le virgolette da sole non fanno di una cella "
+                "un testo: un foglio di calcolo legge ancora come numeri e date le celle che lo "
+                "sembrano (un CAP perde lo zero iniziale), a meno che nella finestra di "
+                "importazione del testo (in LibreOffice, \"Importa testo\") si scelga di "
+                "formattare come testo i campi tra virgolette, o si imposti come testo ogni "
+                "colonna. Per aprire l'archivio in un foglio di calcolo, xls o xlsx tengono "
+                "ogni cella come testo senza altre scelte. Il CSV ha "
                 "una colonna per ogni campo della "
                 "scheda tranne gli allegati (la provincia separata dal comune, il CAP, il sesso "
                 "e \"Da ricontattare\" compresi); un file cos\u00ec si importa di nuovo nelle "
                 "stesse schede.\n\nvcf: una vCard 4.0 per scheda, una dopo l'altra, ognuna come "
-                "la scrive \"Esporta vCard\": la rubrica per un telefono o un programma di "
-                "posta."),
+                "la scrive \"Esporta vCard\", con un UID che resta lo stesso a ogni "
+                "esportazione (dal numero della scheda e dall'identit\u00e0 dell'archivio, nel "
+                "file accanto all'archivio con il nome dell'archivio e .id, creato alla prima "
+                "esportazione): la rubrica per un telefono, un programma di posta o una rubrica "
+                "CardDAV. Ogni campo senza una propriet\u00e0 vCard va in una propriet\u00e0 "
+                "X-RUBRICORA-..., cos\u00ec il file si importa di nuovo nelle stesse schede; il "
+                "numero e la scadenza della carta di credito non sono mai scritti."),
             {{{Format},
               QStringLiteral("FORMATO"),
-              QStringLiteral("xls, csv oppure vcf."),
-              {QStringLiteral("xls"), QStringLiteral("csv"), QStringLiteral("vcf")}},
+              QStringLiteral("xls, xlsx, csv oppure vcf."),
+              {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("csv"),
+               QStringLiteral("vcf")}},
              {{QStringLiteral("o"), Output},
               QStringLiteral("FILE"),
               QStringLiteral("Il file da scrivere (sostituito solo a esportazione riuscita); "
@@ -93,7 +114,7 @@ public:
         if (!context.isSet(Format))
             return context.usage(QStringLiteral("Indicare il formato con --format."));
         const QString format = context.value(Format);
-        if (format != u"xls" && format != u"csv" && format != u"vcf")
+        if (format != u"xls" && format != u"xlsx" && format != u"csv" && format != u"vcf")
             return context.usage(QStringLiteral("Formato sconosciuto: %1.").arg(format));
         const QString file = context.value(Output);
         if (context.isSet(Output) && file.isEmpty())
@@ -113,6 +134,8 @@ public:
             return Failure;
         if (format == u"xls")
             return xls(context, archivio, file);
+        if (format == u"xlsx")
+            return xlsx(context, archivio, file);
         return format == u"csv" ? csv(context, archivio, file) : vcf(context, archivio, file);
     }
 
@@ -134,11 +157,35 @@ private:
         return ExcelWriter::Export(file, grid) ? Success : (destination.failed(), Failure);
     }
 
+    // The workbook of "Esporta foglio di calcolo (.xlsx)...", the same bytes.
+    static int xlsx(Context& context, TArchivio& archivio, const QString& file) {
+        QString error;
+        bool written;
+        try {
+            if (Destination(context, file).toStandardOutput())
+                written = XlsxWriter::Write(archivio, context.out(), &error);
+            else
+                written = XlsxWriter::Export(archivio, file, ProgramDataFiles()
+                                                                 << context.archivePath(),
+                                             &error);
+        } catch (const EArchivio&) {
+            return context.accessFailure();
+        }
+        archivio.Close();
+        if (!written) {
+            context.say(file.isEmpty() || file == u"-"
+                            ? Context::OutputFailureText()
+                            : QStringLiteral("Impossibile scrivere il file %1: %2.").arg(file, error));
+            return Failure;
+        }
+        return Success;
+    }
+
     // Every card that is not erased, in archive order, as `append` writes it
     // after `head`.
     static int eachCard(Context& context, TArchivio& archivio, const QString& file,
                         QByteArrayView head,
-                        const std::function<void(QByteArray&, const TScheda&)>& append) {
+                        const std::function<void(QByteArray&, const TScheda&, int)>& append) {
         Destination destination(context, file);
         if (!destination.open())
             return Failure;
@@ -154,7 +201,7 @@ private:
                 archivio.Read(scheda);
                 if (IsErased(scheda))
                     continue;
-                append(out, scheda);
+                append(out, scheda, n + 1);
                 if (out.size() >= Chunk) {
                     if (!destination.put(out))
                         return Failure;
@@ -172,14 +219,18 @@ private:
         QByteArray head;
         CsvWriter::AppendHeader(head, false);
         return eachCard(context, archivio, file, head,
-                        [](QByteArray& out, const TScheda& s) { CsvWriter::AppendRow(out, s); });
+                        [](QByteArray& out, const TScheda& s, int) { CsvWriter::AppendRow(out, s); });
     }
 
-    // The cards one after another, each as "Esporta vCard" writes it: the
-    // file a phone or mail program takes as an address book.
+    // The cards one after another, each as "Esporta vCard" writes it, with
+    // its UID: the file a phone, a mail program or a CardDAV address book
+    // takes as an address book.
     static int vcf(Context& context, TArchivio& archivio, const QString& file) {
+        const QUuid archive = CardUid::ArchiveIdentity(context.archivePath());
         return eachCard(context, archivio, file, {},
-                        [](QByteArray& out, const TScheda& s) { out.append(CardVCard::Write(s)); });
+                        [&archive](QByteArray& out, const TScheda& s, int n) {
+                            out.append(CardVCard::Write(s, CardUid::Of(archive, n)));
+                        });
     }
 };
 
