@@ -45,8 +45,11 @@ struct Step {
 
 QString ResourceName(const QString& uid) {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._@-]{1,200}$"));
-    if (plain.match(uid).hasMatch() && !uid.startsWith(u'.'))
-        return uid + QStringLiteral(".vcf");
+    QString name = uid;
+    if (name.startsWith(QStringLiteral("urn:uuid:"), Qt::CaseInsensitive))
+        name = name.mid(9);
+    if (plain.match(name).hasMatch() && !name.startsWith(u'.'))
+        return name + QStringLiteral(".vcf");
     return QString::fromLatin1(
                QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha1).toHex()) +
            QStringLiteral(".vcf");

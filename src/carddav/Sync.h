@@ -19,9 +19,9 @@ struct LocalCard {
     QByteArray vcard;
 };
 
-// The name a card is kept under in the address book: its UID where that is
-// made of letters, digits, '-', '_', '.' and '@' only, else the UID's hash;
-// then ".vcf".
+// The name a card is kept under in the address book: its UID (without
+// "urn:uuid:") where that is made of letters, digits, '-', '_', '.' and '@'
+// only, else the UID's hash; then ".vcf".
 QString ResourceName(const QString& uid);
 
 // The UID a vCard carries, or an empty text.

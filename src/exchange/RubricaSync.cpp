@@ -1,6 +1,7 @@
 #include "exchange/RubricaSync.h"
 
 #include "archive/Archivio.h"
+#include "exchange/CardUid.h"
 #include "exchange/CardVCard.h"
 #include "exchange/VCard.h"
 #include "platform/ProgramFolder.h"
@@ -61,16 +62,13 @@ QByteArray bytesOf(const TScheda& s) {
 
 } // namespace
 
+CardDav::LocalCard CardOf(const TScheda& scheda, int number, const QUuid& archive) {
+    const QString uid = CardUid::Of(archive, number);
+    return {uid, CardVCard::Write(scheda, uid)};
+}
+
 CardDav::LocalCard CardOf(const TScheda& scheda, int number) {
-    QByteArray vcard = CardVCard::Write(scheda);
-    QString uid = CardDav::UidOf(vcard);
-    if (uid.isEmpty()) {
-        // An export without a UID of its own: the card's number stands for
-        // it, in what is sent only.
-        uid = QStringLiteral("rubricora-%1").arg(number);
-        vcard.replace("VERSION:4.0\r\n", "VERSION:4.0\r\nUID:" + uid.toUtf8() + "\r\n");
-    }
-    return {uid, vcard};
+    return CardOf(scheda, number, CardUid::ArchiveIdentity(ArchivePath()));
 }
 
 QString StatePath() {
@@ -110,13 +108,14 @@ std::optional<Register> ReadRegister(const QString& archivePath, QString* error)
     Register reg;
     if (!QFileInfo::exists(archivePath))
         return reg;
+    const QUuid identity = CardUid::ArchiveIdentity(archivePath);
     try {
         TArchivio archivio;
         archivio.OpenForReading(archivePath);
         archivio.Scan([&](const TScheda& s, int number) {
             if (IsErased(s))
                 return;
-            CardDav::LocalCard card = CardOf(s, number);
+            CardDav::LocalCard card = CardOf(s, number, identity);
             reg.numbers.insert(card.uid, number);
             reg.cards << std::move(card);
         });
@@ -142,6 +141,7 @@ std::optional<Received> Prepare(const CardDav::ReceiveReport& report,
     const std::optional<Register> reg = ReadRegister(archivePath, error);
     if (!reg)
         return std::nullopt;
+    const QUuid identity = CardUid::ArchiveIdentity(archivePath);
     int fresh = 0;
     try {
         TArchivio archivio;
@@ -188,7 +188,7 @@ std::optional<Received> Prepare(const CardDav::ReceiveReport& report,
                 out.items.push_back(item);
                 continue;
             }
-            item.uid = CardOf(local, n).uid;
+            item.uid = CardOf(local, n, identity).uid;
             item.before = bytesOf(local);
             // What the address book held of the card: the vCard last sent
             // or received, else the card as it is here. A field the contact
@@ -196,7 +196,7 @@ std::optional<Received> Prepare(const CardDav::ReceiveReport& report,
             // stay as the card has them.
             const QByteArray sent = state.cards.value(item.uid).sent;
             const std::optional<Import::Row> ours =
-                rowOf(sent.isEmpty() ? CardOf(local, n).vcard : sent);
+                rowOf(sent.isEmpty() ? CardOf(local, n, identity).vcard : sent);
             Import::Row changed = *theirs;
             changed.kind = Kind::Changed;
             changed.card = changed.source = n;
@@ -210,7 +210,7 @@ std::optional<Received> Prepare(const CardDav::ReceiveReport& report,
             }
             if (changed.differs.empty()) {
                 item.change.kind = CardDav::Change::Changed;
-                item.local = CardOf(local, n).vcard;
+                item.local = CardOf(local, n, identity).vcard;
                 out.settled.push_back(item); // the same card: nothing to ask
                 continue;
             }
@@ -251,6 +251,7 @@ Applied Apply(const Received& received, const QList<Import::Row>& rows,
               const std::vector<bool>& ticked, const QString& archivePath,
               CardDav::SyncState& state) {
     Applied a;
+    const QUuid identity = CardUid::ArchiveIdentity(archivePath);
     // The card `card` now stands for the server's contact of `c`. When the
     // address book shows what the card holds, nothing is to be sent; else
     // the server's vCard is what was last seen there, and the next send
@@ -328,7 +329,7 @@ Applied Apply(const Received& received, const QList<Import::Row>& rows,
                 archivio.Seek(r.card - 1);
                 archivio.Write(updated);
                 state.cards.remove(item.uid);
-                adopt(c, CardOf(updated, r.card));
+                adopt(c, CardOf(updated, r.card, identity));
                 ++a.changed;
                 break;
             }
@@ -359,7 +360,7 @@ Applied Apply(const Received& received, const QList<Import::Row>& rows,
         a.failed = true;
     }
     for (int k = 0; first > 0 && k < written; ++k)
-        adopt(newItems[std::size_t(k)]->change, CardOf(news[std::size_t(k)], first + k));
+        adopt(newItems[std::size_t(k)]->change, CardOf(news[std::size_t(k)], first + k, identity));
     a.added = written;
     if (!a.failed && a.stale == 0)
         state.token = received.token;

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QUuid>
 
 #include <optional>
 #include <vector>
@@ -22,7 +23,10 @@
 namespace RubricaSync {
 
 // The one place a card becomes what the address book holds: the UID it is
-// kept under and its vCard. `number` is the card's 1-based number.
+// kept under and its vCard, as "Esporta vCard" writes them. `number` is the
+// card's 1-based number in the archive whose identity is `archive`
+// (CardUid::ArchiveIdentity); without it, the program's archive.
+CardDav::LocalCard CardOf(const TScheda& scheda, int number, const QUuid& archive);
 CardDav::LocalCard CardOf(const TScheda& scheda, int number);
 
 // "Rubrica.sync" in the program folder.
