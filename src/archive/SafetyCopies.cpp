@@ -2,11 +2,13 @@
 
 #include "archive/Archivio.h"
 #include "archive/Scheda.h"
+#include "platform/Progress.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -58,9 +60,10 @@ QString freeKeptName(const QString& folder, QDateTime at) {
 
 // Writes the archive `archivio` holds into `folder` + `name`, as every
 // output of the program is written: whole beside its name, flushed, then
-// renamed, so that a copy is either whole or not there.
+// renamed, so that a copy is either whole or not there. A stop asked of
+// `progress` fails the copy, and nothing of it is left.
 void writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
-               const QString& archivePath) {
+               const QString& archivePath, Progress* progress = nullptr) {
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
         fail("make folder");
@@ -73,7 +76,11 @@ void writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
     if (!out.Open())
         fail("create copy", out.SystemError() ? out.SystemError() : EIO);
     try {
-        archivio.CopyTo([&out](QByteArrayView bytes) { return out.Write(bytes); });
+        qint64 done = 0;
+        archivio.CopyTo([&](QByteArrayView bytes) {
+            done += bytes.size();
+            return out.Write(bytes) && AdvanceStep(progress, done);
+        });
     } catch (const EArchivio&) {
         // A refused piece says why through the output.
         if (out.SystemError())
@@ -83,6 +90,31 @@ void writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
     if (!out.Commit())
         fail("commit copy", out.SystemError() ? out.SystemError() : EIO);
 }
+
+// Reads `source` for a restore and tells `progress` how far it has come;
+// once a stop is asked, a read fails, and so does the restore.
+class ProgressReader : public QIODevice {
+public:
+    ProgressReader(QIODevice& source, Progress* progress) : source_(source), progress_(progress) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (!AdvanceStep(progress_, done_))
+            return -1;
+        const qint64 n = source_.read(data, most);
+        if (n > 0)
+            done_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& source_;
+    Progress* progress_;
+    qint64 done_ = 0;
+};
 
 // Newest first. A daily copy is taken before the first write of its day, so
 // before any restore of that day.
@@ -206,7 +238,8 @@ QString FailureText(const Failure& failure) {
            QStringLiteral("L'operazione richiesta viene eseguita comunque.");
 }
 
-std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath) {
+std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath,
+                                   Progress* progress) {
     const QDate today = Now().date();
     const QString folder = FolderOf(archivePath);
     // Only a copy counts as today's copy: a folder or a named pipe in its
@@ -219,7 +252,9 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
         // An archive still empty has nothing to keep.
         if (archivio.Count() == 0)
             return std::nullopt;
-        writeCopy(archivio, folder, dailyName(today), archivePath);
+        BeginStep(progress, QStringLiteral("Copia di sicurezza giornaliera dell'archivio..."),
+                  qint64(archivio.Count()) * SchedaSize, false);
+        writeCopy(archivio, folder, dailyName(today), archivePath, progress);
         rotate(archivePath);
     } catch (const EArchivio& e) {
         if (reportedOn() == today)
@@ -241,7 +276,7 @@ QString Make(TArchivio& archivio, const QString& archivePath) {
     return folder + name;
 }
 
-RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
+RestoreOutcome Restore(const QString& archivePath, const QString& copyPath, Progress* progress) {
     QFile copy(copyPath);
     if (!copy.open(QIODevice::ReadOnly))
         fail("open copy", errno ? errno : ENOENT);
@@ -252,28 +287,44 @@ RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
     archivio.Open(archivePath);
     QString kept; // the archive as it was, once it is safe among the copies
     bool replaced = false;
+    ProgressReader reader(copy, progress);
     try {
-        replaced = archivio.Replace(copy, [&] {
+        replaced = archivio.Replace(reader, [&] {
             const QString folder = FolderOf(archivePath);
             const QString name = freeKeptName(folder, now);
-            writeCopy(archivio, folder, name, archivePath);
+            BeginStep(progress, QStringLiteral("Copia dell'archivio attuale tra le copie di "
+                                               "sicurezza..."),
+                      qint64(archivio.Count()) * SchedaSize, true);
+            writeCopy(archivio, folder, name, archivePath, progress);
             kept = folder + name;
+            BeginStep(progress, QStringLiteral("Ripristino della copia..."), copy.size(), true);
         });
     } catch (const EArchivio&) {
-        // Cut short while writing (a full disk, a size limit): the archive
-        // would be the copy's first part over the old rest. The archive as it
-        // was goes back in its place; it needs no more room than it had.
+        // Cut short while writing (a full disk, a size limit, or the user
+        // stopped it): the archive would be the copy's first part over the
+        // old rest. The archive as it was goes back in its place; it needs no
+        // more room than it had.
+        bool back = false;
         if (!kept.isEmpty()) {
-            QFile back(kept);
-            if (back.open(QIODevice::ReadOnly)) {
+            QFile was(kept);
+            if (was.open(QIODevice::ReadOnly)) {
+                BeginStep(progress, QStringLiteral("Ripristino dell'archivio com'era..."),
+                          was.size(), false);
+                ProgressReader wasReader(was, progress);
                 try {
-                    archivio.Replace(back, {});
+                    back = archivio.Replace(wasReader, {});
                 } catch (const EArchivio&) {
                     // Still among the copies, where the user can restore it.
                 }
             }
         }
-        throw;
+        if (!StopAsked(progress) || (!kept.isEmpty() && !back))
+            throw;
+        // Stopped: the archive is as it was, so its copy just kept is one
+        // too many.
+        if (!kept.isEmpty())
+            QFile::remove(kept);
+        return RestoreOutcome::Stopped;
     }
     archivio.Close();
     if (!replaced)
