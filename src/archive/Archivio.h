@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -32,6 +33,16 @@ private:
     int error_;
     int written_;
 };
+
+// The causes of a write refused on a shared folder, as EArchivio::error():
+// the file system's locks are seen by one machine only and no lock file can
+// be made beside the archive;
+inline constexpr int LockNotShared = ENOLCK;
+// the file system gives no current length of the archive, or a record
+// written there did not read back where and as it was written;
+inline constexpr int SizeNotShared = ESTALE;
+// the lock file was taken over by another copy while this one was stopped.
+inline constexpr int LockLost = ETIMEDOUT;
 
 // ProgramFolder + "Clienti.rbc".
 QString ArchivePath();
@@ -99,6 +110,22 @@ public:
     // then flushed. The slot stays, so every other card keeps its number.
     void Erase(int number, TScheda& erased);
 
+    // Overwrites card `number` (1-based) with `scheda` only while its record
+    // is still, byte for byte, `loaded`, the record the card was read from:
+    // under the exclusive lock the record on disk is read and compared, and
+    // written (and flushed) only when it is the same, so that a card shown
+    // before another copy of the program edited, erased or restored it never
+    // goes over what that copy wrote. `found`, when given, receives the
+    // record as it was on disk (an empty record when the archive no longer
+    // reaches that far). An erase is the empty record written this way; an
+    // undo of an erase, the card written back over the empty record.
+    enum class Outcome { Written, Changed, Missing };
+    Outcome WriteIfUnchanged(int number, const TScheda& loaded, const TScheda& scheda,
+                             TScheda* found = nullptr);
+    Outcome EraseIfUnchanged(int number, const TScheda& loaded, TScheda* found = nullptr) {
+        return WriteIfUnchanged(number, loaded, TScheda{}, found);
+    }
+
     // Hands every byte of the archive, in pieces, to `write` under the shared
     // lock, so that no write of another copy of the program tears the copy.
     // A piece `write` refuses fails the copy.
@@ -164,13 +191,18 @@ private:
     void writeAt(long long index, const TScheda& scheda);
     void sync(long long index);
     void putBack(long long end, const std::vector<char>& stray);
+    void putRecords(const ArchiveLock& lock, long long first, long long count,
+                    const unsigned char* bytes, bool atEnd);
+    void confirmWritten(long long first, long long count, const unsigned char* bytes, bool atEnd);
     long long fileSize() const;
+    long long storedLength() const;
+    void storeLength(long long length);
 
     int fd_ = -1;
     int position_ = 0;
     int passes_ = 0; // ReadPass objects alive on this handle
     ArchiveLock::Target lock_;
-    bool exclusiveHeld_ = false; // inside Replace: no other lock is taken
+    const ArchiveLock* exclusive_ = nullptr; // inside Replace: no other lock is taken
 
     // Read-ahead for scans within one action; dropped by every write and seek
     // outside it.

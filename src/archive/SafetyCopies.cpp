@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,36 +43,41 @@ QString keptName(const QDateTime& at) {
            at.time().toString(QStringLiteral("HHmmss")) + QStringLiteral(".rbc");
 }
 
-// The name for a copy kept at `at` that no copy in `folder` has yet: a
-// second copy within the same second takes the next free second, never the
-// place of the first (which may be the only one of the archive as it was).
-QString freeKeptName(const QString& folder, QDateTime at) {
-    QString name = keptName(at);
-    while (QFileInfo(folder + name).exists() || QFileInfo(folder + name).isSymLink()) {
-        at = at.addSecs(1);
-        name = keptName(at);
-    }
-    return name;
-}
-
 [[noreturn]] void fail(const char* what, int error = errno) {
     throw EArchivio(what, error);
 }
 
-// Writes the archive `archivio` holds into `folder` + `name`, as every
-// output of the program is written: whole beside its name, flushed, then
-// renamed, so that a copy is either whole or not there. A stop asked of
-// `progress` fails the copy, and nothing of it is left.
-void writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
-               const QString& archivePath, Progress* progress = nullptr) {
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
-        fail("make folder");
+// True when `folder` (with its trailing separator) is a folder itself, not
+// a symbolic link to one elsewhere, nor anything else; false when missing.
+// Fails for anything else in its place.
+bool realFolder(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder.chopped(1));
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
+    if (::lstat(path.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return false;
         fail("folder");
+    }
+    if (S_ISLNK(st.st_mode))
+        fail("folder is a link", ELOOP);
     if (!S_ISDIR(st.st_mode))
         fail("folder", ENOTDIR);
+    return true;
+}
+
+// Writes the archive `archivio` holds into `folder` + `name`, as every
+// output of the program is written: whole beside its name, flushed, then
+// renamed, so that a copy is either whole or not there. The name is taken
+// only when no file has it: false, with nothing written, when another copy
+// took it first. A stop asked of `progress` fails the copy, and nothing of
+// it is left.
+bool writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
+               const QString& archivePath, Progress* progress = nullptr) {
+    if (!realFolder(folder)) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
+            fail("make folder");
+        realFolder(folder);
+    }
     SaveFile out(folder + name, {archivePath});
     if (!out.Open())
         fail("create copy", out.SystemError() ? out.SystemError() : EIO);
@@ -87,8 +93,26 @@ void writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
             fail("write copy", out.SystemError());
         throw;
     }
-    if (!out.Commit())
-        fail("commit copy", out.SystemError() ? out.SystemError() : EIO);
+    if (out.CommitNew())
+        return true;
+    if (out.SystemError() == EEXIST)
+        return false;
+    fail("commit copy", out.SystemError() ? out.SystemError() : EIO);
+}
+
+// Writes a copy under the first name from `at` on, a second at a time, that
+// no file has: a copy never takes the place of another one (which may be the
+// only one of the archive as it was). Returns the path.
+QString writeKeptCopy(TArchivio& archivio, const QString& folder, QDateTime at,
+                      const QString& archivePath, Progress* progress = nullptr) {
+    for (int tries = 0; tries < 3600; ++tries, at = at.addSecs(1)) {
+        const QString name = keptName(at);
+        if (QFileInfo(folder + name).exists() || QFileInfo(folder + name).isSymLink())
+            continue;
+        if (writeCopy(archivio, folder, name, archivePath, progress))
+            return folder + name;
+    }
+    fail("no free name", EEXIST);
 }
 
 // Reads `source` for a restore and tells `progress` how far it has come;
@@ -147,6 +171,14 @@ QList<Copy> List(const QString& archivePath) {
     static const QRegularExpression pattern(
         QStringLiteral("^Clienti-(\\d{4})-(\\d{2})-(\\d{2})(?:-(\\d{2})(\\d{2})(\\d{2}))?\\.rbc$"));
     QList<Copy> copies;
+    try {
+        // A link in the folder's place leads to files that are not the
+        // program's: none of them is a copy, and rotation removes none.
+        if (!realFolder(FolderOf(archivePath)))
+            return copies;
+    } catch (const EArchivio&) {
+        return copies;
+    }
     const QDir folder(FolderOf(archivePath));
     for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::NoSymLinks)) {
         const QRegularExpressionMatch m = pattern.match(info.fileName());
@@ -223,6 +255,19 @@ QString ReasonOf(int error) {
         return QStringLiteral("al posto della copia c'\u00e8 una cartella");
     case EIO:
         return QStringLiteral("errore di lettura o scrittura sul disco");
+    case ELOOP:
+        return QStringLiteral("al suo posto c'\u00e8 un collegamento a un'altra cartella, non una "
+                              "cartella del programma");
+    case LockNotShared:
+        return QStringLiteral("la cartella condivisa non offre un blocco che tutte le "
+                              "postazioni vedano, e non vi si pu\u00f2 creare il file di blocco");
+    case SizeNotShared:
+        return QStringLiteral("il file system della cartella condivisa non d\u00e0 la lunghezza "
+                              "aggiornata dell'archivio: scrivere l\u00ec potrebbe sovrascrivere "
+                              "le schede di un'altra postazione");
+    case LockLost:
+        return QStringLiteral("il blocco dell'archivio \u00e8 passato a un'altra postazione "
+                              "mentre questa era ferma");
     case EFBIG:
         return QStringLiteral("file troppo grande per il sistema");
     default:
@@ -252,6 +297,11 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
         // An archive still empty has nothing to keep.
         if (archivio.Count() == 0)
             return std::nullopt;
+        if (made.isSymLink() && realFolder(folder))
+            QFile::remove(made.filePath()); // the link only, never what it leads to
+        // Another copy of the program making the day's copy at the same
+        // moment keeps its own: either is the archive before the day's
+        // first write.
         BeginStep(progress, QStringLiteral("Copia di sicurezza giornaliera dell'archivio..."),
                   qint64(archivio.Count()) * SchedaSize, false);
         writeCopy(archivio, folder, dailyName(today), archivePath, progress);
@@ -268,12 +318,14 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
 QString Make(TArchivio& archivio, const QString& archivePath) {
     const QDateTime now = Now();
     const QString folder = FolderOf(archivePath);
-    const QString name = QFileInfo::exists(folder + dailyName(now.date()))
-                             ? freeKeptName(folder, now)
-                             : dailyName(now.date());
-    writeCopy(archivio, folder, name, archivePath);
+    QString path;
+    if (!QFileInfo::exists(folder + dailyName(now.date())) &&
+        writeCopy(archivio, folder, dailyName(now.date()), archivePath))
+        path = folder + dailyName(now.date());
+    else
+        path = writeKeptCopy(archivio, folder, now, archivePath);
     rotate(archivePath);
-    return folder + name;
+    return path;
 }
 
 RestoreOutcome Restore(const QString& archivePath, const QString& copyPath, Progress* progress) {
@@ -285,43 +337,25 @@ RestoreOutcome Restore(const QString& archivePath, const QString& copyPath, Prog
     const QDateTime now = Now();
     TArchivio archivio;
     archivio.Open(archivePath);
-    QString kept; // the archive as it was, once it is safe among the copies
+    // The archive as it was goes among the copies, whole and flushed, before
+    // the archive is touched; the archive is then replaced whole (Replace),
+    // so that a restore stopped at any moment leaves one or the other.
+    QString kept;
     bool replaced = false;
     ProgressReader reader(copy, progress);
     try {
         replaced = archivio.Replace(reader, [&] {
-            const QString folder = FolderOf(archivePath);
-            const QString name = freeKeptName(folder, now);
             BeginStep(progress, QStringLiteral("Copia dell'archivio attuale tra le copie di "
                                                "sicurezza..."),
                       qint64(archivio.Count()) * SchedaSize, true);
-            writeCopy(archivio, folder, name, archivePath, progress);
-            kept = folder + name;
+            kept = writeKeptCopy(archivio, FolderOf(archivePath), now, archivePath, progress);
             BeginStep(progress, QStringLiteral("Ripristino della copia..."), copy.size(), true);
         });
     } catch (const EArchivio&) {
-        // Cut short while writing (a full disk, a size limit, or the user
-        // stopped it): the archive would be the copy's first part over the
-        // old rest. The archive as it was goes back in its place; it needs no
-        // more room than it had.
-        bool back = false;
-        if (!kept.isEmpty()) {
-            QFile was(kept);
-            if (was.open(QIODevice::ReadOnly)) {
-                BeginStep(progress, QStringLiteral("Ripristino dell'archivio com'era..."),
-                          was.size(), false);
-                ProgressReader wasReader(was, progress);
-                try {
-                    back = archivio.Replace(wasReader, {});
-                } catch (const EArchivio&) {
-                    // Still among the copies, where the user can restore it.
-                }
-            }
-        }
-        if (!StopAsked(progress) || (!kept.isEmpty() && !back))
+        if (!StopAsked(progress))
             throw;
-        // Stopped: the archive is as it was, so its copy just kept is one
-        // too many.
+        // Stopped by the user: the archive was never touched, so the copy of
+        // it just kept is one too many.
         if (!kept.isEmpty())
             QFile::remove(kept);
         return RestoreOutcome::Stopped;
@@ -339,6 +373,44 @@ QString NotWholeText(qint64 size) {
                           "com'\u00e8.")
         .arg(size)
         .arg(SchedaSize);
+}
+
+namespace {
+
+int removeOld(const QString& folder, const QRegularExpression& names) {
+    int removed = 0;
+    const time_t now = ::time(nullptr);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!names.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder + name);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (now - st.st_mtime < LeftoverAgeSeconds)
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace
+
+int RemoveLeftovers(const QString& archivePath) {
+    static const QRegularExpression beside(QStringLiteral(
+        "^(?:(?:Clienti\\.rbc|Cliente\\.pdf|Clienti\\.xlsx?|unins000\\.dll)\\.tmp[0-9a-z]{1,7}|"
+        "Clienti\\.rbc\\.lock\\.stale-[0-9a-f]{1,16})$"));
+    static const QRegularExpression copies(QStringLiteral(
+        "^Clienti-\\d{4}-\\d{2}-\\d{2}(?:-\\d{6})?\\.rbc\\.tmp[0-9a-z]{1,7}$"));
+    int removed = removeOld(QFileInfo(archivePath).absolutePath() + u'/', beside);
+    try {
+        if (realFolder(FolderOf(archivePath)))
+            removed += removeOld(FolderOf(archivePath), copies);
+    } catch (const EArchivio&) {
+        // Not a folder of the program's: nothing in it is touched.
+    }
+    return removed;
 }
 
 void SetClock(std::function<QDateTime()> c) {
