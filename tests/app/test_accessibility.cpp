@@ -326,8 +326,13 @@ private slots:
                 if (text.trimmed().isEmpty() || !w->isVisibleTo(window) || !w->isEnabled())
                     return;
                 const QRect area(w->mapTo(window, QPoint(0, 0)), w->size());
-                const QColor ink = w->palette().color(role);
+                QColor ink = w->palette().color(role);
                 const QColor paper = commonest(shot, area);
+                // A see-through ink (Qt's hint text) is what it makes of the paper.
+                if (const double a = ink.alphaF(); a < 1.0)
+                    ink = QColor::fromRgbF(ink.redF() * a + paper.redF() * (1 - a),
+                                           ink.greenF() * a + paper.greenF() * (1 - a),
+                                           ink.blueF() * a + paper.blueF() * (1 - a));
                 const double ratio = contrast(ink, paper);
                 if (ratio < needed(w->font()))
                     faint << QStringLiteral("%1/%2: %3 on %4, %5")
@@ -340,6 +345,10 @@ private slots:
                     check(l, l->text(), QPalette::WindowText);
             for (QCheckBox* c : window->findChildren<QCheckBox*>())
                 check(c, c->text(), QPalette::WindowText);
+            // The hint an empty field shows ("gg/mm/aaaa").
+            for (QLineEdit* e : window->findChildren<QLineEdit*>())
+                if (e->text().isEmpty())
+                    check(e, e->placeholderText(), QPalette::PlaceholderText);
             window->hide();
         }
         for (const QString& f : faint)
