@@ -2,15 +2,18 @@
 
 #include "archive/Archivio.h"
 #include "archive/Scheda.h"
+#include "platform/Progress.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,9 +70,10 @@ bool realFolder(const QString& folder) {
 // output of the program is written: whole beside its name, flushed, then
 // renamed, so that a copy is either whole or not there. The name is taken
 // only when no file has it: false, with nothing written, when another copy
-// took it first.
+// took it first. A stop asked of `progress` fails the copy, and nothing of
+// it is left.
 bool writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
-               const QString& archivePath) {
+               const QString& archivePath, Progress* progress = nullptr) {
     if (!realFolder(folder)) {
         if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
             fail("make folder");
@@ -79,7 +83,11 @@ bool writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
     if (!out.Open())
         fail("create copy", out.SystemError() ? out.SystemError() : EIO);
     try {
-        archivio.CopyTo([&out](QByteArrayView bytes) { return out.Write(bytes); });
+        qint64 done = 0;
+        archivio.CopyTo([&](QByteArrayView bytes) {
+            done += bytes.size();
+            return out.Write(bytes) && AdvanceStep(progress, done);
+        });
     } catch (const EArchivio&) {
         // A refused piece says why through the output.
         if (out.SystemError())
@@ -97,16 +105,41 @@ bool writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
 // no file has: a copy never takes the place of another one (which may be the
 // only one of the archive as it was). Returns the path.
 QString writeKeptCopy(TArchivio& archivio, const QString& folder, QDateTime at,
-                      const QString& archivePath) {
+                      const QString& archivePath, Progress* progress = nullptr) {
     for (int tries = 0; tries < 3600; ++tries, at = at.addSecs(1)) {
         const QString name = keptName(at);
         if (QFileInfo(folder + name).exists() || QFileInfo(folder + name).isSymLink())
             continue;
-        if (writeCopy(archivio, folder, name, archivePath))
+        if (writeCopy(archivio, folder, name, archivePath, progress))
             return folder + name;
     }
     fail("no free name", EEXIST);
 }
+
+// Reads `source` for a restore and tells `progress` how far it has come;
+// once a stop is asked, a read fails, and so does the restore.
+class ProgressReader : public QIODevice {
+public:
+    ProgressReader(QIODevice& source, Progress* progress) : source_(source), progress_(progress) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (!AdvanceStep(progress_, done_))
+            return -1;
+        const qint64 n = source_.read(data, most);
+        if (n > 0)
+            done_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& source_;
+    Progress* progress_;
+    qint64 done_ = 0;
+};
 
 // Newest first. A daily copy is taken before the first write of its day, so
 // before any restore of that day.
@@ -129,6 +162,45 @@ void rotate(const QString& archivePath) {
 
 int Copy::Cards() const {
     return int(size / SchedaSize);
+}
+
+QTime Copy::TakenAt() const {
+    if (BeforeRestore())
+        return time;
+    return modified.date() == date ? modified.time() : QTime();
+}
+
+int LiveCards(const QString& copyPath, const std::atomic<bool>* stop) {
+    // A copy is written whole beside its name and renamed into place, and
+    // never written again: it is read without the archive's locks.
+    QFile file(copyPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    constexpr qint64 Chunk = 256;
+    QByteArray buffer(Chunk * SchedaSize, Qt::Uninitialized);
+    int live = 0;
+    qint64 filled = 0;
+    for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return -1;
+        const qint64 got = file.read(buffer.data() + filled, buffer.size() - filled);
+        if (got < 0)
+            return -1;
+        filled += got;
+        const qint64 whole = filled / SchedaSize;
+        for (qint64 i = 0; i < whole; ++i)
+            live += IsErased(*reinterpret_cast<const TScheda*>(buffer.constData() +
+                                                               i * SchedaSize))
+                        ? 0
+                        : 1;
+        // A part record left over waits for the rest of it.
+        const qint64 rest = filled - whole * SchedaSize;
+        if (rest > 0 && whole > 0)
+            std::memmove(buffer.data(), buffer.constData() + whole * SchedaSize, size_t(rest));
+        filled = rest;
+        if (got == 0)
+            return live;
+    }
 }
 
 QString FolderOf(const QString& archivePath) {
@@ -163,6 +235,7 @@ QList<Copy> List(const QString& archivePath) {
                 continue;
         }
         c.size = info.size();
+        c.modified = info.lastModified();
         copies << c;
     }
     std::sort(copies.begin(), copies.end(), newer);
@@ -251,7 +324,8 @@ QString FailureText(const Failure& failure) {
            QStringLiteral("L'operazione richiesta viene eseguita comunque.");
 }
 
-std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath) {
+std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath,
+                                   Progress* progress) {
     const QDate today = Now().date();
     const QString folder = FolderOf(archivePath);
     // Only a copy counts as today's copy: a folder or a named pipe in its
@@ -269,7 +343,9 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
         // Another copy of the program making the day's copy at the same
         // moment keeps its own: either is the archive before the day's
         // first write.
-        writeCopy(archivio, folder, dailyName(today), archivePath);
+        BeginStep(progress, QStringLiteral("Copia di sicurezza giornaliera dell'archivio..."),
+                  qint64(archivio.Count()) * SchedaSize, false);
+        writeCopy(archivio, folder, dailyName(today), archivePath, progress);
         rotate(archivePath);
     } catch (const EArchivio& e) {
         if (reportedOn() == today)
@@ -293,7 +369,7 @@ QString Make(TArchivio& archivio, const QString& archivePath) {
     return path;
 }
 
-RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
+RestoreOutcome Restore(const QString& archivePath, const QString& copyPath, Progress* progress) {
     QFile copy(copyPath);
     if (!copy.open(QIODevice::ReadOnly))
         fail("open copy", errno ? errno : ENOENT);
@@ -305,9 +381,26 @@ RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
     // The archive as it was goes among the copies, whole and flushed, before
     // the archive is touched; the archive is then replaced whole (Replace),
     // so that a restore stopped at any moment leaves one or the other.
-    const bool replaced = archivio.Replace(copy, [&] {
-        writeKeptCopy(archivio, FolderOf(archivePath), now, archivePath);
-    });
+    QString kept;
+    bool replaced = false;
+    ProgressReader reader(copy, progress);
+    try {
+        replaced = archivio.Replace(reader, [&] {
+            BeginStep(progress, QStringLiteral("Copia dell'archivio attuale tra le copie di "
+                                               "sicurezza..."),
+                      qint64(archivio.Count()) * SchedaSize, true);
+            kept = writeKeptCopy(archivio, FolderOf(archivePath), now, archivePath, progress);
+            BeginStep(progress, QStringLiteral("Ripristino della copia..."), copy.size(), true);
+        });
+    } catch (const EArchivio&) {
+        if (!StopAsked(progress))
+            throw;
+        // Stopped by the user: the archive was never touched, so the copy of
+        // it just kept is one too many.
+        if (!kept.isEmpty())
+            QFile::remove(kept);
+        return RestoreOutcome::Stopped;
+    }
     archivio.Close();
     if (!replaced)
         return RestoreOutcome::Busy;

@@ -15,9 +15,11 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
+class Progress;
 class TArchivio;
 
 namespace SafetyCopies {
@@ -30,9 +32,20 @@ struct Copy {
     QDate date;   // the day it was taken
     QTime time;   // for a copy kept before a restore; null for a daily copy
     qint64 size = 0;
+    QDateTime modified; // the file's last change: when a daily copy was made
+    // Whole records in the file, erased slots included.
     int Cards() const;
     bool BeforeRestore() const { return time.isValid(); }
+    // When the copy was taken: the time in its name, or for a daily copy the
+    // time its file was written that day; null when that is not known (a
+    // daily copy whose file was copied on another day).
+    QTime TakenAt() const;
 };
+
+// The cards a copy holds, as `rubricora-cli count` counts an archive: its
+// whole records less the erased ones. -1 when the file cannot be read, or
+// when `stop` was set meanwhile.
+int LiveCards(const QString& copyPath, const std::atomic<bool>* stop = nullptr);
 
 // The folder of the copies: "Copie" in the archive's folder, with a
 // trailing separator.
@@ -63,8 +76,10 @@ QString FailureText(const Failure& failure);
 // is none yet and the archive holds something, then rotates. A copy that
 // cannot be made never stops the write: the failure is returned the first
 // time it happens on a day, and nothing the next times that day (the copy is
-// tried again at each write).
-std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath);
+// tried again at each write). The copy reports to `progress`, if any, as a
+// step that cannot stop (the write waits for it).
+std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath,
+                                   Progress* progress = nullptr);
 
 // A copy made now, on request (a nightly copy from a script): today's copy
 // when there is none yet, else one named with the time as well, so that the
@@ -72,14 +87,18 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
 // the copy's path. An archive or folder that cannot be used raises EArchivio.
 QString Make(TArchivio& archivio, const QString& archivePath);
 
-enum class RestoreOutcome { Restored, Busy, NotWhole };
+enum class RestoreOutcome { Restored, Busy, NotWhole, Stopped };
 
 // Replaces the archive with `copyPath`, keeping the archive as it was as a
 // copy first. Busy, with nothing changed, while another copy of the program
 // is writing; NotWhole, with nothing changed, when the copy's length is not
 // a whole number of cards (a file cut short, or not a copy at all). An
-// archive or copy that cannot be used raises EArchivio.
-RestoreOutcome Restore(const QString& archivePath, const QString& copyPath);
+// archive or copy that cannot be used raises EArchivio. Both steps report
+// to `progress`, if any, and both can stop: Stopped, with the archive as it
+// was (put back from the copy just kept, when the copy had begun to go over
+// it) and no copy of it left behind.
+RestoreOutcome Restore(const QString& archivePath, const QString& copyPath,
+                       Progress* progress = nullptr);
 
 // Why a copy of `size` bytes was not restored, for the user.
 QString NotWholeText(qint64 size);

@@ -152,10 +152,13 @@ private:
     bool confirmDoubles();
     // Before every write, with the archive open: today's safety copy. What
     // to warn of when it failed, else an empty text.
-    static QString beforeWrite(TArchivio& archivio);
+    QString beforeWrite(TArchivio& archivio);
     // What the card shown holds, as the fields' normalisation and Save keep it.
     QStringList contents() const;
     void startAfresh();
+    // Every field's caret to its start, so that each shows the beginning of
+    // its text; all but `except` (the field being typed in).
+    void showStarts(const QWidget* except);
     QString positionText(int count) const;
     void announce(int count, const QString& news = QString());
     // The card shown is not what the archive holds, whatever it shows: the

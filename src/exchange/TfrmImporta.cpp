@@ -6,6 +6,7 @@
 #include "platform/Drawing.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
+#include "platform/ProgressWindow.h"
 #include "platform/Window.h"
 
 #include <QFileInfo>
@@ -210,10 +211,19 @@ void TfrmImporta::btnImportaClick() {
     Import::Outcome outcome;
     {
         Window::WaitCursor wait;
-        outcome = Import::Append(ArchivePath(), cards);
+        ProgressWindow progress(this, QStringLiteral(" Importa clienti"));
+        outcome = Import::Append(ArchivePath(), cards, &progress);
     }
     if (outcome.copyFailure)
         Messages::Warning(SafetyCopies::FailureText(*outcome.copyFailure), this);
+    if (outcome.stopped) {
+        // The preview stays as it was, for another try.
+        Messages::Information(QStringLiteral("Importazione annullata: nessuna scheda è "
+                                             "stata importata, l'archivio è rimasto "
+                                             "com'era."),
+                              this);
+        return;
+    }
     const QString result = Import::ResultText(outcome.written, rows - outcome.written);
     if (outcome.failed) {
         Messages::Error(AccessFailureText + QStringLiteral("\n\r\n\r") +
@@ -237,7 +247,7 @@ void TfrmImporta::reject() {
         !Messages::Confirm(QStringLiteral("Le modifiche fatte nell'anteprima andranno perse e "
                                           "nessuna scheda sar\u00e0 importata. Chiudere "
                                           "comunque?"),
-                           this))
+                           this, Messages::Default::No))
         return;
     QDialog::reject();
 }
