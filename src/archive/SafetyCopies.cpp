@@ -2,7 +2,8 @@
 
 #include "archive/Archivio.h"
 #include "archive/Scheda.h"
-#include "platform/SaveFile.h"
+#include "core/Failure.h"
+#include "core/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -173,29 +174,7 @@ QList<Copy> Expired(const QList<Copy>& copies, QDate today) {
 }
 
 QString ReasonOf(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("spazio su disco esaurito");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permesso negato");
-    case EROFS:
-        return QStringLiteral("disco di sola lettura");
-    case ENOENT:
-        return QStringLiteral("cartella non trovata");
-    case ENOTDIR:
-    case EEXIST:
-        return QStringLiteral("al suo posto c'\u00e8 un file");
-    case EISDIR:
-        return QStringLiteral("al posto della copia c'\u00e8 una cartella");
-    case EIO:
-        return QStringLiteral("errore di lettura o scrittura sul disco");
-    case EFBIG:
-        return QStringLiteral("file troppo grande per il sistema");
-    default:
-        return QStringLiteral("errore di sistema %1").arg(error);
-    }
+    return ::Failure::Cause(error, QStringLiteral("della copia"));
 }
 
 QString FailureText(const Failure& failure) {

@@ -1,6 +1,6 @@
 #include "attach/Misc.h"
 
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 #include "BuildSettings.h"
 

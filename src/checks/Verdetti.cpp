@@ -1,7 +1,7 @@
 #include "checks/Verdetti.h"
 
 #include "checks/Checks.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 namespace {
 

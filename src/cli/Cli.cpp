@@ -2,8 +2,8 @@
 
 #include "BuildSettings.h"
 #include "archive/Archivio.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SaveFile.h"
+#include "core/ProgramFolder.h"
+#include "core/SaveFile.h"
 
 #include <QRegularExpression>
 

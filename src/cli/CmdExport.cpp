@@ -7,8 +7,8 @@
 #include "output/CsvWriter.h"
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SaveFile.h"
+#include "core/ProgramFolder.h"
+#include "core/SaveFile.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 #include "exchange/CardVCard.h"
 
 #include "exchange/VCard.h"
-#include "platform/FormatSettings.h"
+#include "core/FormatSettings.h"
 
 #include <QRegularExpression>
 

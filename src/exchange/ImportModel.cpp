@@ -39,58 +39,40 @@ QString fieldTexts(const Import::Verdict& v, int field, const QString& value) {
 } // namespace
 
 ImportModel::ImportModel(Import::Source source, Doubles::Index archive, QObject* parent)
-    : QAbstractTableModel(parent), source_(std::move(source)), archive_(std::move(archive)) {
-    // The name first, then the fields the file fills, in the card's order.
-    fields_.push_back(int(Campo::Cliente));
-    for (int f = 1; f < Import::FieldCount; ++f) {
-        bool used = false;
-        for (const Import::Row& r : source_.rows) {
-            const QString& v = r.values[std::size_t(f)];
-            used = used || (!v.isEmpty() && !(Campo(f) == Campo::Ricontatta && v == u"No"));
-        }
-        if (used)
-            fields_.push_back(f);
-    }
-    checkAll();
-    ticked_.resize(std::size_t(source_.rows.size()));
-    for (qsizetype i = 0; i < source_.rows.size(); ++i)
-        ticked_[std::size_t(i)] = !verdicts_[i].noName && !verdicts_[i].Double();
-}
-
-void ImportModel::checkAll() {
-    verdicts_ = Import::CheckAll(source_.rows, archive_);
-}
+    : QAbstractTableModel(parent), rows_(std::move(source), std::move(archive)) {}
 
 int ImportModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(source_.rows.size());
+    return parent.isValid() ? 0 : rows_.Count();
 }
 
 int ImportModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : FirstField + int(fields_.size());
+    return parent.isValid() ? 0 : FirstField + int(rows_.Fields().size());
 }
 
 int ImportModel::FieldOf(int column) const {
     const int i = column - FirstField;
-    return i >= 0 && i < int(fields_.size()) ? fields_[std::size_t(i)] : -1;
+    const std::vector<int>& fields = rows_.Fields();
+    return i >= 0 && i < int(fields.size()) ? fields[std::size_t(i)] : -1;
 }
 
 QVariant ImportModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const int row = index.row(), column = index.column();
-    const Import::Row& r = source_.rows[row];
-    const Import::Verdict& v = verdicts_[row];
+    const Import::Source& source = rows_.Source();
+    const Import::Row& r = source.rows[row];
+    const Import::Verdict& v = rows_.VerdictOf(row);
     const int field = FieldOf(column);
     switch (role) {
     case Qt::CheckStateRole:
         if (column == TickColumn)
-            return ticked_[std::size_t(row)] ? Qt::Checked : Qt::Unchecked;
+            return rows_.Ticked(row) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::DisplayRole:
         if (column == SourceColumn)
             return r.source;
         if (column == TextsColumn)
-            return v.Texts(source_, row).join(QStringLiteral("; "));
+            return v.Texts(source, row).join(QStringLiteral("; "));
         if (field >= 0)
             return stored(field, r.values[std::size_t(field)]);
         return {};
@@ -98,7 +80,7 @@ QVariant ImportModel::data(const QModelIndex& index, int role) const {
         return field >= 0 ? QVariant(r.values[std::size_t(field)]) : QVariant();
     case Qt::ToolTipRole:
         if (column == TextsColumn)
-            return v.Texts(source_, row).join(u'\n');
+            return v.Texts(source, row).join(u'\n');
         if (field >= 0) {
             const QString tip = fieldTexts(v, field, r.values[std::size_t(field)]);
             return tip.isEmpty() ? QVariant() : QVariant(tip);
@@ -129,7 +111,7 @@ QVariant ImportModel::headerData(int section, Qt::Orientation orientation, int r
     case TickColumn:
         return QStringLiteral("Importa");
     case SourceColumn:
-        return source_.format == Import::Source::Format::Csv ? QStringLiteral("Riga")
+        return rows_.Source().format == Import::Source::Format::Csv ? QStringLiteral("Riga")
                                                              : QStringLiteral("Contatto");
     case TextsColumn:
         return QStringLiteral("Da controllare");
@@ -142,7 +124,7 @@ Qt::ItemFlags ImportModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == TickColumn && !verdicts_[index.row()].noName)
+    if (index.column() == TickColumn && !rows_.VerdictOf(index.row()).noName)
         f |= Qt::ItemIsUserCheckable;
     if (FieldOf(index.column()) >= 0)
         f |= Qt::ItemIsEditable;
@@ -154,11 +136,8 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
         return false;
     const int row = index.row();
     if (index.column() == TickColumn && role == Qt::CheckStateRole) {
-        if (verdicts_[row].noName)
+        if (!rows_.SetTicked(row, value.toInt() == Qt::Checked))
             return false;
-        const bool tick = value.toInt() == Qt::Checked;
-        changed_ = changed_ || tick != ticked_[std::size_t(row)];
-        ticked_[std::size_t(row)] = tick;
         emit dataChanged(index, index, {Qt::CheckStateRole});
         emit countsChanged();
         return true;
@@ -166,53 +145,10 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
     const int field = FieldOf(index.column());
     if (field < 0 || role != Qt::EditRole)
         return false;
-    QString& stored = source_.rows[row].values[std::size_t(field)];
-    if (stored == value.toString())
+    if (!rows_.SetValue(row, field, value.toString()))
         return true; // an edit left as it was changes nothing
-    stored = value.toString();
-    changed_ = true;
-    // A change can make or undo a double anywhere below: every row is
-    // checked again. A row whose double or name changed gets its default
-    // tick back; the user's ticks stay on every other row.
-    const QList<Import::Verdict> before = verdicts_;
-    checkAll();
-    for (qsizetype i = 0; i < verdicts_.size(); ++i) {
-        const Import::Verdict& now = verdicts_[i];
-        if (now.Double() != before[i].Double() || now.noName != before[i].noName)
-            ticked_[std::size_t(i)] = !now.noName && !now.Double();
-    }
+    // A change can make or undo a double anywhere: every row may show anew.
     emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnCount() - 1));
     emit countsChanged();
     return true;
-}
-
-ImportModel::Counts ImportModel::Count() const {
-    Counts c;
-    c.rows = rowCount();
-    for (int i = 0; i < c.rows; ++i) {
-        const Import::Verdict& v = verdicts_[i];
-        c.ticked += ticked_[std::size_t(i)] ? 1 : 0;
-        c.doubles += v.Double() ? 1 : 0;
-        c.noName += v.noName ? 1 : 0;
-        bool marked = false;
-        for (const unsigned m : v.marks)
-            marked = marked || m != 0;
-        c.marked += marked || !source_.rows[i].notes.isEmpty() ? 1 : 0;
-    }
-    return c;
-}
-
-std::vector<TScheda> ImportModel::TickedCards() const {
-    auto taken = [this](int i) { return ticked_[std::size_t(i)] && !verdicts_[i].noName; };
-    int count = 0;
-    for (int i = 0; i < rowCount(); ++i)
-        count += taken(i);
-    // Sized once: each card is 3372 bytes, and growing the vector would copy
-    // them all again and again.
-    std::vector<TScheda> cards;
-    cards.reserve(std::size_t(count));
-    for (int i = 0; i < rowCount(); ++i)
-        if (taken(i))
-            cards.push_back(Import::ToScheda(source_.rows[i]));
-    return cards;
 }

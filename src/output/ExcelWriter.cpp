@@ -1,11 +1,11 @@
 #include "output/ExcelWriter.h"
 
-#include "archive/CodePage.h"
+#include "core/CodePage.h"
 #include "archive/Scheda.h"
 #include "output/ExpClientiModel.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SaveFile.h"
-#include "platform/TextRules.h"
+#include "core/ProgramFolder.h"
+#include "core/SaveFile.h"
+#include "core/TextRules.h"
 
 #include <QIODevice>
 

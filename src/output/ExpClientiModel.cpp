@@ -1,7 +1,7 @@
 #include "output/ExpClientiModel.h"
 
 #include "archive/Archivio.h"
-#include "archive/CodePage.h"
+#include "core/CodePage.h"
 
 #include <algorithm>
 #include <cstring>

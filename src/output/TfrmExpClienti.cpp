@@ -6,7 +6,7 @@
 #include "platform/Drawing.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "platform/StatusLine.h"
 #include "platform/Window.h"
 

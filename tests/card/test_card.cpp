@@ -1,6 +1,6 @@
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
-#include "platform/FormatSettings.h"
+#include "core/FormatSettings.h"
 #include "platform/Messages.h"
 #include "support/TestSupport.h"
 

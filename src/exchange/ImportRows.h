@@ -1,0 +1,50 @@
+#pragma once
+// The rows of an import before it is made: one per row of the file, a tick
+// for the rows to import, what is wrong with each, and the fields some row
+// fills. A value can be put right; the rows are checked again, and so are
+// the doubles of every row. The preview window shows these rows in a table
+// (exchange/ImportModel.h); the command line's import ticks them the same way.
+
+#include "archive/Doubles.h"
+#include "exchange/Import.h"
+
+#include <vector>
+
+class ImportRows {
+public:
+    ImportRows(Import::Source source, Doubles::Index archive);
+
+    int Count() const { return int(source_.rows.size()); }
+    // The name, then every field some row fills, in the card's order.
+    const std::vector<int>& Fields() const { return fields_; }
+    const Import::Source& Source() const { return source_; }
+    const Import::Verdict& VerdictOf(int row) const { return verdicts_[std::size_t(row)]; }
+    bool Ticked(int row) const { return ticked_[std::size_t(row)]; }
+    // Whether a value was put right or a tick changed since the file was read.
+    bool Changed() const { return changed_; }
+
+    // A row without a name cannot be ticked: false for it.
+    bool SetTicked(int row, bool tick);
+    // Puts a value right; the rows are checked again, and a row whose double
+    // or name changed gets its default tick back (the user's ticks stay on
+    // every other row). False when the value was already that.
+    bool SetValue(int row, int field, const QString& value);
+
+    struct Counts {
+        int rows = 0, ticked = 0, doubles = 0, marked = 0, noName = 0;
+    };
+    Counts Tally() const;
+
+    // The cards of the ticked rows, in the file's order.
+    std::vector<TScheda> TickedCards() const;
+
+private:
+    void checkAll();
+
+    Import::Source source_;
+    Doubles::Index archive_;
+    std::vector<int> fields_;
+    QList<Import::Verdict> verdicts_;
+    std::vector<bool> ticked_;
+    bool changed_ = false;
+};
