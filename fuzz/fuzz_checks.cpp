@@ -8,20 +8,20 @@
 
 #include "checks/Checks.h"
 #include "checks/TaxCode.h"
+#include "checks/Verdetti.h"
 
 #include <QStringList>
 
 namespace {
 
-// The IBAN rearranged as the check reads it: upper case, the first "IBAN"
+// The IBAN rearranged as the check reads it: upper case, an "IBAN" before it
 // dropped, the first four characters moved to the end, letters as numbers.
 QString rearranged(const QString& text) {
     QString t;
     for (QChar c : text)
         t += (c >= u'a' && c <= u'z') ? QChar(c.unicode() - 32) : c;
-    const qsizetype word = t.indexOf(QLatin1String("IBAN"));
-    if (word >= 0)
-        t.remove(word, 4);
+    if (t.startsWith(QLatin1String("IBAN")))
+        t.remove(0, 4);
     t = t.mid(4) + t.left(4);
     QString out;
     for (QChar c : t) {
@@ -83,12 +83,19 @@ void check(const QString& text) {
 
     const int card = CheckCard(text);
     FUZZ_CHECK(card >= -2 && card <= 7);
+    // A number is its digits, whatever blanks or dashes part its groups;
+    // anything else in it, or more than 19 digits, and it fails.
     QString digits;
-    for (QChar c : text.left(20))
+    bool onlyGroups = true;
+    for (QChar c : text) {
         if (c >= u'0' && c <= u'9')
             digits += c;
-    FUZZ_CHECK(CheckCard(digits) == card);
-    if (digits.isEmpty())
+        else if (c != u' ' && c != u'-' && c != u'\t' && c != QChar(0x00A0) && c.unicode() > 32)
+            onlyGroups = false;
+    }
+    if (onlyGroups && digits.size() <= 19)
+        FUZZ_CHECK(CheckCard(digits) == card || card == 0);
+    if (!onlyGroups || digits.isEmpty() || digits.size() > 19)
         FUZZ_CHECK(card == 0);
     const CardVerdict verdict = JudgeCard(text);
     // A failed check is wrong, but for the MasterCard series that starts
@@ -98,6 +105,17 @@ void check(const QString& text) {
                    (verdict.brand == QLatin1String("MasterCard") && digits.startsWith(u'2')));
     if (verdict.kind == CardVerdict::Valid)
         FUZZ_CHECK(!verdict.brand.isEmpty());
+
+    // The verdicts every entry point shares: a valid value is one.
+    const Verdetto cfVerdict = VerdettoCodFisc(text);
+    if (cfVerdict.esito == Verdetto::Valido) {
+        const QString code = NormaleCodFisc(text);
+        FUZZ_CHECK(CheckCF(code) == std::optional<bool>(true) && LayoutFaultCF(code).isEmpty());
+    }
+    if (VerdettoPartitaIva(text).esito == Verdetto::Valido)
+        FUZZ_CHECK(CheckPIVA(NormalePartitaIva(text)));
+    if (VerdettoIban(text).esito == Verdetto::Valido)
+        FUZZ_CHECK(CalculateDigits(NormaleIban(text)) == 1);
 
     const QString alpha = ChangeAlpha(text);
     for (QChar c : alpha)

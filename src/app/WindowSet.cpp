@@ -84,8 +84,6 @@ void WindowSet::Start() {
 void WindowSet::wireCard() {
     WireAttach(frmClienti_);
 
-    WireExport(frmClienti_);
-
     WireChecks(frmClienti_);
 
     WireSearch(frmClienti_);
@@ -93,6 +91,9 @@ void WindowSet::wireCard() {
     WireOutput(frmClienti_);
 
     WireArchive(frmClienti_);
+
+    // Its workbook entry follows the export's, and the import follows it.
+    WireExport(frmClienti_);
 
     WireExchange(frmClienti_);
 }

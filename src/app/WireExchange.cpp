@@ -112,7 +112,7 @@ void WireExchange(TfrmClienti* card) {
                                                 .hint = "Importa clienti da un file CSV o vCard.",
                                                 .menu = "Archivio",
                                                 .entry = "Importa clienti...",
-                                                .after = "cmdEsporta"});
+                                                .after = "actEsportaXlsx"});
     QObject::connect(importaClienti, &QAction::triggered, card, [card] { importa(card); });
 
     // A new doubles list each time, owned by the card window, modal.

@@ -13,5 +13,8 @@ void WireOutput(TfrmClienti* card) {
     QObject::connect(card, &TfrmClienti::cmdStampaClicked, card,
                      [card] { CardOutput::cmdStampaClick(*card); });
     QObject::connect(card, &TfrmClienti::cmdPDFClicked, card,
-                     [card] { CardOutput::cmdPDFClick(*card, &TMisc::Open); });
+                     [card] {
+                         CardOutput::cmdPDFClick(
+                             *card, [card](const QString& path) { TMisc::OpenFile(path, card); });
+                     });
 }

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
@@ -19,6 +20,10 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::atomic<long long> staleAfterMs{ArchiveLock::DefaultStaleAfter.count()};
+std::atomic<long long> giveUpAfterMs{ArchiveLock::DefaultGiveUpAfter.count()};
 
 [[noreturn]] void fail(const char* what, int error = errno) { throw EArchivio(what, error); }
 
@@ -120,7 +125,7 @@ public:
 private:
     void beat() {
         std::unique_lock<std::mutex> lock(mutex_);
-        for (unsigned long long n = 1; !stopped_.wait_for(lock, BeatEvery, [this] { return stop_; });
+        for (unsigned long long n = 1; !stopped_.wait_for(lock, BeatEvery(), [this] { return stop_; });
              ++n) {
             // The text only grows, so nothing of the one before stays behind.
             // Flushed, so that a copy on another machine of a network share
@@ -138,6 +143,15 @@ private:
     bool stop_ = false;
     std::thread thread_;
 };
+
+milliseconds ArchiveLock::StaleAfter() { return milliseconds(staleAfterMs.load()); }
+milliseconds ArchiveLock::BeatEvery() { return std::max(StaleAfter() / 5, milliseconds(1)); }
+milliseconds ArchiveLock::GiveUpAfter() { return milliseconds(giveUpAfterMs.load()); }
+
+void ArchiveLock::SetBounds(milliseconds staleAfter, milliseconds giveUpAfter) {
+    staleAfterMs = (staleAfter.count() > 0 ? staleAfter : DefaultStaleAfter).count();
+    giveUpAfterMs = (giveUpAfter.count() > 0 ? giveUpAfter : DefaultGiveUpAfter).count();
+}
 
 ArchiveLock::ArchiveLock(Target& target, bool exclusive, Wait wait) : fd_(target.fd) {
     using M = Method;
@@ -227,12 +241,12 @@ bool ArchiveLock::takeLockFile(const QByteArray& path, bool exclusive, bool wait
         if (!(current == seen)) {
             seen = current;
             seenSince = now;
-        } else if (now - seenSince >= StaleAfter) {
+        } else if (now - seenSince >= StaleAfter()) {
             breakStale(path, seen, token_);
             seen = Seen();
             continue;
         }
-        if (now - start >= GiveUpAfter)
+        if (now - start >= GiveUpAfter())
             fail("lock file held", EWOULDBLOCK);
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::microseconds(16000));

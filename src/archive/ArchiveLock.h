@@ -51,12 +51,19 @@ public:
     bool Held() const { return !busy_; }
 
     // A lock file unchanged for this long belongs to a copy that died while
-    // holding it: a live holder rewrites it every BeatEvery, however long it
-    // holds the lock (a restore or an export of a large archive).
-    static constexpr std::chrono::milliseconds StaleAfter{5000};
-    static constexpr std::chrono::milliseconds BeatEvery = StaleAfter / 5;
+    // holding it: a live holder rewrites it every BeatEvery (a fifth of it),
+    // however long it holds the lock (a restore or an export of a large
+    // archive).
+    static std::chrono::milliseconds StaleAfter();
+    static std::chrono::milliseconds BeatEvery();
     // How long a copy waits for a lock file before the action fails.
-    static constexpr std::chrono::milliseconds GiveUpAfter{8000};
+    static std::chrono::milliseconds GiveUpAfter();
+    static constexpr std::chrono::milliseconds DefaultStaleAfter{5000};
+    static constexpr std::chrono::milliseconds DefaultGiveUpAfter{8000};
+    // Tests shorten both bounds, so that a lock file's life takes
+    // milliseconds; zero for either puts its default back.
+    static void SetBounds(std::chrono::milliseconds staleAfter,
+                          std::chrono::milliseconds giveUpAfter);
 
 private:
     class Heartbeat;

@@ -444,6 +444,39 @@ void TArchivio::Erase(int number, TScheda& erased) {
     sync(number - 1);
 }
 
+TArchivio::Outcome TArchivio::WriteIfUnchanged(int number, const TScheda& loaded,
+                                               const TScheda& scheda, TScheda* found) {
+    requireOpen();
+    if (passes_ > 0)
+        fail("write inside a read pass", EDEADLK);
+    if (number < 1)
+        fail("bad card number", EINVAL);
+    TScheda onDisk;
+    {
+        std::optional<ArchiveLock> lock;
+        if (!exclusiveHeld_)
+            lock.emplace(lock_, true);
+        bufferRecords_ = 0;
+        const long long got =
+            readUpTo(fd_, onDisk.bytes.data(), SchedaSize, off_t(number - 1) * SchedaSize);
+        if (got < 0)
+            fail("read");
+        if (got < SchedaSize) {
+            if (found)
+                *found = TScheda{};
+            return Outcome::Missing;
+        }
+        if (found)
+            *found = onDisk;
+        if (onDisk.bytes != loaded.bytes)
+            return Outcome::Changed;
+        writeAt(number - 1, scheda);
+    }
+    position_ = number;
+    sync(number - 1);
+    return Outcome::Written;
+}
+
 void TArchivio::CopyTo(const std::function<bool(QByteArrayView bytes)>& write) {
     requireOpen();
     std::optional<ArchiveLock> lock;

@@ -96,6 +96,22 @@ public:
     // then flushed. The slot stays, so every other card keeps its number.
     void Erase(int number, TScheda& erased);
 
+    // Overwrites card `number` (1-based) with `scheda` only while its record
+    // is still, byte for byte, `loaded`, the record the card was read from:
+    // under the exclusive lock the record on disk is read and compared, and
+    // written (and flushed) only when it is the same, so that a card shown
+    // before another copy of the program edited, erased or restored it never
+    // goes over what that copy wrote. `found`, when given, receives the
+    // record as it was on disk (an empty record when the archive no longer
+    // reaches that far). An erase is the empty record written this way; an
+    // undo of an erase, the card written back over the empty record.
+    enum class Outcome { Written, Changed, Missing };
+    Outcome WriteIfUnchanged(int number, const TScheda& loaded, const TScheda& scheda,
+                             TScheda* found = nullptr);
+    Outcome EraseIfUnchanged(int number, const TScheda& loaded, TScheda* found = nullptr) {
+        return WriteIfUnchanged(number, loaded, TScheda{}, found);
+    }
+
     // Hands every byte of the archive, in pieces, to `write` under the shared
     // lock, so that no write of another copy of the program tears the copy.
     // A piece `write` refuses fails the copy.

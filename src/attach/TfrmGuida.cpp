@@ -77,7 +77,7 @@ void TfrmGuida::ShowTopic(Topic topic) {
 }
 
 void TfrmGuida::lnkWebClick() {
-    TMisc::Open(ProgramFolder() + QStringLiteral("Guida.pdf"));
+    TMisc::OpenFile(ProgramFolder() + QStringLiteral("Guida.pdf"), this);
 }
 
 void TfrmGuida::paintEvent(QPaintEvent*) {

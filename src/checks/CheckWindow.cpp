@@ -105,6 +105,8 @@ void TfrmCheck::report(bool valid, const QString& text, const QString& informati
         Messages::Information(text, informative, this);
     else if (valid)
         Messages::Information(text, this);
+    else if (!informative.isEmpty())
+        Messages::Warning(text, informative, this);
     else
         Messages::Warning(text, this);
     accept();

@@ -42,8 +42,9 @@ protected:
     // An input the check refuses: the warning, then the focus back in the
     // field; the window stays open for correction.
     void refuse(const QString& warning);
-    // The verdict: an information box for a valid value (with `informative`
-    // as its second paragraph, where given), a warning for a wrong one; the
+    // The verdict: an information box for a valid value, a warning for a
+    // wrong one (either with `informative` as its second paragraph, where
+    // given); the
     // window then closes, whichever button was pressed.
     void report(bool valid, const QString& text, const QString& informative = QString());
 

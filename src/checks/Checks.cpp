@@ -2,6 +2,7 @@
 
 #include "core/TextRules.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -31,18 +32,37 @@ constexpr std::array<int, CfLast - CfFirst + 1> CfEven = {
 };
 // clang-format on
 
-// The digits among the first 20 characters of a card number, and whether the
-// last of them is the Luhn check digit of the others.
+// The digits of a card number, and whether the last of them is the Luhn
+// check digit of the others. The number is read whole: digits in groups with
+// blanks or dashes between them, nothing else, at most 19 digits (the longest
+// card number of ISO/IEC 7812); anything else leaves no digits.
 struct CardDigits {
     QString digits;
     bool passes = false;
 };
 
+constexpr qsizetype LongestCard = 19;
+
+bool isCardGap(QChar c) {
+    return c == u' ' || c == u'-' || c == u'\t' || c == QChar(0x00A0);
+}
+
 CardDigits cardDigits(QStringView text) {
     CardDigits out;
-    for (QChar c : text.left(20))
-        if (isDigit(c))
+    const QString trimmed = TextRules::Trim(text);
+    bool gap = false;
+    for (QChar c : trimmed) {
+        if (isDigit(c)) {
             out.digits += c;
+            gap = false;
+        } else if (isCardGap(c) && !out.digits.isEmpty()) {
+            gap = true;
+        } else {
+            return {};
+        }
+    }
+    if (gap || out.digits.size() > LongestCard)
+        return {};
     const qsizetype n = out.digits.size();
     if (n == 0)
         return out;
@@ -113,6 +133,70 @@ std::optional<bool> CheckCF(QStringView code) {
     // cannot be right.
     const std::optional<QChar> checkLetter = CheckLetterCF(code);
     return checkLetter && code[15] == *checkLetter;
+}
+
+namespace {
+
+// A digit of the code, or the letter that stands for it where two holders
+// would share a code (L M N P Q R S T U V for 0 to 9); -1 for anything else.
+int cfDigit(QChar c) {
+    if (isDigit(c))
+        return digitValue(c);
+    static constexpr char16_t Omocodia[] = u"LMNPQRSTUV";
+    for (int d = 0; d < 10; ++d)
+        if (c == QChar(Omocodia[d]))
+            return d;
+    return -1;
+}
+
+bool isCapital(QChar c) {
+    return c >= u'A' && c <= u'Z';
+}
+
+} // namespace
+
+int MonthOfCF(QChar letter) {
+    static constexpr char16_t Months[] = u"ABCDEHLMPRST";
+    for (int m = 0; m < 12; ++m)
+        if (letter == QChar(Months[m]))
+            return m + 1;
+    return 0;
+}
+
+QString LayoutFaultCF(QStringView code) {
+    if (code.size() != 16)
+        return QStringLiteral("Il codice fiscale deve essere composto da 16 caratteri.");
+    const QStringView names = code.first(6);
+    if (!std::all_of(names.begin(), names.end(), isCapital))
+        return QStringLiteral("Cognome e nome (%1) devono essere indicati da sei lettere.")
+            .arg(names);
+    const int y1 = cfDigit(code[6]), y2 = cfDigit(code[7]);
+    if (y1 < 0 || y2 < 0)
+        return QStringLiteral("L'anno indicato (%1) non \u00e8 di due cifre.").arg(code.sliced(6, 2));
+    const int month = MonthOfCF(code[8]);
+    if (month == 0)
+        return QStringLiteral("Il mese indicato (%1) non esiste.").arg(code[8]);
+    const int d1 = cfDigit(code[9]), d2 = cfDigit(code[10]);
+    if (d1 < 0 || d2 < 0)
+        return QStringLiteral("Il giorno indicato (%1) non esiste.").arg(code.sliced(9, 2));
+    // Women's days have 40 added. A 29 February exists in every year whose
+    // last two digits are a multiple of 4 (2000 was a leap year).
+    const int written = d1 * 10 + d2;
+    const int day = written > 40 ? written - 40 : written;
+    static constexpr int MonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int year = y1 * 10 + y2;
+    const int last = month == 2 && year % 4 != 0 ? 28 : MonthDays[month - 1];
+    if (day < 1 || day > last)
+        return QStringLiteral("Il giorno indicato (%1%2) non esiste.").arg(d1).arg(d2);
+    const QStringView place = code.sliced(11, 4);
+    if (!isCapital(place[0]) || cfDigit(place[1]) < 0 || cfDigit(place[2]) < 0 ||
+        cfDigit(place[3]) < 0)
+        return QStringLiteral("Il codice del luogo di nascita (%1) non \u00e8 valido: "
+                              "deve essere una lettera e tre cifre.")
+            .arg(place);
+    if (!isCapital(code[15]))
+        return QStringLiteral("La lettera di controllo (%1) non \u00e8 una lettera.").arg(code[15]);
+    return QString();
 }
 
 // ---- VAT number -----------------------------------------------------------------
@@ -261,7 +345,6 @@ int CheckCard(QStringView text) {
 }
 
 CardVerdict JudgeCard(QStringView text) {
-    const QString trimmed = TextRules::Trim(text);
     auto valid = [](const char* brand) {
         return CardVerdict{CardVerdict::Valid, QString::fromLatin1(brand)};
     };
@@ -277,7 +360,7 @@ CardVerdict JudgeCard(QStringView text) {
         return {};
     }
     case 1: {
-        // First digit 3: the brand is told by the first two characters.
+        // First digit 3: the brand is told by the first two digits.
         struct Prefix {
             const char* prefix;
             const char* brand;
@@ -292,7 +375,7 @@ CardVerdict JudgeCard(QStringView text) {
             {"33", "JCB"},
             {"35", "JCB"},
         };
-        const QString first2 = LeftStr(trimmed, 2);
+        const QString first2 = LeftStr(cardDigits(text).digits, 2);
         for (const Prefix& p : prefixes)
             if (first2 == QLatin1String(p.prefix))
                 return valid(p.brand);
@@ -325,9 +408,10 @@ QString ChangeAlpha(QStringView text) {
 
 int CalculateDigits(QStringView text) {
     QString s = TextRules::UpperAZ(text);
-    const qsizetype iban = s.indexOf(QLatin1String("IBAN"));
-    if (iban >= 0)
-        s.remove(iban, 4);
+    // "IBAN" written before the code is no part of it; inside the account
+    // part, the same letters are.
+    if (s.startsWith(QLatin1String("IBAN")))
+        s.remove(0, 4);
     // Country code and check digits go behind the account part.
     s = s.mid(4) + s.left(4);
     s = ChangeAlpha(s);

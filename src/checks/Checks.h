@@ -30,6 +30,19 @@ std::optional<bool> CheckCF(QStringView code);
 // them lies outside the value tables, or when there are fewer than 15.
 std::optional<QChar> CheckLetterCF(QStringView code);
 
+// The month a code's ninth character stands for (A B C D E H L M P R S T for
+// January to December); 0 for any other character.
+int MonthOfCF(QChar letter);
+
+// What keeps a code of 16 capitals from being laid out as a natural
+// person's: three and three letters of the surname and the name, two digits
+// of the year, a month letter, a day (plus 40 for women) that exists in that
+// month, a letter and three digits of the birth place, a check letter; the
+// digits may be their omocodia letters. The text the check window shows
+// ("Il mese indicato (Q) non esiste."); empty when the layout is right. The
+// check letter is not compared here.
+QString LayoutFaultCF(QStringView code);
+
 // ---- VAT number (partita IVA) -------------------------------------------------
 
 // True when `number` is exactly 11 digits and the last is the check digit of
@@ -50,8 +63,9 @@ extern const UfficioIvaDef UfficiIva[UfficiIvaCount];
 
 // ---- Payment card -------------------------------------------------------------
 
-// The Luhn check over the digits among the first 20 characters of `text`
-// (blanks, dashes and the like are skipped). 0 when the check fails or there is
+// The Luhn check over the digits of `text`: a number in groups with blanks
+// or dashes between them, nothing else, of at most 19 digits (anything else
+// fails). 0 when the check fails or there is
 // no digit; otherwise the value of the first digit minus 2 (1 for a 3, 2 for a
 // 4, ..., and -2, -1, 0, 5, 6, 7 for 0, 1, 2, 7, 8, 9).
 int CheckCard(QStringView text);
@@ -68,8 +82,7 @@ struct CardVerdict {
 };
 
 // The verdict on the text of the card-number field: CheckCard, then the brand
-// from the first digit (and, for a 3, from the first two characters of the
-// trimmed text). A valid number whose first four digits are 2221 to 2720 is a
+// from the first digit (and, for a 3, from the first two digits). A valid number whose first four digits are 2221 to 2720 is a
 // MasterCard (the series MasterCard added in 2017).
 CardVerdict JudgeCard(QStringView text);
 
@@ -80,7 +93,7 @@ CardVerdict JudgeCard(QStringView text);
 QString ChangeAlpha(QStringView text);
 
 // The remainder modulo 97 of the number the IBAN `text` stands for, once an
-// "IBAN" word is dropped, the first four characters are moved to the end and
+// "IBAN" word before it is dropped (never the same letters inside the code), the first four characters are moved to the end and
 // the letters are turned into numbers; 0 when the text is not such a number.
 // Worked out nine digits at a time, so that it never leaves 32-bit integers.
 int CalculateDigits(QStringView text);

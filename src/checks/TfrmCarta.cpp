@@ -13,7 +13,7 @@ TfrmCarta::TfrmCarta(QWidget* parent)
            .height = 254,
            .title = "Immettere il numero di carta di credito e premere il pulsante di controllo.",
            .field = "txtNumero",
-                 .spoken = "Numero di carta di credito",
+           .spoken = "Numero di carta di credito",
            .maxLength = 30,
            .visibleChars = 24,
            .rules = {.accept = InputField::Digits,

@@ -20,7 +20,6 @@ TfrmCodFisc::TfrmCodFisc(QWidget* parent)
                 parent) {}
 
 void TfrmCodFisc::btnControllaClick() {
-    // Upper-cased but not trimmed: blanks inside or around the code count.
     const Verdetto verdetto = VerdettoCodFisc(field()->text());
     if (verdetto.esito == Verdetto::Rifiutato) {
         refuse(verdetto.rifiuto);
@@ -28,9 +27,10 @@ void TfrmCodFisc::btnControllaClick() {
     }
     if (verdetto.esito == Verdetto::Valido)
         report(true, QStringLiteral("Il codice fiscale digitato \u00e8 VALIDO."),
-               birthText(TextRules::UpperAZ(field()->text())));
+               birthText(NormaleCodFisc(field()->text())));
     else
-        report(false, QStringLiteral("Attenzione: il codice fiscale digitato \u00e8 ERRATO."));
+        report(false, QStringLiteral("Attenzione: il codice fiscale digitato \u00e8 ERRATO."),
+               verdetto.motivo);
 }
 
 void TfrmCodFisc::SetCardBirth(const CardBirth& card) {

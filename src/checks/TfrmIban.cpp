@@ -12,7 +12,7 @@ TfrmIban::TfrmIban(QWidget* parent)
                  .title = "Immettere l'IBAN e premere il pulsante di controllo.",
                  .field = "txtIban",
                  .spoken = "IBAN",
-                 .maxLength = 27,
+                 .maxLength = 34, // the longest IBAN of any country
                  .visibleChars = 27,
                  .rules = {.accept = InputField::NoBlanks,
                            .onKeyUp = InputField::Trim | InputField::Upper}},
@@ -26,5 +26,6 @@ void TfrmIban::btnControllaClick() {
     }
     const bool valid = verdetto.esito == Verdetto::Valido;
     report(valid, valid ? QStringLiteral("L'IBAN digitato \u00e8 VALIDO.")
-                        : QStringLiteral("Attenzione: l'IBAN digitato \u00e8 ERRATO!"));
+                        : QStringLiteral("Attenzione: l'IBAN digitato \u00e8 ERRATO!"),
+           verdetto.motivo);
 }

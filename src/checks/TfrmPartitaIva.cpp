@@ -23,7 +23,11 @@ void TfrmPartitaIva::btnControllaClick() {
         refuse(verdetto.rifiuto);
         return;
     }
-    if (verdetto.esito == Verdetto::Valido) {
+    if (verdetto.esito == Verdetto::Valido && !verdetto.motivo.isEmpty()) {
+        // An office code the revenue agency gives out itself: no office to name.
+        report(true, QStringLiteral("Il numero di partita IVA digitato risulta VALIDO.\r\n\r\n") +
+                         verdetto.motivo);
+    } else if (verdetto.esito == Verdetto::Valido) {
         report(true, QStringLiteral("Il numero di partita IVA digitato risulta VALIDO.\r\n\r\n"
                                     "E' stato rilasciato dall'Ufficio IVA del Comune di ") +
                          verdetto.nome + QLatin1Char('.'));
@@ -31,6 +35,7 @@ void TfrmPartitaIva::btnControllaClick() {
         report(false, QStringLiteral(
                           "Attenzione: il numero di partita IVA digitato risulta ERRATO!\r\n\r\n"
                           "Non \u00e8 quindi possibile fornire informazioni relative "
-                          "all'Ufficio IVA che lo ha rilasciato."));
+                          "all'Ufficio IVA che lo ha rilasciato."),
+               verdetto.motivo);
     }
 }

@@ -18,7 +18,7 @@ namespace {
 QString birthData(const QString& value) {
     if (CodFiscDiSocieta(value))
         return QString();
-    const std::optional<BirthData> data = DecodeCF(TextRules::UpperAZ(value), QDate::currentDate());
+    const std::optional<BirthData> data = DecodeCF(NormaleCodFisc(value), QDate::currentDate());
     return data ? BirthLine(*data) : QString();
 }
 
@@ -57,12 +57,16 @@ public:
                 "come "
                 "nella finestra delle schede), piva una partita IVA, carta un numero di carta di "
                 "credito, iban un IBAN. Senza valori, li legge dall'entrata standard, uno per "
-                "riga (le righe vuote non contano). Gli spazi prima e dopo un valore non "
-                "contano.\n\nPer ogni valore scrive una riga: il valore, un tabulatore e VALIDO "
+                "riga (le righe vuote non contano). Ogni valore \u00e8 letto come nelle finestre e "
+                "nell'importazione: gli spazi non contano, nemmeno fra i gruppi di un IBAN o di "
+                "un codice fiscale, le lettere minuscole valgono come maiuscole, \"IT\" davanti "
+                "a una partita IVA e la parola \"IBAN\" davanti a un IBAN si tralasciano.\n\nPer ogni valore scrive una riga: il valore, un tabulatore e VALIDO "
                 "oppure ERRATO; dopo VALIDO, un altro tabulatore e l'Ufficio IVA che ha "
                 "rilasciato la partita IVA o il tipo della carta, dove la finestra lo nomina, "
-                "o la data e il luogo di nascita e il sesso che il codice fiscale riporta; "
-                "dopo ERRATO, per un valore della lunghezza sbagliata, l'avviso della finestra. "
+                "o la data e il luogo di nascita e il sesso che il codice fiscale riporta, o "
+                "un'osservazione (un IBAN pi\u00f9 lungo dei 27 caratteri che una scheda "
+                "contiene); dopo ERRATO, per un valore della lunghezza sbagliata, l'avviso della "
+                "finestra, altrimenti che cosa \u00e8 sbagliato, dove il controllo lo sa dire. "
                 "Lo stato d'uscita \u00e8 0 soltanto se ogni valore \u00e8 VALIDO."),
             {},
             kindNames()};
@@ -93,6 +97,8 @@ public:
             QString line =
                 value + (valid ? QStringLiteral("\tVALIDO") : QStringLiteral("\tERRATO"));
             QString said = valid ? verdetto.nome : verdetto.rifiuto;
+            if (said.isEmpty())
+                said = verdetto.motivo;
             if (valid && kind->more) {
                 // A company's code keeps the VAT office its check names.
                 if (const QString more = kind->more(value); !more.isEmpty())

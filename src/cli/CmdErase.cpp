@@ -52,26 +52,28 @@ public:
             return Findings;
         }
 
-        TScheda erased;
+        // Only the card as it was read and named above is erased: when another
+        // copy of the program changed, erased or replaced it meanwhile,
+        // nothing is written.
+        TScheda found;
+        TArchivio::Outcome outcome = TArchivio::Outcome::Written;
         try {
             archivio.Open(context.archivePath());
             if (const auto failure = SafetyCopies::BeforeWrite(archivio, context.archivePath()))
                 context.say(context.oneLine(SafetyCopies::FailureText(*failure)));
-            archivio.Erase(number, erased);
+            outcome = archivio.EraseIfUnchanged(number, scheda, &found);
             archivio.Close();
         } catch (const EArchivio&) {
             return context.accessFailure();
         }
-        // Another copy of the program may have changed or erased the card
-        // meanwhile: what is said is what went.
-        if (IsErased(erased)) {
-            context.say(
-                QStringLiteral("La scheda n. %1 era gi\u00e0 stata eliminata.").arg(number));
+        if (outcome != TArchivio::Outcome::Written) {
+            context.say(QStringLiteral("La scheda n. %1 \u00e8 stata modificata o eliminata da "
+                                       "un'altra postazione dopo che \u00e8 stata letta: non "
+                                       "\u00e8 stata eliminata.")
+                            .arg(number));
             return Findings;
         }
-        context.say(QStringLiteral("Scheda n. %1 (%2) eliminata.")
-                        .arg(number)
-                        .arg(GetField(erased, Campo::Cliente)));
+        context.say(QStringLiteral("Scheda n. %1 (%2) eliminata.").arg(number).arg(name));
         return Success;
     }
 };

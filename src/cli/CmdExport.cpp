@@ -7,6 +7,7 @@
 #include "output/CsvWriter.h"
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
+#include "output/XlsxWriter.h"
 #include "core/ProgramFolder.h"
 #include "core/SaveFile.h"
 
@@ -56,14 +57,20 @@ public:
     const CommandDoc& doc() const override {
         static const CommandDoc doc{
             QStringLiteral("export"),
-            QStringLiteral("export --format xls|csv|vcf [-o FILE]"),
+            QStringLiteral("export --format xls|xlsx|csv|vcf [-o FILE]"),
             QStringLiteral("esporta l'archivio (foglio di calcolo, CSV, vCard)"),
             QStringLiteral(
                 "Esporta ogni scheda dell'archivio, nell'ordine dell'archivio, tranne quelle "
                 "eliminate.\n\nxls: il file "
                 "che la finestra \"Esporta archivio Clienti in Microsoft Excel\" scrive in "
                 "Clienti.xls, byte per byte (senza le celle che nella finestra si possono "
-                "modificare prima di esportare).\n\ncsv: per i fogli di calcolo impostati per "
+                "modificare prima di esportare).\n\nxlsx: "
+                "una cartella di lavoro di Office Open XML, come la scrive \"Esporta foglio "
+                "di calcolo (.xlsx)...\": un foglio \"Clienti\" con l'intestazione in "
+                "grassetto, fissata in alto e con il filtro automatico, una colonna per ogni "
+                "campo della scheda (gli allegati compresi), ogni cella un testo come lo "
+                "tiene la scheda (gli zeri iniziali, i segni + e le date restano come sono "
+                "scritti, e nessuna cella \u00e8 una formula).\n\ncsv: per i fogli di calcolo impostati per "
                 "l'Italia: UTF-8 con il segno d'ordine dei byte, \";\" fra le celle, ogni cella "
                 "fra virgolette perch\u00e9 sia letta come testo (e, se comincia come una formula "
                 "con = + - oppure @, dopo un apostrofo, perch\u00e9 non sia mai eseguita), "
@@ -75,8 +82,9 @@ public:
                 "posta."),
             {{{Format},
               QStringLiteral("FORMATO"),
-              QStringLiteral("xls, csv oppure vcf."),
-              {QStringLiteral("xls"), QStringLiteral("csv"), QStringLiteral("vcf")}},
+              QStringLiteral("xls, xlsx, csv oppure vcf."),
+              {QStringLiteral("xls"), QStringLiteral("xlsx"), QStringLiteral("csv"),
+               QStringLiteral("vcf")}},
              {{QStringLiteral("o"), Output},
               QStringLiteral("FILE"),
               QStringLiteral("Il file da scrivere (sostituito solo a esportazione riuscita); "
@@ -93,7 +101,7 @@ public:
         if (!context.isSet(Format))
             return context.usage(QStringLiteral("Indicare il formato con --format."));
         const QString format = context.value(Format);
-        if (format != u"xls" && format != u"csv" && format != u"vcf")
+        if (format != u"xls" && format != u"xlsx" && format != u"csv" && format != u"vcf")
             return context.usage(QStringLiteral("Formato sconosciuto: %1.").arg(format));
         const QString file = context.value(Output);
         if (context.isSet(Output) && file.isEmpty())
@@ -113,6 +121,8 @@ public:
             return Failure;
         if (format == u"xls")
             return xls(context, archivio, file);
+        if (format == u"xlsx")
+            return xlsx(context, archivio, file);
         return format == u"csv" ? csv(context, archivio, file) : vcf(context, archivio, file);
     }
 
@@ -132,6 +142,30 @@ private:
             return Success;
         }
         return ExcelWriter::Export(file, grid) ? Success : (destination.failed(), Failure);
+    }
+
+    // The workbook of "Esporta foglio di calcolo (.xlsx)...", the same bytes.
+    static int xlsx(Context& context, TArchivio& archivio, const QString& file) {
+        QString error;
+        bool written;
+        try {
+            if (Destination(context, file).toStandardOutput())
+                written = XlsxWriter::Write(archivio, context.out(), &error);
+            else
+                written = XlsxWriter::Export(archivio, file, ProgramDataFiles()
+                                                                 << context.archivePath(),
+                                             &error);
+        } catch (const EArchivio&) {
+            return context.accessFailure();
+        }
+        archivio.Close();
+        if (!written) {
+            context.say(file.isEmpty() || file == u"-"
+                            ? Context::OutputFailureText()
+                            : QStringLiteral("Impossibile scrivere il file %1: %2.").arg(file, error));
+            return Failure;
+        }
+        return Success;
     }
 
     // Every card that is not erased, in archive order, as `append` writes it

@@ -5,6 +5,7 @@
 #include "checks/ProvinceCodes.h"
 #include "archive/FieldTable.h"
 #include "checks/Checks.h"
+#include "checks/Verdetti.h"
 #include "exchange/Csv.h"
 #include "exchange/VCard.h"
 #include "output/CsvWriter.h"
@@ -319,14 +320,25 @@ void normalise(Row& row) {
     if (const QDate d = FormatSettings::ParseDate(birth); d.isValid())
         birth = d.toString(QStringLiteral("dd/MM/yyyy"));
 
-    // Codes without blanks and in capitals, as the card window keeps them.
-    for (const Campo c : {Campo::CodFisc, Campo::Iban, Campo::PartitaIva}) {
-        QString& v = value(c);
-        v = TextRules::UpperAZ(QString(v).remove(u' '));
+    // Codes in the one form the checks read: without blanks, in capitals, a
+    // VAT number without "IT" before it, an IBAN without the word "IBAN".
+    value(Campo::CodFisc) = NormaleCodFisc(value(Campo::CodFisc));
+    value(Campo::PartitaIva) = NormalePartitaIva(value(Campo::PartitaIva));
+    QString& iban = value(Campo::Iban);
+    iban = NormaleIban(iban);
+    // A foreign IBAN longer than the card's field would be cut into a wrong
+    // one: it goes to the notes whole instead.
+    if (iban.size() > IbanScheda) {
+        row.notes << QStringLiteral("IBAN di %1 caratteri, pi\u00f9 dei %2 che la scheda "
+                                    "contiene: non importato nel campo IBAN, messo in Note (%3)")
+                         .arg(iban.size())
+                         .arg(IbanScheda)
+                         .arg(iban);
+        QString& note = value(Campo::Note);
+        note = note.isEmpty() ? QStringLiteral("IBAN ") + iban
+                              : note + QStringLiteral(" IBAN ") + iban;
+        iban.clear();
     }
-    QString& vat = value(Campo::PartitaIva);
-    if (vat.size() == 13 && vat.startsWith(u"IT") && IsStrANumber(QStringView(vat).sliced(2)))
-        vat = vat.sliced(2);
     for (const Campo c : {Campo::ProvNasc, Campo::ProvRes})
         value(c) = TextRules::UpperAZ(value(c));
 
@@ -690,16 +702,18 @@ Verdict checkAs(const Row& row, const TScheda& scheda) {
     }
     v.noName = TextRules::Trim(row.values[std::size_t(F(Campo::Cliente))]).isEmpty();
     // The checks of the check windows, on what will be stored.
-    const QString cf = GetField(scheda, Campo::CodFisc);
-    if (!cf.isEmpty() && CheckCF(cf) != std::optional<bool>(true) &&
-        !(IsStrANumber(cf) && CheckPIVA(cf)))
-        v.marks[std::size_t(F(Campo::CodFisc))] |= Wrong;
-    const QString vat = GetField(scheda, Campo::PartitaIva);
-    if (!vat.isEmpty() && !CheckPIVA(vat))
-        v.marks[std::size_t(F(Campo::PartitaIva))] |= Wrong;
-    const QString iban = GetField(scheda, Campo::Iban);
-    if (!iban.isEmpty() && !CheckIBAN(iban))
-        v.marks[std::size_t(F(Campo::Iban))] |= Wrong;
+    struct Judged {
+        Campo campo;
+        Verdetto (*judge)(QStringView);
+    };
+    static constexpr Judged Codes[] = {{Campo::CodFisc, VerdettoCodFiscScheda},
+                                       {Campo::PartitaIva, VerdettoPartitaIva},
+                                       {Campo::Iban, VerdettoIban}};
+    for (const Judged& c : Codes) {
+        const QString stored = GetField(scheda, c.campo);
+        if (!stored.isEmpty() && c.judge(stored).esito != Verdetto::Valido)
+            v.marks[std::size_t(F(c.campo))] |= Wrong;
+    }
     return v;
 }
 

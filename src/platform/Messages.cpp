@@ -74,6 +74,9 @@ void typed(Kind kind, QMessageBox::Icon icon, const QString& text, QWidget* pare
 void Warning(const QString& text, QWidget* parent) {
     typed(Kind::Warning, QMessageBox::Warning, text, parent);
 }
+void Warning(const QString& text, const QString& informative, QWidget* parent) {
+    typed(Kind::Warning, QMessageBox::Warning, text, parent, informative);
+}
 void Error(const QString& text, QWidget* parent) {
     typed(Kind::Error, QMessageBox::Critical, text, parent);
 }

@@ -22,6 +22,8 @@ enum class Kind { Warning, Error, Information, Confirmation, YesNoCancel, Plain 
 enum class Answer { Yes, No, Cancel };
 
 void Warning(const QString& text, QWidget* parent = nullptr);
+// A warning with a second paragraph under its text (what is wrong).
+void Warning(const QString& text, const QString& informative, QWidget* parent);
 void Error(const QString& text, QWidget* parent = nullptr);
 void Information(const QString& text, QWidget* parent = nullptr);
 // An information box with a second paragraph under its text.

@@ -3,6 +3,7 @@
 // one does when chosen.
 
 #include "app/WindowSet.h"
+#include "attach/Misc.h"
 #include "card/TfrmClienti.h"
 #include "exchange/CardVCard.h"
 #include "exchange/ImportModel.h"
@@ -10,6 +11,7 @@
 #include "exchange/TfrmImporta.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
+#include "support/Record.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -81,8 +83,9 @@ private slots:
         const QStringList archivio = entriesOf(card, QStringLiteral("Archivio"));
         const qsizetype excel = archivio.indexOf(QStringLiteral("Esporta in Excel"));
         QVERIFY(excel >= 0);
-        QCOMPARE(archivio.mid(excel, 5),
-                 (QStringList{"Esporta in Excel", "Importa clienti...", "Schede doppie", "---",
+        QCOMPARE(archivio.mid(excel, 6),
+                 (QStringList{"Esporta in Excel", "Esporta foglio di calcolo (.xlsx)...",
+                              "Importa clienti...", "Schede doppie", "---",
                               "Copie di sicurezza..."}));
     }
 
@@ -116,6 +119,47 @@ private slots:
         card->Command(QStringLiteral("actEsportaVCard"))->trigger();
         QCOMPARE(hook.lastKind(), Messages::Kind::Error);
         QVERIFY(hook.last().contains(QStringLiteral("manca")));
+    }
+
+    // Esporta foglio di calcolo: the save dialog offers Clienti.xlsx in the
+    // documents folder; the workbook is written there, and "Sì" hands it to
+    // the desktop's open command. A place that cannot be written is said.
+    void esportaXlsxWritesTheWorkbookAndOffersToOpenIt() {
+        const QByteArray home = qgetenv("HOME");
+        const QString scratchHome = folder->file(QStringLiteral("casa"));
+        QVERIFY(QDir().mkpath(scratchHome + QStringLiteral("/Documents")));
+        qputenv("HOME", QFile::encodeName(scratchHome));
+        folder->write(QStringLiteral("Clienti.rbc"),
+                      HandArchive({HandRecord().text(Field::Cliente, QStringLiteral("Rossi"))}));
+        folder->write(QStringLiteral("apri"), "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\n");
+        QFile::setPermissions(folder->file(QStringLiteral("apri")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TMisc::SetCommandForTests(folder->file(QStringLiteral("apri")));
+        Messages::MessageHook hook;
+        Dialogs::OpenFileHook files;
+        const QString chosen = scratchHome + QStringLiteral("/Documents/clienti marzo");
+        files.answers << chosen;
+        card->Command(QStringLiteral("actEsportaXlsx"))->trigger();
+        qputenv("HOME", home);
+        QVERIFY(files.lastSave);
+        QCOMPARE(files.lastStart, scratchHome + QStringLiteral("/Documents/Clienti.xlsx"));
+        QVERIFY(folder->read(QStringLiteral("casa/Documents/clienti marzo.xlsx")).startsWith("PK"));
+        QCOMPARE(hook.texts(),
+                 QStringList{QStringLiteral("Le schede in archivio sono state esportate nel file ") +
+                             chosen + QStringLiteral(".xlsx.\r\n\r\nSi vuole aprire il file?")});
+        QVERIFY(QTest::qWaitFor([&] { return folder->exists(QStringLiteral("apri.arg")); }, 10000));
+        QCOMPARE(QString::fromUtf8(folder->read(QStringLiteral("apri.arg"))),
+                 chosen + QStringLiteral(".xlsx"));
+        TMisc::SetCommandForTests(QString());
+
+        hook.clear();
+        files.answers << folder->file(QStringLiteral("manca/Clienti.xlsx"));
+        card->Command(QStringLiteral("actEsportaXlsx"))->trigger();
+        QCOMPARE(hook.shown.size(), 1);
+        QCOMPARE(hook.lastKind(), Messages::Kind::Error);
+        QVERIFY(hook.last().startsWith(
+            QStringLiteral("Attenzione: il sistema non permette di scrivere il file ") +
+            folder->file(QStringLiteral("manca/Clienti.xlsx"))));
     }
 
     // The import and vCard dialogs open in the documents folder, or in the

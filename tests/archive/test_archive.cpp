@@ -49,7 +49,12 @@ QByteArray slotOf(const QByteArray& record, Field f) {
 //              "D count" before it ends, the cards the archive has then.
 // A failure is "ERR what error" and ends the copy.
 
+// The lock file's bounds for this test and its copies: short, so that a
+// lock file's life takes a second, not the real bounds' many.
+constexpr std::chrono::milliseconds TestStaleAfter{1000}, TestGiveUpAfter{2500};
+
 int runWorker(char** argv) {
+    ArchiveLock::SetBounds(TestStaleAfter, TestGiveUpAfter);
     const QString notInForce = ShimNotInForce();
     if (!notInForce.isEmpty()) {
         std::fprintf(stderr, "the file system still offers %s\n", qPrintable(notInForce));
@@ -696,14 +701,14 @@ private slots:
                 .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
         };
 
-        QProcess* holder = start(longHold, "hold", int(ArchiveLock::StaleAfter.count() * 7 / 5));
+        QProcess* holder = start(longHold, "hold", int(ArchiveLock::StaleAfter().count() * 7 / 5));
         QProcess* killed = start(killedHold, "hold", 600000);
         QCOMPARE(held(holder), QByteArray("H 2"));
         QProcess* writer = start(longHold, "append", 1);
 
         // Killed while holding, once it has shown for a while that it lives.
         QCOMPARE(held(killed), QByteArray("H 2"));
-        QTest::qWait(int(ArchiveLock::StaleAfter.count() * 2 / 5));
+        QTest::qWait(int(ArchiveLock::StaleAfter().count() * 2 / 5));
         killed->kill();
         QVERIFY(killed->waitForFinished());
         QVERIFY(killedHold.exists(QStringLiteral("Clienti.rbc.lock")));
@@ -775,6 +780,7 @@ int main(int argc, char** argv) {
     if (argc > 6 && std::strcmp(argv[1], "--worker") == 0)
         return runWorker(argv);
     QCoreApplication app(argc, argv);
+    ArchiveLock::SetBounds(TestStaleAfter, TestGiveUpAfter);
     TestArchive test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -99,6 +99,75 @@ private slots:
                 !after.contains("storica"));
     }
 
+    // A card is written over only while its record is still the one it was
+    // read from: another copy that edited, erased or restored it meanwhile
+    // (or cut the archive short) keeps what it wrote, and the caller gets the
+    // record as it is now. Save, erase and the undo of an erase (the card
+    // written back over the empty record it left) are the same write.
+    void aStaleCardIsNeverWrittenOver_data() {
+        QTest::addColumn<QByteArray>("other"); // card 2 as the other copy left it; "cut": gone
+        QTest::addColumn<QString>("action");
+        const QByteArray edited = HandRecord()
+                                      .slot(Field::Cliente, "Bianchi Anna")
+                                      .slot(Field::Note, "nota dell'altra postazione")
+                                      .bytes;
+        const QByteArray restored = named("Ferri Luca");
+        for (const QString& action : {u"save"_qs, u"erase"_qs, u"undo"_qs}) {
+            const QByteArray shown = action == u"undo" ? QByteArray(SchedaSize, '\0')
+                                                       : named("Bianchi Anna");
+            QTest::addRow("nothing, %s", qPrintable(action)) << shown << action;
+            QTest::addRow("edited, %s", qPrintable(action)) << edited << action;
+            if (action != u"undo")
+                QTest::addRow("erased, %s", qPrintable(action))
+                    << QByteArray(SchedaSize, '\0') << action;
+            QTest::addRow("restored, %s", qPrintable(action)) << restored << action;
+            QTest::addRow("cut short, %s", qPrintable(action)) << QByteArray("cut") << action;
+        }
+    }
+    void aStaleCardIsNeverWrittenOver() {
+        QFETCH(QByteArray, other);
+        QFETCH(QString, action);
+        ScratchFolder folder;
+        const QByteArray shown =
+            action == u"undo" ? QByteArray(SchedaSize, '\0') : named("Bianchi Anna");
+        folder.write(Archive, named("Rossi") + shown + named("Verdi"));
+        const QByteArray mine = action == u"erase" ? QByteArray(SchedaSize, '\0')
+                                                   : HandRecord()
+                                                         .slot(Field::Cliente, "Bianchi Anna")
+                                                         .slot(Field::Note, "la mia nota")
+                                                         .bytes;
+        // What this copy read, then what the other copy did meanwhile.
+        TArchivio a;
+        a.Open(ArchivePath());
+        TScheda loaded;
+        a.Seek(1);
+        a.Read(loaded);
+        const bool cut = other == "cut";
+        const QByteArray before = cut ? named("Rossi") : named("Rossi") + other + named("Verdi");
+        folder.write(Archive, before);
+
+        TScheda found;
+        const TArchivio::Outcome outcome =
+            action == u"erase" ? a.EraseIfUnchanged(2, loaded, &found)
+                               : a.WriteIfUnchanged(2, loaded, fromBytes(mine), &found);
+        a.Close();
+        const bool same = !cut && other == shown;
+        QCOMPARE(int(outcome), int(same  ? TArchivio::Outcome::Written
+                                   : cut ? TArchivio::Outcome::Missing
+                                         : TArchivio::Outcome::Changed));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(found.bytes.data()), SchedaSize),
+                 cut ? QByteArray(SchedaSize, '\0') : other);
+        const QByteArray after = folder.read(Archive);
+        if (same) {
+            QCOMPARE(Record::CardAt(after, 2), mine);
+            QCOMPARE(after.size(), before.size());
+            QCOMPARE(Record::CardAt(after, 1), named("Rossi"));
+            QCOMPARE(Record::CardAt(after, 3), named("Verdi"));
+        } else {
+            QCOMPARE(after, before);
+        }
+    }
+
     void findCardStepsOverErasedSlots_data() {
         QTest::addColumn<QByteArray>("cards");
         QTest::addColumn<int>("index");

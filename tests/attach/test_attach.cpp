@@ -164,6 +164,10 @@ private slots:
     void escapeAndCloseBoxCancel();
     void apriOpensTrimmedPath();
     void windowAnswersWhileTheCommandRuns();
+    void openFileSaysWhenNoProgramOpensIt_data();
+    void openFileSaysWhenNoProgramOpensIt();
+    void openFileWaitsWithoutFreezing();
+    void guideAndExportSayItToo();
     void longTextsAreCutWhenSaved();
 
     void guideTopics();
@@ -533,6 +537,134 @@ void TestAttach::windowAnswersWhileTheCommandRuns() {
     QVERIFY(QTest::qWaitFor([&] { return folder.exists(QStringLiteral("done")); }, 10000));
     TMisc::SetCommandForTests(QString());
     QCOMPARE(zombieChildren(), QStringList());
+}
+
+namespace {
+
+// An open command for the tests: a script with `body`, that first leaves a
+// mark that it ran.
+QString openScript(const ScratchFolder& folder, const QByteArray& body) {
+    const QByteArray f = folder.path().toUtf8();
+    folder.write(QStringLiteral("apri"), "#!/bin/sh\n: > '" + f + "ran'\n" + body + "\n");
+    QFile::setPermissions(folder.file(QStringLiteral("apri")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder.file(QStringLiteral("apri"));
+}
+
+// Clicks PDF on the card window, answering Sì to open the file.
+void exportThePdf(CardWindow& w) {
+    control<QLineEdit>(w.card, QStringLiteral("txtCliente"))->setText(QStringLiteral("Rossi"));
+    click(w.card, QStringLiteral("cmdPDF"));
+}
+
+} // namespace
+
+// After Sì to open the card's PDF, an open command that finds no program for
+// it (xdg-open's 3), whose program fails (4), or that cannot be started at
+// all, is told to the user with the place of the file; one that opened it,
+// or that says nothing of the kind, is not.
+void TestAttach::openFileSaysWhenNoProgramOpensIt_data() {
+    QTest::addColumn<QByteArray>("script"); // the command's body; empty: no such command
+    QTest::addColumn<bool>("told");
+    QTest::newRow("opened") << QByteArray("exit 0") << false;
+    QTest::newRow("no such file") << QByteArray("exit 2") << false;
+    QTest::newRow("no program for it") << QByteArray("exit 3") << true;
+    QTest::newRow("its program failed") << QByteArray("exit 4") << true;
+    QTest::newRow("no such command") << QByteArray() << true;
+    QTest::newRow("an interpreter that is not there") << QByteArray("#!") << true;
+}
+
+void TestAttach::openFileSaysWhenNoProgramOpensIt() {
+    QFETCH(QByteArray, script);
+    QFETCH(bool, told);
+    CardWindow w;
+    const ScratchFolder& commands = w.folder;
+    if (script.isEmpty()) {
+        TMisc::SetCommandForTests(commands.file(QStringLiteral("nessuno")));
+    } else if (script == "#!") {
+        commands.write(QStringLiteral("apri"), "#!/non/esiste/sh\nexit 0\n");
+        QFile::setPermissions(commands.file(QStringLiteral("apri")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        TMisc::SetCommandForTests(commands.file(QStringLiteral("apri")));
+    } else {
+        TMisc::SetCommandForTests(openScript(commands, script));
+    }
+    Messages::MessageHook messages;
+    exportThePdf(w);
+    const QString pdf = w.folder.file(QStringLiteral("Cliente.pdf"));
+    QVERIFY(QFile::exists(pdf));
+    const QString notice = QStringLiteral("Nessun programma del desktop apre questo file: il file "
+                                          "\u00e8 in ") + pdf + u'.';
+    QCOMPARE(TMisc::NoProgramText(pdf), notice);
+    if (told) {
+        QVERIFY(QTest::qWaitFor([&] { return messages.shown.size() == 2; }, 10000));
+        QCOMPARE(messages.last(), notice);
+        QCOMPARE(messages.lastKind(), Messages::Kind::Warning);
+    } else {
+        QVERIFY(QTest::qWaitFor([&] { return commands.exists(QStringLiteral("ran")); }, 10000));
+        QTest::qWait(300);
+        QCOMPARE(messages.shown.size(), 1); // the question alone
+    }
+    TMisc::SetCommandForTests(QString());
+    QCOMPARE(zombieChildren(), QStringList());
+}
+
+// A viewer that keeps the open command in the foreground: the window goes on
+// while it runs, and what the command says comes when it ends. The command
+// and its watcher are not this program's children.
+void TestAttach::openFileWaitsWithoutFreezing() {
+    CardWindow w;
+    const ScratchFolder& commands = w.folder;
+    const QByteArray f = commands.path().toUtf8();
+    TMisc::SetCommandForTests(openScript(
+        commands, "echo $$ > '" + f + "pid.part' && mv '" + f + "pid.part' '" + f + "pid'\n"
+                  "i=0\n"
+                  "while [ ! -e '" + f + "release' ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i+1)); done\n"
+                  "exit 3"));
+    Messages::MessageHook messages;
+    exportThePdf(w);
+    QVERIFY(QTest::qWaitFor([&] { return commands.exists(QStringLiteral("pid")); }, 10000));
+    QCOMPARE(messages.shown.size(), 1);
+    click(w.card, QStringLiteral("cmdPrimo")); // the window goes on: the archive is empty
+    QCOMPARE(messages.texts().value(1), QStringLiteral("L'archivio non contiene nessuna scheda."));
+
+    const QByteArray pid = commands.read(QStringLiteral("pid")).trimmed();
+    QFile stat(QStringLiteral("/proc/") + QString::fromLatin1(pid) + QStringLiteral("/stat"));
+    QVERIFY(stat.open(QIODevice::ReadOnly));
+    const QByteArray line = stat.readAll();
+    QVERIFY2(line.mid(line.lastIndexOf(')') + 2).split(' ').value(1) !=
+                 QByteArray::number(::getpid()),
+             "the command is a child of the program");
+    QCOMPARE(zombieChildren(), QStringList());
+
+    commands.write(QStringLiteral("release"), "");
+    QVERIFY(QTest::qWaitFor([&] { return messages.shown.size() == 3; }, 10000));
+    QCOMPARE(messages.last(), TMisc::NoProgramText(w.folder.file(QStringLiteral("Cliente.pdf"))));
+    TMisc::SetCommandForTests(QString());
+    QCOMPARE(zombieChildren(), QStringList());
+}
+
+// The guide's PDF link and the spreadsheet window's "open it?" say it too.
+void TestAttach::guideAndExportSayItToo() {
+    CardWindow w;
+    TMisc::SetCommandForTests(openScript(w.folder, "exit 3"));
+    Messages::MessageHook messages;
+    {
+        TfrmGuida window;
+        window.ShowTopic(TfrmGuida::Topic::CardWindow);
+        window.show();
+        click(&window, "lnkWeb");
+        QVERIFY(QTest::qWaitFor([&] { return messages.shown.size() == 1; }, 10000));
+        QCOMPARE(messages.last(), TMisc::NoProgramText(w.folder.file(QStringLiteral("Guida.pdf"))));
+    }
+    messages.clear();
+    whenModal([&](QWidget* exportWindow) {
+        click(exportWindow, QStringLiteral("cmdEsporta")); // Sì, Sì
+        QVERIFY(QTest::qWaitFor([&] { return messages.shown.size() == 3; }, 10000));
+    });
+    click(w.card, QStringLiteral("cmdEsporta"));
+    QCOMPARE(messages.last(), TMisc::NoProgramText(w.folder.file(QStringLiteral("Clienti.xls"))));
+    TMisc::SetCommandForTests(QString());
 }
 
 void TestAttach::longTextsAreCutWhenSaved() {

@@ -1,6 +1,8 @@
 #include "app/WindowSet.h"
 #include "card/TfrmClienti.h"
 #include "checks/Checks.h"
+#include "checks/IbanPaesi.h"
+#include "checks/TaxCode.h"
 #include "checks/TfrmCarta.h"
 #include "checks/TfrmCodFisc.h"
 #include "checks/TfrmIban.h"
@@ -15,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
@@ -284,11 +287,18 @@ private slots:
         QTest::newRow("no digits") << "abc" << 0 << W << "";
         QTest::newRow("blanks inside") << "4111 1111 1111 1111" << 2 << V << "Visa";
         QTest::newRow("dashes inside") << "5555-5555-5555-4444" << 3 << V << "MasterCard";
-        // Grouped, the last digit lies beyond the 20 characters looked at.
-        QTest::newRow("grouped past 20") << "4111 1111 1111 1111 1" << 2 << V << "Visa";
-        QTest::newRow("cut at 20 characters") << "4111 - 1111 - 1111 - 1111" << 0 << W << "";
-        // For a 3 the brand comes from the first two characters as typed.
-        QTest::newRow("3 then a dash") << "3-78282246310005" << 1 << U << "";
+        // Every digit is read, however the groups are written, up to 19.
+        QTest::newRow("19 digits in groups") << "4111 1111 1111 1111 110" << 2 << V << "Visa";
+        QTest::newRow("dashes with blanks") << "5167 - 2110 - 6840 - 3881" << 3 << V
+                                            << "MasterCard";
+        QTest::newRow("17 digits, the 17th counts") << "4111 1111 1111 1111 1" << 0 << W << "";
+        QTest::newRow("20 digits") << "41111111111111111113" << 0 << W << "";
+        QTest::newRow("a letter inside") << "4111 1111 1111 111l" << 0 << W << "";
+        QTest::newRow("a dot between groups") << "4111.1111.1111.1111" << 0 << W << "";
+        QTest::newRow("a dash before") << "-4111111111111111" << 0 << W << "";
+        QTest::newRow("a dash after") << "4111111111111111-" << 0 << W << "";
+        // For a 3 the brand comes from the first two digits.
+        QTest::newRow("3 then a dash") << "3-78282246310005" << 1 << V << "American Express";
     }
     void checkCard() {
         QFETCH(QString, text);
@@ -362,13 +372,19 @@ private slots:
         const auto V = Verdetto::Valido, E = Verdetto::Errato, R = Verdetto::Rifiutato;
         QTest::newRow("cf valid, lower case") << "cf" << "rssmra80a01h501u" << V << "";
         QTest::newRow("cf wrong") << "cf" << "RSSMRA80A01H501V" << E << "";
-        QTest::newRow("cf blank before counts") << "cf" << " RSSMRA80A01H501U" << R << CfLength;
+        QTest::newRow("cf blanks do not count") << "cf" << " RSS MRA 80A01 H501U" << V << "";
+        QTest::newRow("cf 15 with a blank") << "cf" << "RSSMRA80 01H501U" << R << CfLength;
         QTest::newRow("cf empty") << "cf" << "" << R << CfLength;
         QTest::newRow("piva valid, its office") << "piva" << "00159560366" << V << "Modena";
-        QTest::newRow("piva office 000 unnamed") << "piva" << "00000000000" << V << "";
+        QTest::newRow("piva eleven zeros") << "piva" << "00000000000" << E << "";
+        QTest::newRow("piva office 103") << "piva" << "01234561031" << E << "";
+        QTest::newRow("piva office 888") << "piva" << "01234568887" << V << "";
+        QTest::newRow("piva office 999") << "piva" << "01234569992" << V << "";
+        QTest::newRow("piva in groups") << "piva" << "001 5956 0366" << V << "Modena";
         QTest::newRow("piva wrong") << "piva" << "00159560367" << E << "";
         QTest::newRow("piva letters, 11 long") << "piva" << "0015956036A" << E << "";
-        QTest::newRow("piva country prefix") << "piva" << "IT00159560366" << R << PivaLength;
+        QTest::newRow("piva country prefix") << "piva" << "IT 00159560366" << V << "Modena";
+        QTest::newRow("piva other prefix") << "piva" << "FR00159560366" << R << PivaLength;
         QTest::newRow("carta valid, its brand") << "carta" << " 4111111111111111 " << V << "Visa";
         QTest::newRow("carta valid, unnamed 3") << "carta" << "3200000000000002" << V << "";
         QTest::newRow("carta first digit 2") << "carta" << "2000000000000006" << E << "";
@@ -376,8 +392,23 @@ private slots:
         QTest::newRow("iban valid, trimmed") << "iban" << " IT60X0542811101000000123456 " << V
                                              << "";
         QTest::newRow("iban wrong") << "iban" << "IT61X0542811101000000123456" << E << "";
-        QTest::newRow("iban grouped is too long") << "iban" << "IT60 X054 2811 1010 0000 0123 456"
-                                                  << R << IbanLength;
+        QTest::newRow("iban grouped") << "iban" << "IT60 X054 2811 1010 0000 0123 456" << V << "";
+        QTest::newRow("iban German") << "iban" << "DE89 3704 0044 0532 0130 00" << V << "";
+        QTest::newRow("iban Dutch") << "iban" << "NL91ABNA0417164300" << V << "";
+        QTest::newRow("iban Spanish") << "iban" << "ES9121000418450200051332" << V << "";
+        QTest::newRow("iban Maltese, longer than the card") << "iban"
+                                                            << "MT84MALT011000012345MTLCAST001S"
+                                                            << V << "";
+        QTest::newRow("iban letters IBAN inside") << "iban" << "IT96Q6224604414IBAN78045084" << V
+                                                  << "";
+        QTest::newRow("iban word before") << "iban" << "IBAN: IT60X0542811101000000123456" << V
+                                          << "";
+        QTest::newRow("iban German of 27") << "iban" << "DE89370400440532013000000000" << R
+                                           << "Attenzione: l'IBAN deve essere composto da 22 "
+                                              "caratteri alfanumerici.";
+        QTest::newRow("iban Italian of 22") << "iban" << "IT60X054281110100000012" << R
+                                            << IbanLength;
+        QTest::newRow("iban no country") << "iban" << "XX60X0542811101000000123456" << E << "";
         // A card's tax code of digits only is checked as a VAT number.
         QTest::newRow("card cf of digits") << "scheda" << " 00159560366 " << V << "Modena";
         QTest::newRow("card cf of 12 digits") << "scheda" << "001595603660" << R << PivaLength;
@@ -397,6 +428,279 @@ private slots:
         QCOMPARE(v.esito, esito);
         QCOMPARE(esito == Verdetto::Rifiutato ? v.rifiuto : v.nome, said);
         QCOMPARE(esito == Verdetto::Rifiutato ? v.nome : v.rifiuto, QString());
+    }
+
+    // What a verdict says is wrong, or remarks on a valid value.
+    void reasons_data() {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<Verdetto::Esito>("esito");
+        QTest::addColumn<QString>("motivo");
+        const auto V = Verdetto::Valido, E = Verdetto::Errato;
+        // Codes whose check letter is right, and whose layout is not a person's.
+        QTest::newRow("cf digit among the names")
+            << "cf" << "5KF8PPPEIVDWP3TC" << E
+            << "Cognome e nome (5KF8PP) devono essere indicati da sei lettere.";
+        QTest::newRow("cf no such month") << "cf" << "RSSMRA80Q01H501Z" << E
+                                          << "Il mese indicato (Q) non esiste.";
+        QTest::newRow("cf day 40") << "cf" << "OEXNOE62E40G978W" << E
+                                   << "Il giorno indicato (40) non esiste.";
+        QTest::newRow("cf 30 February") << "cf" << "RSSMRA80B30H501X" << E
+                                        << "Il giorno indicato (30) non esiste.";
+        QTest::newRow("cf 29 February of 81") << "cf" << "RSSMRA81B29H501R" << E
+                                              << "Il giorno indicato (29) non esiste.";
+        QTest::newRow("cf 29 February of 80, a woman") << "cf" << "RSSMRA80B69H501U" << V << "";
+        QTest::newRow("cf day 00") << "cf" << "RSSMRA80A00H501V" << E
+                                   << "Il giorno indicato (00) non esiste.";
+        QTest::newRow("cf day 71, a woman") << "cf" << "RSSMRA80A71H501B" << V << "";
+        QTest::newRow("cf day 81") << "cf" << "RSSMRA80A81H501C" << E
+                                   << "Il giorno indicato (81) non esiste.";
+        QTest::newRow("cf colon among the names")
+            << "cf" << "DN:RNE01H59B084V" << E
+            << "Cognome e nome (DN:RNE) devono essere indicati da sei lettere.";
+        QTest::newRow("cf year of letters outside omocodia")
+            << "cf" << "RSSMRAA0A01H501C" << E << "L'anno indicato (A0) non \u00e8 di due cifre.";
+        QTest::newRow("cf place of digits") << "cf" << "RSSMRA80A011501O" << E
+                                            << "Il codice del luogo di nascita (1501) non \u00e8 "
+                                               "valido: deve essere una lettera e tre cifre.";
+        QTest::newRow("cf omocodia everywhere") << "cf" << "RSSMRAUMALMHRMNH" << V << "";
+        QTest::newRow("cf check letter") << "cf" << "RSSMRA80A01H501V" << E
+                                         << "La lettera di controllo dovrebbe essere U.";
+        QTest::newRow("piva zeros") << "piva" << "00000000000" << E
+                                    << "Le prime sette cifre (il numero del contribuente) non "
+                                       "possono essere tutte zero.";
+        QTest::newRow("piva zeros but the office")
+            << "piva" << "00000000019" << E
+            << "Le prime sette cifre (il numero del contribuente) non possono essere tutte zero.";
+        QTest::newRow("piva office 103") << "piva" << "01234561031" << E
+                                         << "Il codice dell'ufficio (103) non \u00e8 di nessun "
+                                            "Ufficio IVA.";
+        QTest::newRow("piva check digit") << "piva" << "00159560367" << E
+                                          << "La cifra di controllo non corrisponde alle altre.";
+        QTest::newRow("piva 888") << "piva" << "01234568887" << V
+                                  << "Il codice ufficio 888 non \u00e8 di un Ufficio IVA "
+                                     "provinciale: lo assegna l'Agenzia delle Entrate.";
+        QTest::newRow("iban Maltese") << "iban" << "MT84 MALT 0110 0001 2345 MTLC AST0 01S" << V
+                                      << "L'IBAN \u00e8 di 31 caratteri: il campo IBAN della "
+                                         "scheda ne contiene al massimo 27.";
+        QTest::newRow("iban Polish") << "iban" << "PL61109010140000071219812874" << V
+                                     << "L'IBAN \u00e8 di 28 caratteri: il campo IBAN della "
+                                        "scheda ne contiene al massimo 27.";
+        QTest::newRow("iban unknown country") << "iban" << "XX60X0542811101000000123456" << E
+                                              << "Il paese indicato (XX) non usa l'IBAN.";
+        QTest::newRow("iban Italian with a digit for the CIN")
+            << "iban" << "IT4310542811101000000123456" << E
+            << "Dopo le cifre di controllo, lettere e cifre non sono nell'ordine degli IBAN del "
+               "paese (IT).";
+        QTest::newRow("iban check digits") << "iban" << "IT61X0542811101000000123456" << E
+                                           << "Le cifre di controllo non corrispondono al resto.";
+        QTest::newRow("iban the word inside stays") << "iban" << "IT60X0542811101IBAN00123456"
+                                                    << E
+                                                    << "Le cifre di controllo non corrispondono "
+                                                       "al resto.";
+    }
+    void reasons() {
+        QFETCH(QString, check);
+        QFETCH(QString, text);
+        QFETCH(Verdetto::Esito, esito);
+        QFETCH(QString, motivo);
+        const Verdetto v = check == u"cf"     ? VerdettoCodFisc(text)
+                           : check == u"piva" ? VerdettoPartitaIva(text)
+                                              : VerdettoIban(text);
+        QCOMPARE(v.esito, esito);
+        QCOMPARE(v.motivo, motivo);
+        // The check letter of these codes is right but for the one row that
+        // says otherwise: the layout alone makes them wrong.
+        if (check == u"cf" && !motivo.startsWith(u"La lettera"))
+            QCOMPARE(CheckCF(text), std::optional<bool>(true));
+    }
+
+    // Every check set against python-stdnum's on valid values, the same
+    // values in groups and in lower case, and values with one character
+    // changed, dropped, doubled or two swapped; every country of the IBAN
+    // Registry. Where the two disagree on purpose, the row says why.
+    void referenceVerdicts() {
+        struct Case {
+            QString kind; // cf, piva, iban, carta
+            QString value;
+        };
+        QList<Case> cases;
+        quint32 seed = 24;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return int((seed >> 16) % quint32(n));
+        };
+        auto variants = [&](const QString& kind, const QString& value) {
+            cases << Case{kind, value};
+            QString grouped;
+            for (qsizetype i = 0; i < value.size(); i += 4)
+                grouped += (i ? QStringLiteral(" ") : QString()) + value.mid(i, 4);
+            cases << Case{kind, grouped};
+            if (kind != u"carta")
+                cases << Case{kind, value.toLower()};
+            for (int k = 0; k < 6; ++k) {
+                QString v = value;
+                const int at = next(int(v.size()));
+                switch (k % 4) {
+                case 0: { // one character changed
+                    const QChar c = v[at];
+                    v[at] = c.isDigit() ? QChar(u'0' + (c.unicode() - u'0' + 1 + next(8)) % 10)
+                                        : QChar(u'A' + (c.unicode() - u'A' + 1 + next(24)) % 26);
+                    break;
+                }
+                case 1: // two swapped
+                    if (at + 1 < v.size())
+                        std::swap(v[at], v[at + 1]);
+                    break;
+                case 2:
+                    v.remove(at, 1);
+                    break;
+                default:
+                    v.insert(at, v[at]);
+                }
+                cases << Case{kind, v};
+            }
+        };
+        // Tax codes: computed for varied holders, then read back.
+        const char* surnames[] = {"Rossi", "Bianchi", "De Luca", "Li", "Esposito", "O", "Ferrari"};
+        const char* names[] = {"Mario", "Anna", "Giovanni", "Lu", "Maria Grazia", "Ugo"};
+        const char* places[] = {"H501", "F205", "Z110", "A562", "L219", "E573"};
+        for (int i = 0; i < 60; ++i) {
+            const QDate born(1930 + next(90), 1 + next(12), 1 + next(28));
+            const QString code =
+                ComputeCF({QString::fromLatin1(surnames[next(7)]), QString::fromLatin1(names[next(6)]),
+                           next(2) ? QChar(u'M') : QChar(u'F'), born, QString::fromLatin1(places[next(6)])});
+            QVERIFY(!code.isEmpty());
+            variants(QStringLiteral("cf"), code);
+        }
+        // Month letters, days and omocodia letters at every place they may stand.
+        for (const char* code : {"RSSMRA80A01H501U", "RSSMRAUMALMHRMNH", "OEXNOE62E40G978W",
+                                 "RSSMRA80A81H501C", "RSSMRA80B30H501X", "RSSMRA81B29H501R",
+                                 "RSSMRA80B69H501U", "5KF8PPPEIVDWP3TC", "RSSMRA80Q01H501Z"})
+            variants(QStringLiteral("cf"), QString::fromLatin1(code));
+        // VAT numbers: every office code of the table and around it.
+        for (int office : {0, 1, 15, 58, 100, 101, 102, 103, 119, 120, 121, 122, 500, 888, 999}) {
+            QString first10 = QStringLiteral("%1%2").arg(next(10000000), 7, 10, QLatin1Char('0'))
+                                  .arg(office, 3, 10, QLatin1Char('0'));
+            int sum = 0;
+            for (int p = 0; p < 10; ++p) {
+                const int d = first10[p].unicode() - u'0';
+                sum += p % 2 == 0 ? d : (2 * d) / 10 + (2 * d) % 10;
+            }
+            variants(QStringLiteral("piva"), first10 + QChar(u'0' + (10 - sum % 10) % 10));
+        }
+        variants(QStringLiteral("piva"), QStringLiteral("00000000000"));
+        variants(QStringLiteral("piva"), QStringLiteral("00000000019"));
+        // IBANs: one of every country, its account part laid out as the
+        // registry says, its check digits worked out here.
+        for (const IbanPaese& paese : IbanPaesi()) {
+            QString bban;
+            for (const char* p = paese.bban; *p;) {
+                int count = 0;
+                while (*p >= '0' && *p <= '9')
+                    count = count * 10 + (*p++ - '0');
+                ++p; // '!'
+                const char kind = *p++;
+                for (int i = 0; i < count; ++i) {
+                    const bool letter = kind == 'a' || (kind == 'c' && next(3) == 0);
+                    bban += letter ? QChar(u'A' + next(26)) : QChar(u'0' + next(10));
+                }
+            }
+            const QString rearranged = bban + QLatin1String(paese.code) + QStringLiteral("00");
+            int mod = 0;
+            for (QChar c : rearranged) {
+                const int v = c.isDigit() ? c.unicode() - u'0' : c.unicode() - u'A' + 10;
+                mod = (v >= 10 ? mod * 100 + v : mod * 10 + v) % 97;
+            }
+            const QString iban = QLatin1String(paese.code) +
+                                 QStringLiteral("%1").arg(98 - mod, 2, 10, QLatin1Char('0')) + bban;
+            QCOMPARE(iban.size(), paese.length);
+            variants(QStringLiteral("iban"), iban);
+        }
+        variants(QStringLiteral("iban"), QStringLiteral("IT96Q6224604414IBAN78045084"));
+        // Card numbers of 12 to 19 digits starting with 3 to 6, whose brand
+        // leaves the Luhn check alone to judge them.
+        for (int i = 0; i < 40; ++i) {
+            QString digits = QString(QChar(u'3' + next(4)));
+            const int length = 12 + next(8);
+            while (digits.size() < length - 1)
+                digits += QChar(u'0' + next(10));
+            int sum = 0;
+            for (qsizetype k = 0; k < digits.size(); ++k) {
+                int d = digits[digits.size() - 1 - k].unicode() - u'0';
+                if (k % 2 == 0)
+                    d = d * 2 >= 10 ? d * 2 - 9 : d * 2;
+                sum += d;
+            }
+            digits += QChar(u'0' + (10 - sum % 10) % 10);
+            variants(QStringLiteral("carta"), digits);
+        }
+
+        // The reference: python-stdnum from the distribution's python.
+        QString input;
+        for (const Case& c : cases)
+            input += c.kind + u'\t' + c.value + u'\n';
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QStringLiteral(R"PY(
+import sys
+from stdnum import iban, luhn
+from stdnum.it import codicefiscale, iva
+for line in sys.stdin.read().splitlines():
+    kind, value = line.split('\t', 1)
+    if kind == 'cf':
+        ok = codicefiscale.is_valid(value)
+    elif kind == 'piva':
+        ok = iva.is_valid(value)
+    elif kind == 'iban':
+        ok = iban.is_valid(value, check_country=False)
+    else:
+        digits = value.replace(' ', '')
+        ok = digits.isdigit() and len(digits) <= 19 and luhn.is_valid(digits)
+    print(1 if ok else 0)
+)PY")});
+        QVERIFY2(python.waitForStarted(), "python3 (with python3-stdnum) is needed");
+        python.write(input.toUtf8());
+        python.closeWriteChannel();
+        QVERIFY(python.waitForFinished(60000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+        const QList<QByteArray> references = python.readAllStandardOutput().split('\n');
+        QVERIFY(references.size() >= cases.size());
+
+        // Where this program is right and the reference is not: a day of 81
+        // or more is no day (the reference takes it modulo 40), and offices
+        // 101 and 102 are in the office table the window shows.
+        auto knownDifference = [](const Case& c) {
+            const QString v = NormaleCodFisc(c.value);
+            if (c.kind == u"cf" && v.size() == 16 && v[9].isDigit() && v[9] >= u'8')
+                return true;
+            if (c.kind == u"piva" && v.size() == 11 &&
+                (v.mid(7, 3) == u"101" || v.mid(7, 3) == u"102"))
+                return true;
+            return false;
+        };
+        int valid = 0, compared = 0;
+        for (qsizetype i = 0; i < cases.size(); ++i) {
+            const Case& c = cases[i];
+            const Verdetto v = c.kind == u"cf"     ? VerdettoCodFiscScheda(c.value)
+                               : c.kind == u"piva" ? VerdettoPartitaIva(c.value)
+                               : c.kind == u"iban" ? VerdettoIban(c.value)
+                                                   : VerdettoCarta(c.value);
+            const bool ours = v.esito == Verdetto::Valido;
+            const bool theirs = references[i].trimmed() == "1";
+            if (knownDifference(c)) {
+                QVERIFY2(!ours || !theirs || ours == theirs, qPrintable(c.value));
+                continue;
+            }
+            QVERIFY2(ours == theirs, qPrintable(c.kind + QStringLiteral(": ") + c.value +
+                                                (ours ? QStringLiteral(" VALIDO here")
+                                                      : QStringLiteral(" ERRATO here"))));
+            valid += ours;
+            ++compared;
+        }
+        // Enough of both kinds to mean something.
+        QVERIFY(valid > 250);
+        QVERIFY(compared - valid > 500);
     }
 
     // ---- The windows ----------------------------------------------------------------
@@ -421,7 +725,7 @@ private slots:
                                  "di controllo."
                               << 30;
         QTest::newRow("IBAN") << "frmIban" << " Controllo IBAN" << QSize(608, 270)
-                              << "Immettere l'IBAN e premere il pulsante di controllo." << 27;
+                              << "Immettere l'IBAN e premere il pulsante di controllo." << 34;
     }
     void design() {
         QFETCH(QString, window);
@@ -618,19 +922,26 @@ private slots:
         QTest::newRow("cf lower case") << "frmCodFisc" << "rssmra80a01h501u" << I << CfValid << false;
         QTest::newRow("cf wrong") << "frmCodFisc" << "RSSMRA80A01H501V" << W << CfWrong << false;
         QTest::newRow("cf digit last") << "frmCodFisc" << "RSSMRA80A01H5010" << W << CfWrong << false;
-        QTest::newRow("cf blanks count")
-            << "frmCodFisc" << " RSSMRA80A01H501" << W << CfWrong << false;
+        QTest::newRow("cf blanks do not count")
+            << "frmCodFisc" << " RSSMRA80A01H501" << W << CfLength << true;
+        QTest::newRow("cf blanks inside") << "frmCodFisc" << "RSS MRA 80A01 H501U" << I << CfValid
+                                          << false;
         QTest::newRow("cf accented")
             << "frmCodFisc" << "RSSMR\u00e080A01H501U" << W << CfWrong << false;
         // VAT number
         QTest::newRow("piva empty") << "frmPartitaIva" << "" << W << PivaLength << true;
-        QTest::newRow("piva prefix") << "frmPartitaIva" << "IT00159560366" << W << PivaLength << true;
+        QTest::newRow("piva prefix") << "frmPartitaIva" << "IT00159560366" << I
+                                     << pivaValid("Modena") << false;
         QTest::newRow("piva valid") << "frmPartitaIva" << "00159560366" << I << pivaValid("Modena")
                                     << false;
         QTest::newRow("piva Forl\u00ec")
             << "frmPartitaIva" << "01234560405" << I << pivaValid("Forl\u00ec") << false;
-        QTest::newRow("piva zeros") << "frmPartitaIva" << "00000000000" << I << pivaValid("")
-                                    << false;
+        QTest::newRow("piva zeros") << "frmPartitaIva" << "00000000000" << W << PivaWrong << false;
+        QTest::newRow("piva 999") << "frmPartitaIva" << "01234569992" << I
+                                  << "Il numero di partita IVA digitato risulta VALIDO.\r\n\r\n"
+                                     "Il codice ufficio 999 non \u00e8 di un Ufficio IVA "
+                                     "provinciale: lo assegna l'Agenzia delle Entrate."
+                                  << false;
         QTest::newRow("piva 120") << "frmPartitaIva" << "01234561205" << I << pivaValid("Bologna 2")
                                   << false;
         QTest::newRow("piva 121") << "frmPartitaIva" << "01234561213" << I << pivaValid("Napoli 2")
@@ -669,8 +980,14 @@ private slots:
                                       << false;
         // IBAN
         QTest::newRow("iban empty") << "frmIban" << "" << W << IbanLength << true;
-        QTest::newRow("iban grouped") << "frmIban" << "IT60 X054 2811 1010 0000 0123 456" << W
-                                      << IbanLength << true;
+        QTest::newRow("iban grouped") << "frmIban" << "IT60 X054 2811 1010 0000 0123 456" << I
+                                      << IbanValid << false;
+        QTest::newRow("iban Dutch") << "frmIban" << "NL91ABNA0417164300" << I << IbanValid
+                                    << false;
+        QTest::newRow("iban Dutch too short") << "frmIban" << "NL91ABNA041716430" << W
+                                              << "Attenzione: l'IBAN deve essere composto da 18 "
+                                                 "caratteri alfanumerici."
+                                              << true;
         QTest::newRow("iban valid") << "frmIban" << "IT60X0542811101000000123456" << I
                                     << IbanValid << false;
         QTest::newRow("iban lower case") << "frmIban" << "it60x0542811101000000123456" << I

@@ -749,20 +749,26 @@ private slots:
 
     void validBoxInformative_data() {
         QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("valid");
         QTest::addColumn<QString>("informative"); // empty: the box has none
-        QTest::newRow("valid") << "RSSMRA80A01H501U"
+        QTest::newRow("valid") << "RSSMRA80A01H501U" << true
                                << "Nato il 01/01/1980 a ROMA (RM), sesso M";
         QTest::newRow("valid, lower case")
-            << "dpnjne75l20z110b"
+            << "dpnjne75l20z110b" << true
             << "Nato il 20/07/1975 in FRANCIA (stato estero), sesso M";
-        QTest::newRow("valid check letter, no date")
-            << "RSSMRA8:A01H501U"
-            << "Il codice non riporta una data di nascita leggibile.";
-        QTest::newRow("wrong") << "RSSMRA80A01H501V"
-                               << "";
+        // A wrong code says which part of it is wrong.
+        QTest::newRow("right check letter, no year")
+            << "RSSMRA8:A01H501U" << false << "L'anno indicato (8:) non \u00e8 di due cifre.";
+        QTest::newRow("right check letter, day 40")
+            << "OEXNOE62E40G978W" << false << "Il giorno indicato (40) non esiste.";
+        QTest::newRow("right check letter, month Q")
+            << "RSSMRA80Q01H501Z" << false << "Il mese indicato (Q) non esiste.";
+        QTest::newRow("wrong check letter") << "RSSMRA80A01H501V" << false
+                                            << "La lettera di controllo dovrebbe essere U.";
     }
     void validBoxInformative() {
         QFETCH(QString, code);
+        QFETCH(bool, valid);
         QFETCH(QString, informative);
         Messages::MessageHook hook;
         TfrmCodFisc w;
@@ -771,9 +777,10 @@ private slots:
         QTest::mouseClick(control<QPushButton>(&w, QStringLiteral("btnControlla")), Qt::LeftButton);
         QCOMPARE(hook.shown.size(), 1);
         QCOMPARE(hook.shown[0].informative, informative);
-        QCOMPARE(hook.shown[0].kind, informative.isEmpty() ? Kind::Warning : Kind::Information);
-        if (!informative.isEmpty())
-            QCOMPARE(hook.shown[0].text, CfValid);
+        QCOMPARE(hook.shown[0].kind, valid ? Kind::Information : Kind::Warning);
+        QCOMPARE(hook.shown[0].text,
+                 valid ? CfValid
+                       : QStringLiteral("Attenzione: il codice fiscale digitato \u00e8 ERRATO."));
     }
 
     // Opened from the card: the card's birth data compared with the code's.

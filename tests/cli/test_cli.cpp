@@ -5,6 +5,7 @@
 #include "cli/Cli.h"
 #include "exchange/CardVCard.h"
 #include "output/TfrmExpClienti.h"
+#include "output/XlsxWriter.h"
 #include "platform/Messages.h"
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
@@ -368,6 +369,43 @@ private slots:
             empty);
     }
 
+    // The workbook is the one "Esporta foglio di calcolo (.xlsx)..." writes:
+    // the same sheet, on standard output and through -o.
+    void exportXlsxIsTheMenusWorkbook() {
+        writeArchive(sampleArchive());
+        TArchivio archivio;
+        archivio.Open(archive());
+        const QString own = folder->file(QStringLiteral("menu.xlsx"));
+        QVERIFY(XlsxWriter::Export(archivio, own, {}, nullptr));
+        archivio.Close();
+        auto sheetOf = [&](const QString& file) {
+            QProcess p;
+            p.start(QStandardPaths::findExecutable(QStringLiteral("python3")),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("import sys, zipfile\n"
+                                    "sys.stdout.write(zipfile.ZipFile(sys.argv[1])"
+                                    ".read('xl/worksheets/sheet1.xml').decode())"),
+                     file});
+            p.waitForFinished(60000);
+            return p.readAllStandardOutput();
+        };
+        const QByteArray sheet = sheetOf(own);
+        QVERIFY(sheet.contains("<sheetData>"));
+
+        const Ran out =
+            run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xlsx")});
+        QCOMPARE(out.status, 0);
+        const QString piped = folder->file(QStringLiteral("uscita.xlsx"));
+        folder->write(QStringLiteral("uscita.xlsx"), out.out);
+        QCOMPARE(sheetOf(piped), sheet);
+        const QString file = folder->file(QStringLiteral("copia.xlsx"));
+        const Ran written = run({QStringLiteral("export"), QStringLiteral("--format"),
+                                 QStringLiteral("xlsx"), QStringLiteral("-o"), file});
+        QCOMPARE(written.status, 0);
+        QCOMPARE(written.out, QByteArray());
+        QCOMPARE(sheetOf(file), sheet);
+    }
+
     void exportCsvBytes() {
         HandRecord first;
         first.text(Cliente, QStringLiteral("Nicol\u00f2 \"Nico\" Perr\u00e8"))
@@ -538,7 +576,7 @@ private slots:
         }
         QFile::setPermissions(folder->file(QStringLiteral("chiusa")),
                               QFile::ReadOwner | QFile::ExeOwner);
-        for (const char* format : {"csv", "xls"}) {
+        for (const char* format : {"csv", "xls", "xlsx"}) {
             const Ran r = run({QStringLiteral("export"), QStringLiteral("--format"),
                                QLatin1String(format), QStringLiteral("-o"), earlier});
             QCOMPARE(r.status, 2);
@@ -554,7 +592,7 @@ private slots:
         QVERIFY(QFile::link(archive(), folder->file(QStringLiteral("collegamento.csv"))));
         for (const QString& name : {archive(), folder->file(QStringLiteral("collegamento.csv")),
                                     folder->path() + QStringLiteral("chiusa/../Clienti.rbc")}) {
-            for (const char* format : {"csv", "xls"}) {
+            for (const char* format : {"csv", "xls", "xlsx"}) {
                 const Ran r = run({QStringLiteral("export"), QStringLiteral("--format"),
                                    QLatin1String(format), QStringLiteral("-o"), name});
                 QCOMPARE(r.status, 2);
@@ -575,9 +613,32 @@ private slots:
         QTest::newRow("valid tax code, typed in lower case")
             << QStringList{"check", "cf", "rssmra80a01h501u"} << QByteArray() << 0
             << QStringList{"rssmra80a01h501u\tVALIDO\tNato il 01/01/1980 a ROMA (RM), sesso M"};
-        QTest::newRow("valid, but no birth data to read in it")
-            << QStringList{"check", "cf", "RSSMRA8:A01H501U"} << QByteArray() << 0
-            << QStringList{"RSSMRA8:A01H501U\tVALIDO"};
+        QTest::newRow("right check letter, no year: what is wrong")
+            << QStringList{"check", "cf", "RSSMRA8:A01H501U"} << QByteArray() << 1
+            << QStringList{"RSSMRA8:A01H501U\tERRATO\tL'anno indicato (8:) non \u00e8 di due "
+                           "cifre."};
+        // The same normalisation as the windows and the import: blanks
+        // between groups, "IT" before a VAT number, the word IBAN.
+        QTest::newRow("values written as people write them")
+            << QStringList{"check", "cf", "RSS MRA 80A01 H501U"} << QByteArray() << 0
+            << QStringList{"RSS MRA 80A01 H501U\tVALIDO\tNato il 01/01/1980 a ROMA (RM), "
+                           "sesso M"};
+        QTest::newRow("VAT number with its country")
+            << QStringList{"check", "piva", "IT00159560366", "IT 001 5956 0366"} << QByteArray()
+            << 0 << QStringList{"IT00159560366\tVALIDO\tModena", "IT 001 5956 0366\tVALIDO\tModena"};
+        QTest::newRow("IBANs in groups, foreign, too long for a card")
+            << QStringList{"check", "iban", "IBAN IT60 X054 2811 1010 0000 0123 456",
+                           "DE89 3704 0044 0532 0130 00", "MT84MALT011000012345MTLCAST001S"}
+            << QByteArray() << 0
+            << QStringList{"IBAN IT60 X054 2811 1010 0000 0123 456\tVALIDO",
+                           "DE89 3704 0044 0532 0130 00\tVALIDO",
+                           "MT84MALT011000012345MTLCAST001S\tVALIDO\tL'IBAN \u00e8 di 31 "
+                           "caratteri: il campo IBAN della scheda ne contiene al massimo 27."};
+        QTest::newRow("card numbers in groups")
+            << QStringList{"check", "carta", "5167 - 2110 - 6840 - 3881", "4111 1111 1111 1111 110"}
+            << QByteArray() << 0
+            << QStringList{"5167 - 2110 - 6840 - 3881\tVALIDO\tMasterCard",
+                           "4111 1111 1111 1111 110\tVALIDO\tVisa"};
         QTest::newRow("a company's tax code is its VAT number")
             << QStringList{"check", "cf", "00159560366"} << QByteArray() << 0
             << QStringList{"00159560366\tVALIDO\tModena"};
@@ -585,14 +646,15 @@ private slots:
             << QStringList{"check", "cf", "RSSMRA80A01H501U", "RSSMRA80A01H501V"} << QByteArray()
             << 1
             << QStringList{"RSSMRA80A01H501U\tVALIDO\tNato il 01/01/1980 a ROMA (RM), sesso M",
-                           "RSSMRA80A01H501V\tERRATO"};
+                           "RSSMRA80A01H501V\tERRATO\tLa lettera di controllo dovrebbe essere U."};
         QTest::newRow("wrong length")
             << QStringList{"check", "cf", "RSSMRA80"} << QByteArray() << 1
             << QStringList{"RSSMRA80\tERRATO\tAttenzione: il codice fiscale deve essere composto "
                            "da 16 caratteri alfanumerici."};
         QTest::newRow("VAT numbers from standard input, blank lines skipped")
             << QStringList{"check", "piva"} << QByteArray("00159560366\r\n\n  \n00159560367\n") << 1
-            << QStringList{"00159560366\tVALIDO\tModena", "00159560367\tERRATO"};
+            << QStringList{"00159560366\tVALIDO\tModena",
+                           "00159560367\tERRATO\tLa cifra di controllo non corrisponde alle altre."};
         QTest::newRow("last line without its end")
             << QStringList{"check", "iban"} << QByteArray("IT60X0542811101000000123456") << 0
             << QStringList{"IT60X0542811101000000123456\tVALIDO"};
@@ -967,6 +1029,44 @@ private slots:
             window);
     }
 
+    // The card erased is the one the command read and named: when another
+    // copy of the program edits, erases or restores it between the reading
+    // and the erase (here while the day's copy is taken, which comes between
+    // them), nothing is erased and the command says so with status 1.
+    void eraseLeavesACardChangedMeanwhile_data() {
+        QTest::addColumn<QByteArray>("other");
+        QTest::addRow("edited") << HandRecord()
+                                       .text(Cliente, QStringLiteral("DE ROSSI ANNA"))
+                                       .text(Field::Note, QStringLiteral("nuova nota"))
+                                       .bytes;
+        QTest::addRow("erased") << QByteArray(Record::Size, '\0');
+        QTest::addRow("restored") << HandRecord().text(Cliente, QStringLiteral("FERRI LUCA")).bytes;
+    }
+    void eraseLeavesACardChangedMeanwhile() {
+        QFETCH(QByteArray, other);
+        const QByteArray before = sampleArchive();
+        writeArchive(before);
+        QByteArray changed = before;
+        changed.replace(Record::CardOffset(2), Record::Size, other);
+        bool done = false;
+        SafetyCopies::SetClock([&] {
+            if (!done)
+                writeArchive(changed);
+            done = true;
+            return QDateTime(QDate(2026, 3, 9), QTime(9, 0));
+        });
+        const Ran erased =
+            run({QStringLiteral("erase"), QStringLiteral("2"), QStringLiteral("--yes")});
+        SafetyCopies::SetClock({});
+        QVERIFY(done);
+        QCOMPARE(erased.status, 1);
+        QCOMPARE(erased.errText(),
+                 QStringLiteral("rubricora-cli: La scheda n. 2 \u00e8 stata modificata o eliminata "
+                                "da un'altra postazione dopo che \u00e8 stata letta: non \u00e8 "
+                                "stata eliminata.\n"));
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), changed);
+    }
+
     void copiesListMakeRestore() {
         FixedClock clock(QDateTime(QDate(2026, 3, 9), QTime(23, 30, 15)));
         const QByteArray first = HandArchive({HandRecord().text(Cliente, QStringLiteral("Rossi"))});
@@ -1159,7 +1259,8 @@ private slots:
         QCOMPARE(check->exitCode(), 1);
         QCOMPARE(check->readAllStandardOutput(),
                  QByteArray("RSSMRA80A01H501U\tVALIDO\tNato il 01/01/1980 a ROMA (RM), sesso M\n"
-                            "RSSMRA80A01H501V\tERRATO\n"));
+                            "RSSMRA80A01H501V\tERRATO\tLa lettera di controllo dovrebbe essere "
+                            "U.\n"));
 
         const QString beside = QStringLiteral(RUBRICORA_PROGRAM_DIR) + u'/';
         QFile manual(beside + QStringLiteral("rubricora-cli.1"));
@@ -1235,7 +1336,7 @@ private slots:
         QTest::newRow("a command's options")
             << QStringList{"search", "--ri"} << QStringList{"--ricontattare"};
         QTest::newRow("a format") << QStringList{"export", "--format", ""}
-                                  << QStringList{"xls", "csv", "vcf"};
+                                  << QStringList{"xls", "xlsx", "csv", "vcf"};
         QTest::newRow("what to check") << QStringList{"check", "p"} << QStringList{"piva"};
         QTest::newRow("no words after the check")
             << QStringList{"check", "cf", ""} << QStringList{};

@@ -343,6 +343,24 @@ private slots:
                            "ComuneRes=Torino",  "CapRes=10123",   "Email=elena@example.it"}
             << QStringList{"E-mail in pi\u00f9 tralasciata (elena.blu@example.it)",
                            "Provincia non riconosciuta, tralasciata (Piemonte)"};
+        // Codes as people write them, in the one form the checks read; a
+        // foreign IBAN longer than the card's field is kept whole in Note,
+        // never cut into a wrong one.
+        QTest::newRow("codes in groups, an IBAN longer than the card")
+            << QByteArray("Nome;Codice fiscale;P.IVA;IBAN;Note\n"
+                          "Rossi Mario;rss mra 80a01 h501u;IT 001 5956 0366;"
+                          "IBAN MT84 MALT 0110 0001 2345 MTLC AST0 01S;cliente di Malta\n")
+            << 0
+            << QStringList{"Cliente=Rossi Mario", "CodFisc=RSSMRA80A01H501U",
+                           "PartitaIva=00159560366",
+                           "Note=cliente di Malta IBAN MT84MALT011000012345MTLCAST001S"}
+            << QStringList{"IBAN di 31 caratteri, pi\u00f9 dei 27 che la scheda contiene: non "
+                           "importato nel campo IBAN, messo in Note "
+                           "(MT84MALT011000012345MTLCAST001S)"};
+        QTest::newRow("an IBAN whose account holds the letters IBAN")
+            << QByteArray("Nome;IBAN\nBianchi Anna;IT96Q6224604414IBAN78045084\n") << 0
+            << QStringList{"Cliente=Bianchi Anna", "Iban=IT96Q6224604414IBAN78045084"}
+            << QStringList{};
     }
     void filesAsOtherProgramsSaveThem() {
         QFETCH(QByteArray, file);
@@ -504,11 +522,20 @@ private slots:
         QTest::addColumn<QStringList>("values"); // "Field=value"
         QTest::addColumn<QStringList>("texts");
         QTest::newRow("all well") << QStringList{"Cliente=Rossi Mario", "CodFisc=RSSMRA80A01H501U",
-                                                 "PartitaIva=01234567897",
+                                                 "PartitaIva=01234560157",
                                                  "Iban=IT60X0542811101000000123456"}
                                   << QStringList{};
+        QTest::newRow("a foreign IBAN, a VAT number of office 999")
+            << QStringList{"Cliente=Muller Hans", "Iban=DE89370400440532013000",
+                           "PartitaIva=01234569992"}
+            << QStringList{};
+        QTest::newRow("codes the checks call wrong whatever their check digit")
+            << QStringList{"Cliente=Rossi", "CodFisc=OEXNOE62E40G978W", "PartitaIva=00000000000",
+                           "Iban=IT4310542811101000000123456"}
+            << QStringList{"Codice fiscale: valore non valido", "Partita IVA: valore non valido",
+                           "IBAN: valore non valido"};
         QTest::newRow("a company's tax code is its VAT number")
-            << QStringList{"Cliente=Edilizia Srl", "CodFisc=01234567897"} << QStringList{};
+            << QStringList{"Cliente=Edilizia Srl", "CodFisc=01234560157"} << QStringList{};
         QTest::newRow("codes that fail their checks")
             << QStringList{"Cliente=Rossi", "CodFisc=RSSMRA80A01H501V", "PartitaIva=01234567890",
                            "Iban=IT61X0542811101000000123456"}
@@ -561,10 +588,10 @@ private slots:
                                   HandRecord()
                                       .text(Field::Cliente, "Neri Anna")
                                       .text(Field::DataNasc, "01/02/1970")
-                                      .text(Field::PartitaIva, "01234567897")}));
+                                      .text(Field::PartitaIva, "01234560157")}));
         const QByteArray csv = "Nome;Data di nascita;CF;P.IVA\n"
                                "Rossi Mario Luigi;;rssmra80a01h501u;\n" // the archive's card 1
-                               "Ditta Neri;;;01234567897\n"             // card 3's VAT number
+                               "Ditta Neri;;;01234560157\n"             // card 3's VAT number
                                "NERI  anna;1/2/1970;;\n"                // card 3's name and birth
                                "Verdi Carlo;;VRDGPP80A01H501U;\n"       // new
                                "Verdi C.;;VRDGPP80A01H501U;\n"          // the row before
@@ -609,7 +636,7 @@ private slots:
                 .text(Field::CodFisc, "RSSMRA80A01H501U")
                 .text(Field::Carta, "4111111111111111")
                 .text(Field::ScadeCarta, "12/27")
-                .text(Field::PartitaIva, "01234567897")
+                .text(Field::PartitaIva, "01234560157")
                 .text(Field::Iban, "IT60X0542811101000000123456")
                 .text(Field::Documento, "CI AB1234567")
                 .text(Field::Occupazione, "Geometra")

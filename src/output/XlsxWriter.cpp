@@ -1,0 +1,266 @@
+#include "output/XlsxWriter.h"
+
+#include "archive/Archivio.h"
+#include "core/CodePage.h"
+#include "core/SaveFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIODevice>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace XlsxWriter {
+
+const std::array<Colonna, ColonneCount> Colonne = {{
+    {"Cognome e nome Cliente", Campo::Cliente},
+    {"Data di nascita", Campo::DataNasc},
+    {"Comune di nascita", Campo::ComuneNasc},
+    {"Provincia di nascita", Campo::ProvNasc},
+    {"Sesso", Campo::Sesso},
+    {"Recapito preferenziale", Campo::Recapito},
+    {"Indirizzo di residenza", Campo::IndirizzoRes},
+    {"Comune di residenza", Campo::ComuneRes},
+    {"Provincia di residenza", Campo::ProvRes},
+    {"CAP", Campo::CapRes},
+    {"Modalit\u00e0 di pagamento", Campo::Estremi},
+    {"Tel. casa", Campo::TelCasa},
+    {"Tel. ufficio", Campo::TelUff},
+    {"Tel. cellulare", Campo::TelCel},
+    {"Fax", Campo::Fax},
+    {"E-mail", Campo::Email},
+    {"Codice fiscale", Campo::CodFisc},
+    {"Carta di credito n.", Campo::Carta},
+    {"Scadenza", Campo::ScadeCarta},
+    {"Partita IVA", Campo::PartitaIva},
+    {"IBAN", Campo::Iban},
+    {"Estremi documento", Campo::Documento},
+    {"Occupazione", Campo::Occupazione},
+    {"Stato civile", Campo::Civile},
+    {"Titoli e qualifiche", Campo::Titoli},
+    {"Prodotti e servizi di interesse", Campo::Prodotti},
+    {"Zona di appartenenza", Campo::Zona},
+    {"Questioni in sospeso", Campo::Questioni},
+    {"Note", Campo::Note},
+    {"Da ricontattare", Campo::Ricontatta},
+    {"File allegato 1", Campo::File01},
+    {"Descrizione file 1", Campo::Desc01},
+    {"File allegato 2", Campo::File02},
+    {"Descrizione file 2", Campo::Desc02},
+    {"File allegato 3", Campo::File03},
+    {"Descrizione file 3", Campo::Desc03},
+}};
+
+namespace {
+
+// Column widths in the spreadsheet's unit (about one character): room for
+// the longest text of the column and a little more, the header's included,
+// within bounds that keep a column of long notes from filling the screen.
+constexpr double MinWidth = 6;
+constexpr double MaxWidth = 60;
+constexpr double Margin = 2;
+
+constexpr qint64 CopyChunk = qint64(1) << 20;
+
+const QString NotWritten = QStringLiteral("il foglio di calcolo non si pu\u00f2 scrivere");
+
+QString cause(lxw_error error) {
+    return NotWritten + QStringLiteral(" (%1)").arg(QString::fromUtf8(lxw_strerror(error)));
+}
+
+// The workbook under construction, in a folder of this user's alone (the
+// cards are the customers' data): libxlsxwriter writes its file and its
+// working files there, and the folder goes with everything in it.
+class Workbook {
+public:
+    bool open(QString* error) {
+        if (!dir_.isValid()) {
+            *error = NotWritten + QStringLiteral(" (") + dir_.errorString() + u')';
+            return false;
+        }
+        path_ = QFile::encodeName(dir_.filePath(QLatin1String(FileName)));
+        tmpdir_ = QFile::encodeName(dir_.path());
+        lxw_workbook_options options{};
+        // Only the row being written is held in memory; the cells go to a
+        // working file as they come, so any archive fits.
+        options.constant_memory = LXW_TRUE;
+        options.tmpdir = tmpdir_.data();
+        workbook_ = workbook_new_opt(path_.constData(), &options);
+        if (!workbook_) {
+            *error = NotWritten;
+            return false;
+        }
+        sheet_ = workbook_add_worksheet(workbook_, SheetName);
+        bold_ = workbook_add_format(workbook_);
+        if (!sheet_ || !bold_) {
+            *error = NotWritten;
+            return false;
+        }
+        format_set_bold(bold_);
+        for (int c = 0; c < ColonneCount; ++c) {
+            const QString header = QString::fromUtf8(Colonne[c].header);
+            widths_[c] = double(header.size()) + Margin;
+            if (!put(0, c, Colonne[c].header, bold_, error))
+                return false;
+        }
+        return true;
+    }
+
+    bool addCard(const TScheda& scheda, QString* error) {
+        if (row_ + 1 >= MaxSheetRows) {
+            *error = QStringLiteral("l'archivio contiene pi\u00f9 schede di quante ne tenga un "
+                                    "foglio di calcolo (%1)")
+                         .arg(MaxSheetRows - 1);
+            return false;
+        }
+        ++row_;
+        for (int c = 0; c < ColonneCount; ++c) {
+            const QByteArrayView stored = TrimmedField(scheda, Colonne[c].campo);
+            if (stored.isEmpty())
+                continue; // an empty field is a cell left empty
+            utf8_.resize(0);
+            CodePage::AppendUtf8(utf8_, stored);
+            // One byte of the code page is one character.
+            widths_[c] = std::max(widths_[c], double(stored.size()) + Margin);
+            if (!put(row_, c, utf8_.constData(), nullptr, error))
+                return false;
+        }
+        return true;
+    }
+
+    // Ends the sheet and writes the workbook's file.
+    bool close(QString* error) {
+        for (int c = 0; c < ColonneCount; ++c)
+            worksheet_set_column(sheet_, lxw_col_t(c), lxw_col_t(c),
+                                 std::clamp(widths_[c], MinWidth, MaxWidth), nullptr);
+        worksheet_freeze_panes(sheet_, 1, 0);
+        worksheet_autofilter(sheet_, 0, 0, lxw_row_t(row_), lxw_col_t(ColonneCount - 1));
+        const lxw_error closed = workbook_close(workbook_);
+        workbook_ = nullptr;
+        if (closed != LXW_NO_ERROR) {
+            *error = cause(closed);
+            return false;
+        }
+        return true;
+    }
+
+    ~Workbook() {
+        if (workbook_)
+            workbook_close(workbook_); // its file goes with the folder
+    }
+
+    QString path() const { return QFile::decodeName(path_); }
+
+private:
+    bool put(int row, int column, const char* utf8, lxw_format* format, QString* error) {
+        // A string cell: never read as a number, a date or a formula.
+        const lxw_error e =
+            worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), utf8, format);
+        if (e != LXW_NO_ERROR) {
+            *error = cause(e);
+            return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir dir_{QDir::tempPath() + QStringLiteral("/rubricora-xlsx-XXXXXX")};
+    QByteArray path_;
+    QByteArray tmpdir_;
+    lxw_workbook* workbook_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_format* bold_ = nullptr;
+    int row_ = 0;
+    std::array<double, ColonneCount> widths_{};
+    QByteArray utf8_;
+};
+
+// The workbook of the archive's cards, built in `book`.
+bool build(TArchivio& archivio, Workbook& book, QString* error) {
+    if (!book.open(error))
+        return false;
+    {
+        // One shared lock for the whole pass: no card changes under it.
+        TArchivio::ReadPass pass(archivio);
+        const int count = archivio.Count();
+        TScheda scheda;
+        for (int n = 0; n < count; ++n) {
+            archivio.Read(scheda);
+            if (!IsErased(scheda) && !book.addCard(scheda, error))
+                return false;
+        }
+    }
+    return book.close(error);
+}
+
+// The built workbook's bytes, piece by piece, to `write`.
+bool copyOut(const QString& path, const std::function<bool(QByteArrayView)>& write,
+             QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = NotWritten + QStringLiteral(" (") + file.errorString() + u')';
+        return false;
+    }
+    QByteArray piece;
+    while (!file.atEnd()) {
+        piece = file.read(CopyChunk);
+        if (piece.isEmpty() && file.error() != QFileDevice::NoError) {
+            *error = NotWritten + QStringLiteral(" (") + file.errorString() + u')';
+            return false;
+        }
+        if (!write(piece))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Export(TArchivio& archivio, const QString& path, const QStringList& keepOff,
+            QString* error) {
+    QString cause;
+    if (!error)
+        error = &cause;
+    Workbook book;
+    if (!build(archivio, book, error))
+        return false;
+    SaveFile save(path, keepOff);
+    if (!save.Open()) {
+        *error = save.ErrorString();
+        return false;
+    }
+    if (!copyOut(
+            book.path(), [&](QByteArrayView bytes) { return save.Write(bytes); }, error)) {
+        if (!save.ErrorString().isEmpty())
+            *error = save.ErrorString();
+        return false;
+    }
+    if (!save.Commit()) {
+        *error = save.ErrorString();
+        return false;
+    }
+    return true;
+}
+
+bool Write(TArchivio& archivio, QIODevice& out, QString* error) {
+    QString cause;
+    if (!error)
+        error = &cause;
+    Workbook book;
+    if (!build(archivio, book, error))
+        return false;
+    return copyOut(
+        book.path(),
+        [&](QByteArrayView bytes) {
+            if (out.write(bytes.data(), bytes.size()) == bytes.size())
+                return true;
+            *error = out.errorString();
+            return false;
+        },
+        error);
+}
+
+} // namespace XlsxWriter
