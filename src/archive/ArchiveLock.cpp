@@ -2,6 +2,7 @@
 
 #include "archive/Archivio.h"
 
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>
@@ -13,7 +14,11 @@
 #include <random>
 #include <system_error>
 #include <sys/file.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
 
@@ -98,7 +103,98 @@ bool heldWith(const QByteArray& text, const QByteArray& token) {
     return text.startsWith(token) && (text.size() == token.size() || text[token.size()] == ' ');
 }
 
+// File systems whose locks are kept by the machine that takes them. (FUSE
+// covers sshfs, rclone and the like, whatever their server knows of locks.)
+bool localLockType(long type) {
+    constexpr long Fuse = 0x65735546, NineP = 0x01021997, Coda = 0x73757245,
+                   OldSmb = 0x517B, Ncp = 0x564C;
+    return type == Fuse || type == NineP || type == Coda || type == OldSmb || type == Ncp;
+}
+
+// A network share whose mount options keep locks local ("local_lock=" other
+// than "none" for NFS, "nolock" for older mounts), from the mount table line
+// of the file system holding `dev`.
+bool mountedWithLocalLocks(dev_t dev) {
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray id = QByteArray::number(major(dev)) + ':' + QByteArray::number(minor(dev));
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3 || fields[2] != id)
+            continue;
+        const qsizetype dash = fields.indexOf("-");
+        if (dash < 0 || dash + 3 >= fields.size())
+            return false;
+        if (!fields[dash + 1].startsWith("nfs"))
+            return false;
+        for (const QByteArray& option : fields[dash + 3].split(','))
+            if ((option.startsWith("local_lock=") && option != "local_lock=none") ||
+                option == "nolock")
+                return true;
+        return false;
+    }
+    return false;
+}
+
+// When the name of `target` now leads to another file than its descriptor
+// (a restore renamed the restored archive over it while this copy waited),
+// the descriptor is made to lead to the file now there, opened the same way,
+// and true is returned: the lock must be taken again, on that file.
+bool reopenIfReplaced(ArchiveLock::Target& target) {
+    if (target.path.isEmpty())
+        return false;
+    struct stat named{}, open{};
+    if (::stat(target.path.constData(), &named) != 0 || ::fstat(target.fd, &open) != 0)
+        return false;
+    if (named.st_dev == open.st_dev && named.st_ino == open.st_ino)
+        return false;
+    if (!S_ISREG(named.st_mode))
+        return false;
+    const int flags = ::fcntl(target.fd, F_GETFL);
+    if (flags < 0)
+        return false;
+    const int fresh = ::open(target.path.constData(), (flags & O_ACCMODE) | O_NONBLOCK | O_CLOEXEC);
+    if (fresh < 0)
+        return false;
+    const bool moved = ::dup3(fresh, target.fd, O_CLOEXEC) >= 0;
+    ::close(fresh);
+    return moved;
+}
+
 } // namespace
+
+ArchiveLock::Target ArchiveLock::For(int fd, const QByteArray& path) {
+    Target target;
+    target.fd = fd;
+    target.lockFile = path + ".lock";
+    target.path = path;
+    if (LocksStayLocal(fd)) {
+        target.method = Method::LockFile;
+        target.freshSizes = true;
+    }
+    struct statvfs vfs{};
+    target.readOnlyMedium = ::fstatvfs(fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+    return target;
+}
+
+bool ArchiveLock::LocksStayLocal(int fd) {
+    struct statfs fs{};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    if (localLockType(long(fs.f_type)))
+        return true;
+    struct stat st{};
+    return long(fs.f_type) == NFS_SUPER_MAGIC && ::fstat(fd, &st) == 0 &&
+           mountedWithLocalLocks(st.st_dev);
+}
+
+void ArchiveLock::Confirm() const {
+    if (!locked_ || held_ != Method::LockFile)
+        return;
+    if (!heldWith(tokenIn(lockFile_), token_))
+        throw EArchivio("lock lost", LockLost);
+}
 
 // Shows that the holder of a lock file lives: every BeatEvery the file it
 // created is written over with its token and the count of beats so far, so
@@ -170,13 +266,28 @@ ArchiveLock::ArchiveLock(Target& target, bool exclusive, Wait wait) : fd_(target
             break;
         case M::LockFile:
             held_ = M::LockFile;
-            locked_ = takeLockFile(target.lockFile, exclusive, waits);
+            if (!exclusive && target.readOnlyMedium)
+                return; // nobody writes here: read as it is
+            locked_ = takeLockFile(target.lockFile, exclusive, waits, target.freshSizes);
+            if (locked_ && reopenIfReplaced(target)) {
+                release();
+                continue;
+            }
+            if (locked_ && target.freshSizes) {
+                // What this machine read of the archive before may have been
+                // written over by another machine since: read it afresh.
+                ::posix_fadvise(fd_, 0, 0, POSIX_FADV_DONTNEED);
+            }
             busy_ = !locked_ && !waits && errno == EWOULDBLOCK;
             return;
         }
         if (ok) {
             held_ = target.method;
             locked_ = true;
+            if (reopenIfReplaced(target)) {
+                release();
+                continue;
+            }
             return;
         }
         if (errno == EINTR)
@@ -197,7 +308,8 @@ ArchiveLock::ArchiveLock(Target& target, bool exclusive, Wait wait) : fd_(target
     }
 }
 
-bool ArchiveLock::takeLockFile(const QByteArray& path, bool exclusive, bool wait) {
+bool ArchiveLock::takeLockFile(const QByteArray& path, bool exclusive, bool wait,
+                               bool localOnly) {
     token_ = newToken();
     const Clock::time_point start = Clock::now();
     Seen seen;
@@ -223,11 +335,17 @@ bool ArchiveLock::takeLockFile(const QByteArray& path, bool exclusive, bool wait
         }
         if (errno == EINTR)
             continue;
+        // A network file system may answer a name already taken with a
+        // plainer failure (sftp has no code for it): the name is there, so
+        // it is taken.
+        struct stat st{};
+        if (errno != EEXIST && ::lstat(path.constData(), &st) == 0)
+            errno = EEXIST;
         if (errno != EEXIST) {
             // No lock file can be made here: a writer stops, since another
             // copy could write over what it writes; a reader reads as it is.
             if (exclusive)
-                fail("no lock", errno);
+                fail("no lock", localOnly ? LockNotShared : errno);
             return false;
         }
         if (!wait) {
@@ -253,9 +371,12 @@ bool ArchiveLock::takeLockFile(const QByteArray& path, bool exclusive, bool wait
     }
 }
 
-ArchiveLock::~ArchiveLock() {
+ArchiveLock::~ArchiveLock() { release(); }
+
+void ArchiveLock::release() {
     if (!locked_)
         return;
+    locked_ = false;
     switch (held_) {
     case Method::Flock:
         ::flock(fd_, LOCK_UN);

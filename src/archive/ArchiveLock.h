@@ -17,6 +17,18 @@
 // Where not even a lock file can be made (a folder this user may not write),
 // a write is refused rather than risk another copy overwriting it; a read
 // goes ahead unlocked.
+//
+// Some file systems take flock and byte-range locks without complaint but
+// keep them on the machine that took them (FUSE mounts such as sshfs, 9p, a
+// network share mounted with local locks): two machines would both hold the
+// archive. There the lock file is the lock from the start, and, since such
+// file systems also keep a file's length cached for a while after another
+// machine wrote it, the archive's length is asked of the file system afresh
+// (TArchivio checks every write it makes there against it). A holder of a
+// lock file checks that it is still its own before each write (Confirm): one
+// that was stopped past the stale bound has lost it to another copy, and
+// writes nothing. On a read-only medium readers take no lock at all: nobody
+// writes there, and a lock file left on it could never be taken away.
 
 #include <QByteArray>
 
@@ -33,7 +45,22 @@ public:
         int fd = -1;
         QByteArray lockFile; // the archive's path + ".lock"
         Method method = Method::Flock;
+        // The file system's cached length of the file can be old: lengths
+        // are asked of it afresh, and what is read is read afresh.
+        bool freshSizes = false;
+        bool readOnlyMedium = false;
+        // The archive's own name: a lock taken on a file that is no longer
+        // there under it (a restore put another file in its place) is let go,
+        // and the descriptor made to open the file now there.
+        QByteArray path;
     };
+
+    // How to lock the archive open on `fd`: its file system looked at once.
+    static Target For(int fd, const QByteArray& path);
+    // True for the file systems that keep locks on the machine that took
+    // them (by the type statfs gives; a network share mounted with local
+    // locks is told by its mount options).
+    static bool LocksStayLocal(int fd);
 
     enum class Wait { Yes, No };
 
@@ -45,6 +72,11 @@ public:
     ~ArchiveLock();
     ArchiveLock(const ArchiveLock&) = delete;
     ArchiveLock& operator=(const ArchiveLock&) = delete;
+
+    // Before a write: fails (EArchivio, LockLost) when the lock file this
+    // holder made is no longer its own, because it was stopped for longer
+    // than the stale bound and another copy took the lock over.
+    void Confirm() const;
 
     // False only when, not waiting, another copy held the lock (a reader on a
     // folder where no lock file can be made reads unlocked, and is Held()).
@@ -68,7 +100,9 @@ public:
 private:
     class Heartbeat;
 
-    bool takeLockFile(const QByteArray& path, bool exclusive, bool wait);
+    void release();
+
+    bool takeLockFile(const QByteArray& path, bool exclusive, bool wait, bool localOnly);
 
     int fd_ = -1;
     Method held_ = Method::Flock;

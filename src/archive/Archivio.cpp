@@ -4,6 +4,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SaveFile.h"
 
+#include <QFile>
 #include <QIODevice>
 
 #include <algorithm>
@@ -123,7 +124,7 @@ void TArchivio::Open(const QString& path) {
 void TArchivio::adopt(int fd, const QByteArray& name) {
     fd_ = fd;
     position_ = 0;
-    lock_ = ArchiveLock::Target{fd, name + ".lock", ArchiveLock::Method::Flock};
+    lock_ = ArchiveLock::For(fd, name);
 }
 
 void TArchivio::requireOpen() const {
@@ -133,6 +134,20 @@ void TArchivio::requireOpen() const {
 
 long long TArchivio::fileSize() const {
     requireOpen();
+    if (lock_.freshSizes) {
+        // The file system's length may be from before another machine added
+        // to the file: the length the last writer left beside the archive
+        // counts too, whichever is larger.
+        struct statx sx{};
+        if (::statx(fd_, "", AT_EMPTY_PATH | AT_STATX_FORCE_SYNC, STATX_SIZE, &sx) != 0) {
+            if (errno == ENOSYS || errno == EINVAL)
+                fail("no current length", SizeNotShared);
+            fail("stat");
+        }
+        if (!(sx.stx_mask & STATX_SIZE))
+            fail("no current length", SizeNotShared);
+        return std::max(static_cast<long long>(sx.stx_size), storedLength());
+    }
     struct stat st{};
     if (::fstat(fd_, &st) != 0)
         fail("stat");
@@ -172,7 +187,7 @@ void TArchivio::Read(TScheda& scheda) {
         bufferFirst_ = index;
         bufferRecords_ = 0;
         std::optional<ArchiveLock> lock;
-        if (passes_ == 0 && !exclusiveHeld_)
+        if (passes_ == 0 && !exclusive_)
             lock.emplace(lock_, false);
         const long long got =
             ReadRecords(index, (long long)(buffer_.size() / SchedaSize), buffer_.data());
@@ -285,8 +300,79 @@ void TArchivio::sync(long long index) {
         throw EArchivio("sync", errno, int(index) + 1);
 }
 
-// The lock covers the bytes going into the file, not the wait for the disk,
-// so that readers in other copies are held up as briefly as possible.
+// Writes `count` records from `bytes` at `first` under the exclusive lock
+// `lock`, once the lock is confirmed to be still this copy's. Where lengths
+// are asked afresh (a file system whose cached length can be old), the
+// records are flushed under the lock and read back: they must stand whole
+// where they were written, and records added at the end must end the file.
+// Elsewhere the caller flushes after the lock, so that readers in other
+// copies are held up as briefly as possible.
+void TArchivio::putRecords(const ArchiveLock& lock, long long first, long long count,
+                           const unsigned char* bytes, bool atEnd) {
+    lock.Confirm();
+    bufferRecords_ = 0;
+    writeFully(fd_, bytes, std::size_t(count) * SchedaSize, off_t(first) * SchedaSize);
+    if (!lock_.freshSizes)
+        return;
+    sync(first + count - 1);
+    confirmWritten(first, count, bytes, atEnd);
+}
+
+void TArchivio::confirmWritten(long long first, long long count, const unsigned char* bytes,
+                               bool atEnd) {
+    const long long size = fileSize();
+    if (size < (first + count) * SchedaSize || (atEnd && size > (first + count) * SchedaSize + SchedaSize))
+        fail("length not current", SizeNotShared);
+    ::posix_fadvise(fd_, off_t(first) * SchedaSize, off_t(count) * SchedaSize,
+                    POSIX_FADV_DONTNEED);
+    std::vector<unsigned char> back(CopyChunk / SchedaSize * SchedaSize);
+    for (long long at = 0; at < count * SchedaSize;) {
+        const std::size_t piece = std::size_t(std::min<long long>(back.size(), count * SchedaSize - at));
+        const long long got = readUpTo(fd_, back.data(), piece, off_t(first) * SchedaSize + at);
+        if (got < 0)
+            fail("read back");
+        if (std::size_t(got) != piece || std::memcmp(back.data(), bytes + at, piece) != 0)
+            fail("not read back as written", SizeNotShared);
+        at += (long long)piece;
+    }
+    storeLength(std::max(size, (first + count) * SchedaSize));
+}
+
+// The length file: the archive's length as its last writer left it, in a
+// few bytes that never change size (a file system that keeps a file's length
+// cached still reads its bytes afresh at each opening).
+namespace {
+constexpr int LengthBytes = 32;
+QByteArray lengthFile(const QByteArray& archive) { return archive + ".len"; }
+} // namespace
+
+long long TArchivio::storedLength() const {
+    const int fd = ::open(lengthFile(lock_.path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return 0;
+    char text[LengthBytes + 1] = {};
+    const long long got = readUpTo(fd, text, LengthBytes, 0);
+    ::close(fd);
+    if (got <= 0)
+        return 0;
+    return std::max(0LL, std::atoll(text));
+}
+
+void TArchivio::storeLength(long long length) {
+    if (length == storedLength())
+        return;
+    const int fd = ::open(lengthFile(lock_.path).constData(),
+                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        fail("length file", SizeNotShared);
+    QByteArray text = QByteArray::number(length).rightJustified(LengthBytes - 1, ' ') + '\n';
+    const bool ok = ::pwrite(fd, text.constData(), LengthBytes, 0) == LengthBytes &&
+                    ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!ok)
+        fail("length file", SizeNotShared);
+}
+
 void TArchivio::Write(const TScheda& scheda) {
     requireOpen();
     if (passes_ > 0)
@@ -295,12 +381,14 @@ void TArchivio::Write(const TScheda& scheda) {
         ArchiveLock lock(lock_, true);
         // A record is replaced or added at the end, never written past it:
         // that would leave blank cards in the gap.
-        if (position_ > fileSize() / SchedaSize)
+        const long long records = fileSize() / SchedaSize;
+        if (position_ > records)
             fail("write past the end", EINVAL);
-        writeAt(position_, scheda);
+        putRecords(lock, position_, 1, scheda.bytes.data(), position_ == records);
     }
     ++position_;
-    sync(position_ - 1);
+    if (!lock_.freshSizes)
+        sync(position_ - 1);
 }
 
 int TArchivio::Append(const TScheda& scheda) {
@@ -313,10 +401,11 @@ int TArchivio::Append(const TScheda& scheda) {
         index = fileSize() / SchedaSize;
         if (index >= INT_MAX)
             fail("too many records", EOVERFLOW);
-        writeAt(index, scheda);
+        putRecords(lock, index, 1, scheda.bytes.data(), true);
     }
     position_ = int(index) + 1;
-    sync(index);
+    if (!lock_.freshSizes)
+        sync(index);
     return position_;
 }
 
@@ -328,11 +417,13 @@ int TArchivio::AppendAll(const std::vector<TScheda>& cards, int& written) {
     static_assert(sizeof(TScheda) == SchedaSize, "records lie back to back in memory");
     long long first = 0;
     int failedWith = 0;
+    bool flushed = false;
     {
         ArchiveLock lock(lock_, true);
         first = fileSize() / SchedaSize;
         if (first + (long long)cards.size() > INT_MAX)
             fail("too many records", EOVERFLOW);
+        lock.Confirm();
         bufferRecords_ = 0;
         // In pieces of whole cards; a write cut short counts the whole cards
         // it wrote, and a part of one after them is stray bytes past the
@@ -352,9 +443,26 @@ int TArchivio::AppendAll(const std::vector<TScheda>& cards, int& written) {
                 done += std::size_t(n);
         }
         written = int(done / SchedaSize);
+        if (lock_.freshSizes && written > 0) {
+            // Flushed and read back under the lock; a card that does not
+            // read back as written counts as not written.
+            flushed = true;
+            if (::fdatasync(fd_) != 0) {
+                if (failedWith == 0)
+                    failedWith = errno;
+            } else {
+                try {
+                    confirmWritten(first, written,
+                                   reinterpret_cast<const unsigned char*>(cards.data()), true);
+                } catch (const EArchivio& e) {
+                    written = 0;
+                    failedWith = e.error();
+                }
+            }
+        }
     }
     position_ = int(first) + written;
-    if (written > 0 && ::fdatasync(fd_) != 0 && failedWith == 0)
+    if (!flushed && written > 0 && ::fdatasync(fd_) != 0 && failedWith == 0)
         failedWith = errno;
     if (failedWith)
         fail("append", failedWith);
@@ -432,16 +540,19 @@ void TArchivio::Erase(int number, TScheda& erased) {
     if (number < 1)
         fail("bad card number", EINVAL);
     {
-        std::optional<ArchiveLock> lock;
-        if (!exclusiveHeld_)
-            lock.emplace(lock_, true);
+        std::optional<ArchiveLock> own;
+        if (!exclusive_)
+            own.emplace(lock_, true);
+        const ArchiveLock& lock = exclusive_ ? *exclusive_ : *own;
         // What is erased is the card as it is in the file at this moment,
         // which another copy of the program may have changed since it was shown.
         readAt(number - 1, erased);
-        writeAt(number - 1, TScheda{});
+        const TScheda empty{};
+        putRecords(lock, number - 1, 1, empty.bytes.data(), false);
     }
     position_ = number;
-    sync(number - 1);
+    if (!lock_.freshSizes)
+        sync(number - 1);
 }
 
 TArchivio::Outcome TArchivio::WriteIfUnchanged(int number, const TScheda& loaded,
@@ -453,9 +564,10 @@ TArchivio::Outcome TArchivio::WriteIfUnchanged(int number, const TScheda& loaded
         fail("bad card number", EINVAL);
     TScheda onDisk;
     {
-        std::optional<ArchiveLock> lock;
-        if (!exclusiveHeld_)
-            lock.emplace(lock_, true);
+        std::optional<ArchiveLock> own;
+        if (!exclusive_)
+            own.emplace(lock_, true);
+        const ArchiveLock& lock = exclusive_ ? *exclusive_ : *own;
         bufferRecords_ = 0;
         const long long got =
             readUpTo(fd_, onDisk.bytes.data(), SchedaSize, off_t(number - 1) * SchedaSize);
@@ -470,17 +582,18 @@ TArchivio::Outcome TArchivio::WriteIfUnchanged(int number, const TScheda& loaded
             *found = onDisk;
         if (onDisk.bytes != loaded.bytes)
             return Outcome::Changed;
-        writeAt(number - 1, scheda);
+        putRecords(lock, number - 1, 1, scheda.bytes.data(), false);
     }
     position_ = number;
-    sync(number - 1);
+    if (!lock_.freshSizes)
+        sync(number - 1);
     return Outcome::Written;
 }
 
 void TArchivio::CopyTo(const std::function<bool(QByteArrayView bytes)>& write) {
     requireOpen();
     std::optional<ArchiveLock> lock;
-    if (passes_ == 0 && !exclusiveHeld_)
+    if (passes_ == 0 && !exclusive_)
         lock.emplace(lock_, false);
     std::vector<char> chunk(CopyChunk);
     for (off_t at = 0;;) {
@@ -505,31 +618,47 @@ bool TArchivio::Replace(QIODevice& source, const std::function<void()>& keepCurr
         if (!lock.Held())
             return false;
         struct Held {
-            bool& flag;
-            explicit Held(bool& f) : flag(f) { flag = true; }
-            ~Held() { flag = false; }
-        } held(exclusiveHeld_);
+            const ArchiveLock*& held;
+            Held(const ArchiveLock*& h, const ArchiveLock& lock) : held(h) { held = &lock; }
+            ~Held() { held = nullptr; }
+        } held(exclusive_, lock);
         if (keepCurrent)
             keepCurrent();
         bufferRecords_ = 0;
+        // The new archive is written whole beside the archive, flushed, and
+        // only then renamed over it: stopped at any moment, the archive is
+        // either as it was or the new one, whole, and never a mix of the two.
+        const QString path = QFile::decodeName(lock_.path);
+        SaveFile out(path);
+        auto failed = [&out](const char* what) {
+            fail(what, out.SystemError() ? out.SystemError() : EIO);
+        };
+        if (!out.Open())
+            failed("replace");
         std::vector<char> chunk(CopyChunk);
-        off_t at = 0;
         for (;;) {
             const qint64 n = source.read(chunk.data(), qint64(chunk.size()));
             if (n < 0)
                 fail("copy read", EIO);
             if (n == 0)
                 break;
-            writeFully(fd_, chunk.data(), std::size_t(n), at);
-            at += off_t(n);
+            if (!out.Write(QByteArrayView(chunk.data(), qsizetype(n))))
+                failed("replace write");
         }
-        // Only now the old archive's tail goes: a restore cut short before
-        // this point leaves the copy's bytes followed by the old ones, and the
-        // old archive is among the copies already.
-        if (::ftruncate(fd_, at) != 0)
-            fail("truncate");
-        if (::fdatasync(fd_) != 0)
-            fail("sync");
+        lock.Confirm();
+        const qint64 length = out.Written();
+        if (!out.Commit())
+            failed("replace commit");
+        if (lock_.freshSizes)
+            storeLength(length);
+        // This handle now reads the archive in place. (Other copies that
+        // opened the old one find out when they next lock it.)
+        const int flags = ::fcntl(fd_, F_GETFL);
+        const int fresh = ::open(lock_.path.constData(), (flags & O_ACCMODE) | O_CLOEXEC);
+        if (fresh >= 0) {
+            ::dup3(fresh, fd_, O_CLOEXEC);
+            ::close(fresh);
+        }
     }
     position_ = 0;
     return true;

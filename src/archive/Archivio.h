@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -32,6 +33,16 @@ private:
     int error_;
     int written_;
 };
+
+// The causes of a write refused on a shared folder, as EArchivio::error():
+// the file system's locks are seen by one machine only and no lock file can
+// be made beside the archive;
+inline constexpr int LockNotShared = ENOLCK;
+// the file system gives no current length of the archive, or a record
+// written there did not read back where and as it was written;
+inline constexpr int SizeNotShared = ESTALE;
+// the lock file was taken over by another copy while this one was stopped.
+inline constexpr int LockLost = ETIMEDOUT;
 
 // ProgramFolder + "Clienti.rbc".
 QString ArchivePath();
@@ -176,13 +187,18 @@ private:
     void requireOpen() const;
     void writeAt(long long index, const TScheda& scheda);
     void sync(long long index);
+    void putRecords(const ArchiveLock& lock, long long first, long long count,
+                    const unsigned char* bytes, bool atEnd);
+    void confirmWritten(long long first, long long count, const unsigned char* bytes, bool atEnd);
     long long fileSize() const;
+    long long storedLength() const;
+    void storeLength(long long length);
 
     int fd_ = -1;
     int position_ = 0;
     int passes_ = 0; // ReadPass objects alive on this handle
     ArchiveLock::Target lock_;
-    bool exclusiveHeld_ = false; // inside Replace: no other lock is taken
+    const ArchiveLock* exclusive_ = nullptr; // inside Replace: no other lock is taken
 
     // Read-ahead for scans within one action; dropped by every write and seek
     // outside it.

@@ -41,35 +41,40 @@ QString keptName(const QDateTime& at) {
            at.time().toString(QStringLiteral("HHmmss")) + QStringLiteral(".rbc");
 }
 
-// The name for a copy kept at `at` that no copy in `folder` has yet: a
-// second copy within the same second takes the next free second, never the
-// place of the first (which may be the only one of the archive as it was).
-QString freeKeptName(const QString& folder, QDateTime at) {
-    QString name = keptName(at);
-    while (QFileInfo(folder + name).exists() || QFileInfo(folder + name).isSymLink()) {
-        at = at.addSecs(1);
-        name = keptName(at);
-    }
-    return name;
-}
-
 [[noreturn]] void fail(const char* what, int error = errno) {
     throw EArchivio(what, error);
 }
 
-// Writes the archive `archivio` holds into `folder` + `name`, as every
-// output of the program is written: whole beside its name, flushed, then
-// renamed, so that a copy is either whole or not there.
-void writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
-               const QString& archivePath) {
-    const QByteArray path = QFile::encodeName(folder);
-    if (::mkdir(path.constData(), 0777) != 0 && errno != EEXIST)
-        fail("make folder");
+// True when `folder` (with its trailing separator) is a folder itself, not
+// a symbolic link to one elsewhere, nor anything else; false when missing.
+// Fails for anything else in its place.
+bool realFolder(const QString& folder) {
+    const QByteArray path = QFile::encodeName(folder.chopped(1));
     struct stat st {};
-    if (::stat(path.constData(), &st) != 0)
+    if (::lstat(path.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return false;
         fail("folder");
+    }
+    if (S_ISLNK(st.st_mode))
+        fail("folder is a link", ELOOP);
     if (!S_ISDIR(st.st_mode))
         fail("folder", ENOTDIR);
+    return true;
+}
+
+// Writes the archive `archivio` holds into `folder` + `name`, as every
+// output of the program is written: whole beside its name, flushed, then
+// renamed, so that a copy is either whole or not there. The name is taken
+// only when no file has it: false, with nothing written, when another copy
+// took it first.
+bool writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
+               const QString& archivePath) {
+    if (!realFolder(folder)) {
+        if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
+            fail("make folder");
+        realFolder(folder);
+    }
     SaveFile out(folder + name, {archivePath});
     if (!out.Open())
         fail("create copy", out.SystemError() ? out.SystemError() : EIO);
@@ -81,8 +86,26 @@ void writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
             fail("write copy", out.SystemError());
         throw;
     }
-    if (!out.Commit())
-        fail("commit copy", out.SystemError() ? out.SystemError() : EIO);
+    if (out.CommitNew())
+        return true;
+    if (out.SystemError() == EEXIST)
+        return false;
+    fail("commit copy", out.SystemError() ? out.SystemError() : EIO);
+}
+
+// Writes a copy under the first name from `at` on, a second at a time, that
+// no file has: a copy never takes the place of another one (which may be the
+// only one of the archive as it was). Returns the path.
+QString writeKeptCopy(TArchivio& archivio, const QString& folder, QDateTime at,
+                      const QString& archivePath) {
+    for (int tries = 0; tries < 3600; ++tries, at = at.addSecs(1)) {
+        const QString name = keptName(at);
+        if (QFileInfo(folder + name).exists() || QFileInfo(folder + name).isSymLink())
+            continue;
+        if (writeCopy(archivio, folder, name, archivePath))
+            return folder + name;
+    }
+    fail("no free name", EEXIST);
 }
 
 // Newest first. A daily copy is taken before the first write of its day, so
@@ -116,6 +139,14 @@ QList<Copy> List(const QString& archivePath) {
     static const QRegularExpression pattern(
         QStringLiteral("^Clienti-(\\d{4})-(\\d{2})-(\\d{2})(?:-(\\d{2})(\\d{2})(\\d{2}))?\\.rbc$"));
     QList<Copy> copies;
+    try {
+        // A link in the folder's place leads to files that are not the
+        // program's: none of them is a copy, and rotation removes none.
+        if (!realFolder(FolderOf(archivePath)))
+            return copies;
+    } catch (const EArchivio&) {
+        return copies;
+    }
     const QDir folder(FolderOf(archivePath));
     for (const QFileInfo& info : folder.entryInfoList(QDir::Files | QDir::NoSymLinks)) {
         const QRegularExpressionMatch m = pattern.match(info.fileName());
@@ -174,7 +205,22 @@ QList<Copy> Expired(const QList<Copy>& copies, QDate today) {
 }
 
 QString ReasonOf(int error) {
-    return ::Failure::Cause(error, QStringLiteral("della copia"));
+    // The archive's own causes on a shared folder; every other one is the
+    // system's, said as everywhere.
+    switch (error) {
+    case LockNotShared:
+        return QStringLiteral("la cartella condivisa non offre un blocco che tutte le "
+                              "postazioni vedano, e non vi si pu\u00f2 creare il file di blocco");
+    case SizeNotShared:
+        return QStringLiteral("il file system della cartella condivisa non d\u00e0 la lunghezza "
+                              "aggiornata dell'archivio: scrivere l\u00ec potrebbe sovrascrivere "
+                              "le schede di un'altra postazione");
+    case LockLost:
+        return QStringLiteral("il blocco dell'archivio \u00e8 passato a un'altra postazione "
+                              "mentre questa era ferma");
+    default:
+        return ::Failure::Cause(error, QStringLiteral("della copia"));
+    }
 }
 
 QString FailureText(const Failure& failure) {
@@ -198,6 +244,11 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
         // An archive still empty has nothing to keep.
         if (archivio.Count() == 0)
             return std::nullopt;
+        if (made.isSymLink() && realFolder(folder))
+            QFile::remove(made.filePath()); // the link only, never what it leads to
+        // Another copy of the program making the day's copy at the same
+        // moment keeps its own: either is the archive before the day's
+        // first write.
         writeCopy(archivio, folder, dailyName(today), archivePath);
         rotate(archivePath);
     } catch (const EArchivio& e) {
@@ -212,12 +263,14 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
 QString Make(TArchivio& archivio, const QString& archivePath) {
     const QDateTime now = Now();
     const QString folder = FolderOf(archivePath);
-    const QString name = QFileInfo::exists(folder + dailyName(now.date()))
-                             ? freeKeptName(folder, now)
-                             : dailyName(now.date());
-    writeCopy(archivio, folder, name, archivePath);
+    QString path;
+    if (!QFileInfo::exists(folder + dailyName(now.date())) &&
+        writeCopy(archivio, folder, dailyName(now.date()), archivePath))
+        path = folder + dailyName(now.date());
+    else
+        path = writeKeptCopy(archivio, folder, now, archivePath);
     rotate(archivePath);
-    return folder + name;
+    return path;
 }
 
 RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
@@ -229,31 +282,12 @@ RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
     const QDateTime now = Now();
     TArchivio archivio;
     archivio.Open(archivePath);
-    QString kept; // the archive as it was, once it is safe among the copies
-    bool replaced = false;
-    try {
-        replaced = archivio.Replace(copy, [&] {
-            const QString folder = FolderOf(archivePath);
-            const QString name = freeKeptName(folder, now);
-            writeCopy(archivio, folder, name, archivePath);
-            kept = folder + name;
-        });
-    } catch (const EArchivio&) {
-        // Cut short while writing (a full disk, a size limit): the archive
-        // would be the copy's first part over the old rest. The archive as it
-        // was goes back in its place; it needs no more room than it had.
-        if (!kept.isEmpty()) {
-            QFile back(kept);
-            if (back.open(QIODevice::ReadOnly)) {
-                try {
-                    archivio.Replace(back, {});
-                } catch (const EArchivio&) {
-                    // Still among the copies, where the user can restore it.
-                }
-            }
-        }
-        throw;
-    }
+    // The archive as it was goes among the copies, whole and flushed, before
+    // the archive is touched; the archive is then replaced whole (Replace),
+    // so that a restore stopped at any moment leaves one or the other.
+    const bool replaced = archivio.Replace(copy, [&] {
+        writeKeptCopy(archivio, FolderOf(archivePath), now, archivePath);
+    });
     archivio.Close();
     if (!replaced)
         return RestoreOutcome::Busy;

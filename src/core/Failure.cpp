@@ -23,6 +23,9 @@ QString Cause(int error, const QString& what) {
         return QStringLiteral("al posto %1 c'\u00e8 una cartella").arg(what);
     case EIO:
         return QStringLiteral("errore di lettura o scrittura sul disco");
+    case ELOOP:
+        return QStringLiteral("al suo posto c'\u00e8 un collegamento a un'altra cartella, non una "
+                              "cartella del programma");
     case EFBIG:
         return QStringLiteral("file troppo grande per il sistema");
     case EWOULDBLOCK:

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,7 +111,36 @@ bool SaveFile::Write(QByteArrayView bytes) {
     return true;
 }
 
-bool SaveFile::Commit() {
+bool SaveFile::Commit() { return commit(true); }
+bool SaveFile::CommitNew() { return commit(false); }
+
+namespace {
+
+// Renames `from` to `to` unless `to` exists: atomically where the file system
+// can say so, by a hard link where it cannot, and by a look first where it
+// has neither (a file system without links).
+bool renameNew(const QByteArray& from, const QByteArray& to) {
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+        return false;
+    struct stat st{};
+    if (::lstat(to.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+} // namespace
+
+bool SaveFile::commit(bool replace) {
     if (!ok_ || fd_ < 0)
         return false;
     struct stat st {};
@@ -124,7 +154,8 @@ bool SaveFile::Commit() {
     fd_ = -1;
     if (::close(fd) != 0)
         return failed(errno);
-    if (::rename(temp_.constData(), target_.constData()) != 0)
+    if (replace ? ::rename(temp_.constData(), target_.constData()) != 0
+                : !renameNew(temp_, target_))
         return failed(errno);
     temp_.clear();
     // The new name on the disk too; a folder that cannot say so still holds

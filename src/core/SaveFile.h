@@ -32,17 +32,24 @@ public:
     // Flushes, checks that every byte is in the file, closes it and renames it
     // over the name. False when any step fails, the earlier file untouched.
     bool Commit();
+    // The same, except that an existing file is never replaced: false, with
+    // SystemError() EEXIST and nothing renamed, when the name is taken (two
+    // safety copies made in the same second).
+    bool CommitNew();
 
     // The system's explanation of the last failure, and its error number
     // (0 when the failure was not the system's).
     QString ErrorString() const { return error_; }
     int SystemError() const { return systemError_; }
+    // The bytes written so far.
+    qint64 Written() const { return written_; }
 
     // Writes `bytes` as the whole file in one go.
     static bool Replace(const QString& path, QByteArrayView bytes, const QStringList& keepOff,
                         QString* error);
 
 private:
+    bool commit(bool replace);
     bool failed(int error);
     bool failed(const QString& reason);
 
