@@ -1,4 +1,6 @@
 #include "app/WindowSet.h"
+#include "archive/Archivio.h"
+#include "archive/SafetyCopies.h"
 #include "platform/Language.h"
 
 #include "BuildSettings.h"
@@ -17,6 +19,9 @@ int main(int argc, char* argv[]) {
 
     // Qt's own dialogs (print, preview, file) speak Italian like the rest.
     Language::InstallItalian();
+
+    // What a copy, restore or export stopped half-way left behind.
+    SafetyCopies::RemoveLeftovers(ArchivePath());
 
     WindowSet windows;
     windows.Start();

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -301,6 +302,44 @@ QString NotWholeText(qint64 size) {
                           "com'\u00e8.")
         .arg(size)
         .arg(SchedaSize);
+}
+
+namespace {
+
+int removeOld(const QString& folder, const QRegularExpression& names) {
+    int removed = 0;
+    const time_t now = ::time(nullptr);
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!names.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(folder + name);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (now - st.st_mtime < LeftoverAgeSeconds)
+            continue;
+        if (::unlink(path.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+} // namespace
+
+int RemoveLeftovers(const QString& archivePath) {
+    static const QRegularExpression beside(QStringLiteral(
+        "^(?:(?:Clienti\\.rbc|Cliente\\.pdf|Clienti\\.xlsx?|unins000\\.dll)\\.tmp[0-9a-z]{1,7}|"
+        "Clienti\\.rbc\\.lock\\.stale-[0-9a-f]{1,16})$"));
+    static const QRegularExpression copies(QStringLiteral(
+        "^Clienti-\\d{4}-\\d{2}-\\d{2}(?:-\\d{6})?\\.rbc\\.tmp[0-9a-z]{1,7}$"));
+    int removed = removeOld(QFileInfo(archivePath).absolutePath() + u'/', beside);
+    try {
+        if (realFolder(FolderOf(archivePath)))
+            removed += removeOld(FolderOf(archivePath), copies);
+    } catch (const EArchivio&) {
+        // Not a folder of the program's: nothing in it is touched.
+    }
+    return removed;
 }
 
 void SetClock(std::function<QDateTime()> c) {

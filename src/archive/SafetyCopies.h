@@ -84,6 +84,16 @@ RestoreOutcome Restore(const QString& archivePath, const QString& copyPath);
 // Why a copy of `size` bytes was not restored, for the user.
 QString NotWholeText(qint64 size);
 
+// Temporary files that a restore, a copy or an export stopped half-way (the
+// program killed, the machine switched off) left behind: the program's own
+// temporary names only, beside the archive ("Clienti.rbc.tmp...",
+// "Clienti.xls.tmp...", a lock file moved aside) and in the copies' folder
+// ("Clienti-YYYY-MM-DD.rbc.tmp..."), regular files not changed for
+// LeftoverAge (a live copy of the program writes its own all the time).
+// Removed at each start of the program; returns how many went.
+inline constexpr int LeftoverAgeSeconds = 3600;
+int RemoveLeftovers(const QString& archivePath);
+
 // The clock every date above comes from. Tests set a fixed one (which also
 // forgets the failures already reported); an empty function restores the
 // system clock.

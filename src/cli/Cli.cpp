@@ -2,6 +2,7 @@
 
 #include "BuildSettings.h"
 #include "archive/Archivio.h"
+#include "archive/SafetyCopies.h"
 #include "core/ProgramFolder.h"
 #include "core/SaveFile.h"
 
@@ -323,6 +324,7 @@ int Run(const QStringList& arguments, const Streams& streams) {
         return Failure;
     }
     context.setArchivePath(archive);
+    SafetyCopies::RemoveLeftovers(archive);
     return command->run(context);
 }
 

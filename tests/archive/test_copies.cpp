@@ -10,9 +10,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <QRandomGenerator>
+
+#include <csignal>
 #include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -395,6 +402,205 @@ private slots:
         QCOMPARE(folder.read(Archive), current);
         QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), current);
         QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-03-10.rbc")), larger);
+    }
+
+    // A restore killed at any moment (kill -9) leaves the archive either as
+    // it was or the copy restored, whole, never the copy's first part over
+    // the old rest; and a copy of the archive as it was, once there, is whole.
+    // What a killed restore left behind (its temporary file) goes at the next
+    // start once it is old, and nothing else does.
+    void aRestoreKilledAnywhereLeavesAWholeArchive() {
+        ScratchFolder folder;
+        FixedClock clock(QDateTime(QDate(2026, 3, 11), QTime(10, 15, 42)));
+        QStringList oldTags, copyTags;
+        for (int n = 1; n <= 1500; ++n)
+            oldTags << QStringLiteral("c%1").arg(n);
+        for (int n = 1; n <= 1200; ++n)
+            copyTags << QStringLiteral("k%1").arg(n);
+        const QByteArray current = Tagged::Archive(oldTags), copy = Tagged::Archive(copyTags);
+        QDir().mkpath(folder.file(QStringLiteral("Copie")));
+        const QString copyPath = folder.file(QStringLiteral("Copie/Clienti-2026-03-10.rbc"));
+        folder.write(QStringLiteral("Copie/Clienti-2026-03-10.rbc"), copy);
+        auto restoreIn = [&](int killAfterUs) {
+            folder.write(Archive, current);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                int status = 0;
+                try {
+                    if (SafetyCopies::Restore(ArchivePath(), copyPath) !=
+                        SafetyCopies::RestoreOutcome::Restored)
+                        status = 2;
+                } catch (const EArchivio&) {
+                    status = 1;
+                }
+                ::_exit(status);
+            }
+            if (killAfterUs >= 0) {
+                ::usleep(useconds_t(killAfterUs));
+                ::kill(child, SIGKILL);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            return status;
+        };
+        // How long a whole restore takes here, then kills spread over it.
+        timeval start{}, end{};
+        ::gettimeofday(&start, nullptr);
+        QCOMPARE(restoreIn(-1), 0);
+        ::gettimeofday(&end, nullptr);
+        QCOMPARE(folder.read(Archive), copy);
+        const int took = int((end.tv_sec - start.tv_sec) * 1000000 + (end.tv_usec - start.tv_usec));
+        int old = 0, restored = 0;
+        for (int trial = 0; trial < 12; ++trial) {
+            restoreIn(int(QRandomGenerator::global()->bounded(took + 1)));
+            const QByteArray after = folder.read(Archive);
+            QVERIFY2(after == current || after == copy,
+                     qPrintable(Tagged::TagsOf(after).mid(0, 3).join(u' ')));
+            (after == current ? old : restored)++;
+            for (const QString& name : copyNames(folder))
+                if (name.endsWith(u".rbc") && name != u"Clienti-2026-03-10.rbc")
+                    QCOMPARE(folder.read(u"Copie/"_qs + name), current);
+        }
+        qInfo("killed restores: %d left the archive as it was, %d restored it", old, restored);
+
+        // Leftovers: old temporaries of the program's own names go; a fresh
+        // one (a live copy's), and files of other names, stay.
+        folder.write(QStringLiteral("Clienti.rbc.tmp1abc"), "x");
+        folder.write(QStringLiteral("Clienti.xls.tmpz9"), "x");
+        folder.write(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc.tmp7q"), "x");
+        folder.write(QStringLiteral("Clienti.rbc.tmpnew"), "x");
+        folder.write(QStringLiteral("Note.txt.tmp1abc"), "x");
+        folder.write(QStringLiteral("Copie/Altro.rbc.tmp1"), "x");
+        QStringList old_;
+        for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
+            if (name != u"Clienti.rbc.tmpnew")
+                old_ << folder.file(name);
+        for (const QString& name : copyNames(folder))
+            old_ << folder.file(u"Copie/"_qs + name);
+        for (const QString& path : old_) {
+            const timeval then[2] = {{::time(nullptr) - 7200, 0}, {::time(nullptr) - 7200, 0}};
+            ::utimes(QFile::encodeName(path).constData(), then);
+        }
+        SafetyCopies::RemoveLeftovers(ArchivePath());
+        QStringList left = QDir(folder.path()).entryList(QDir::Files);
+        for (const QString& name : copyNames(folder))
+            left << u"Copie/"_qs + name;
+        for (const QString& name : left)
+            QVERIFY2(!name.contains(u".tmp") || name == u"Clienti.rbc.tmpnew" ||
+                         name == u"Note.txt.tmp1abc" || name == u"Copie/Altro.rbc.tmp1",
+                     qPrintable(name));
+        for (const char* kept : {"Clienti.rbc", "Clienti.rbc.tmpnew", "Note.txt.tmp1abc",
+                                 "Copie/Altro.rbc.tmp1", "Copie/Clienti-2026-03-10.rbc"})
+            QVERIFY2(left.contains(QLatin1String(kept)), kept);
+    }
+
+    // A restore and two copies made on request in the same second, each in
+    // a copy of the program of its own: every copy takes a name of its own,
+    // and the archive as it was before the restore is among them.
+    void restoreAndCopiesMadeAtOnceKeepEveryCopy() {
+        for (int trial = 0; trial < 4; ++trial) {
+            ScratchFolder folder;
+            FixedClock clock(QDateTime(QDate(2026, 3, 11), QTime(10, 15, 42)));
+            QStringList tags;
+            for (int n = 1; n <= 300; ++n)
+                tags << QStringLiteral("c%1").arg(n);
+            const QByteArray original = Tagged::Archive(tags);
+            folder.write(Archive, original);
+            QDir().mkpath(folder.file(QStringLiteral("Copie")));
+            folder.write(QStringLiteral("Copie/Clienti-2026-03-10.rbc"), named("Bianchi"));
+            int pipes[2];
+            QCOMPARE(::pipe(pipes), 0);
+            QList<pid_t> children;
+            for (int c = 0; c < 3; ++c) {
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    ::close(pipes[0]);
+                    QByteArray line;
+                    try {
+                        if (c == 0) {
+                            line = SafetyCopies::Restore(ArchivePath(),
+                                                         folder.file(QStringLiteral(
+                                                             "Copie/Clienti-2026-03-10.rbc"))) ==
+                                           SafetyCopies::RestoreOutcome::Restored
+                                       ? "restored\n"
+                                       : "busy\n";
+                        } else {
+                            TArchivio a;
+                            a.OpenForReading(ArchivePath());
+                            line = QFile::encodeName(SafetyCopies::Make(a, ArchivePath())) + '\n';
+                        }
+                    } catch (const EArchivio& e) {
+                        line = QByteArray("ERR ") + e.what() + '\n';
+                    }
+                    if (::write(pipes[1], line.constData(), size_t(line.size())) < 0)
+                        ::_exit(2);
+                    ::_exit(0);
+                }
+                children << child;
+            }
+            ::close(pipes[1]);
+            for (pid_t child : children)
+                ::waitpid(child, nullptr, 0);
+            QByteArray said;
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(pipes[0], buffer, sizeof buffer)) > 0;)
+                said.append(buffer, n);
+            ::close(pipes[0]);
+            const QList<QByteArray> lines = said.trimmed().split('\n');
+            QCOMPARE(lines.size(), 3);
+            QStringList made;
+            for (const QByteArray& line : lines) {
+                QVERIFY2(!line.startsWith("ERR"), line.constData());
+                if (line != "restored" && line != "busy")
+                    made << QFile::decodeName(line);
+            }
+            QCOMPARE(made.size(), 2);
+            QVERIFY(made[0] != made[1]);
+            const bool restored = lines.contains("restored");
+            const QStringList names = copyNames(folder);
+            QCOMPARE(names.size(), restored ? 4 : 3);
+            int originals = 0;
+            for (const QString& name : names) {
+                const QByteArray bytes = folder.read(u"Copie/"_qs + name);
+                QVERIFY2(bytes == original || bytes == named("Bianchi"), qPrintable(name));
+                originals += bytes == original;
+            }
+            // The two copies made hold the archive before or after the
+            // restore; the restore's own copy holds it before.
+            QVERIFY(originals >= (restored ? 1 : 2));
+            if (restored)
+                QCOMPARE(folder.read(Archive), named("Bianchi"));
+        }
+    }
+
+    // "Copie" as a symbolic link to a folder elsewhere: no copy is written
+    // there and the rotation removes none of its files, however they are
+    // named; the day's copy is reported as not made, saying why.
+    void aCopieThatIsALinkIsRefused() {
+        ScratchFolder folder;
+        QTemporaryDir elsewhere;
+        FixedClock clock(QDateTime(QDate(2026, 3, 11), QTime(10, 15, 42)));
+        folder.write(Archive, named("Rossi"));
+        const QString other = elsewhere.path() + u'/';
+        QStringList theirs;
+        for (int d = 1; d <= 20; ++d)
+            theirs << QStringLiteral("Clienti-2025-01-%1.rbc").arg(d, 2, 10, QLatin1Char('0'));
+        for (const QString& name : theirs) {
+            QFile f(other + name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("loro");
+        }
+        QVERIFY(QFile::link(elsewhere.path(), folder.file(QStringLiteral("Copie"))));
+        const auto failure = writeOnce(named("Verdi"));
+        QVERIFY(failure.has_value());
+        QVERIFY2(failure->reason.contains(QStringLiteral("collegamento")),
+                 qPrintable(failure->reason));
+        QVERIFY(SafetyCopies::List(ArchivePath()).isEmpty());
+        TArchivio a;
+        a.Open(ArchivePath());
+        QVERIFY_THROWS_EXCEPTION(EArchivio, SafetyCopies::Make(a, ArchivePath()));
+        QCOMPARE(QDir(other).entryList(QDir::Files), theirs);
+        QCOMPARE(folder.read(Archive), named("Rossi") + named("Verdi"));
     }
 
     // While another copy of the program holds the archive for a write, the
