@@ -3,8 +3,10 @@
 // one does when chosen.
 
 #include "app/WindowSet.h"
+#include "archive/Archivio.h"
 #include "attach/Misc.h"
 #include "card/TfrmClienti.h"
+#include "exchange/CardUid.h"
 #include "exchange/CardVCard.h"
 #include "exchange/ImportModel.h"
 #include "exchange/TfrmDoppioni.h"
@@ -119,6 +121,18 @@ private slots:
         card->Command(QStringLiteral("actEsportaVCard"))->trigger();
         QCOMPARE(hook.lastKind(), Messages::Kind::Error);
         QVERIFY(hook.last().contains(QStringLiteral("manca")));
+
+        // A card of the archive carries the UID of its number, the same at
+        // every export; the new card above had none.
+        QVERIFY(!folder->read(QStringLiteral("contatto.vcf")).contains("UID:"));
+        card->ShowScheda(shown, 2);
+        for (const char* name : {"uno", "due"}) {
+            files.answers << folder->file(QLatin1String(name));
+            card->Command(QStringLiteral("actEsportaVCard"))->trigger();
+        }
+        const QString uid = CardUid::Of(CardUid::ArchiveIdentity(ArchivePath()), 2);
+        QCOMPARE(folder->read(QStringLiteral("uno.vcf")), CardVCard::Write(shown, uid));
+        QCOMPARE(folder->read(QStringLiteral("due.vcf")), folder->read(QStringLiteral("uno.vcf")));
     }
 
     // Esporta foglio di calcolo: the save dialog offers Clienti.xlsx in the
