@@ -11,6 +11,7 @@
 #include "platform/InputField.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
+#include "platform/ProgressWindow.h"
 #include "platform/StatusLine.h"
 #include "core/TextRules.h"
 #include "platform/Window.h"
@@ -934,7 +935,10 @@ bool TfrmClienti::confirmDoubles() {
 }
 
 QString TfrmClienti::beforeWrite(TArchivio& archivio) {
-    const auto failure = SafetyCopies::BeforeWrite(archivio, ArchivePath());
+    // The day's first write copies the whole archive first: on a large one,
+    // or on a slow share, that takes a while.
+    ProgressWindow progress(this, QStringLiteral(" Copia di sicurezza"));
+    const auto failure = SafetyCopies::BeforeWrite(archivio, ArchivePath(), &progress);
     return failure ? SafetyCopies::FailureText(*failure) : QString();
 }
 
