@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 
+#include <algorithm>
+
 namespace {
 
 // The marks' colours: a code that fails its check, and a value the archive
@@ -11,6 +13,17 @@ const QColor WrongFill(0xF8, 0xC8, 0xC4);
 const QColor ChangedFill(0xFC, 0xE1, 0xB0);
 const QColor DoubleFill(0xFF, 0xF4, 0xB8);
 const QColor NoNameFill(0xDD, 0xDD, 0xDD);
+// Rows received from an address book: the archive's card beside a change,
+// the values the change brings, and a card deleted there.
+const QColor ArchiveFill(0xE4, 0xE8, 0xEE);
+const QColor DiffersFill(0xC8, 0xDC, 0xF8);
+const QColor DeletedFill(0xF2, 0xDC, 0xDC);
+
+using Kind = Import::Row::Kind;
+
+bool differs(const Import::Row& r, int field) {
+    return std::find(r.differs.begin(), r.differs.end(), field) != r.differs.end();
+}
 
 // A field's text as the archive will hold it.
 QString stored(int field, const QString& value) {
@@ -70,9 +83,11 @@ QVariant ImportModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::DisplayRole:
         if (column == SourceColumn)
-            return r.source;
+            return source.format == Import::Source::Format::CardDav && r.kind == Kind::New
+                       ? QVariant(QStringLiteral("nuova %1").arg(r.source))
+                       : QVariant(r.source);
         if (column == TextsColumn)
-            return v.Texts(source, row).join(QStringLiteral("; "));
+            return TextsOf(row).join(QStringLiteral("; "));
         if (field >= 0)
             return stored(field, r.values[std::size_t(field)]);
         return {};
@@ -80,19 +95,28 @@ QVariant ImportModel::data(const QModelIndex& index, int role) const {
         return field >= 0 ? QVariant(r.values[std::size_t(field)]) : QVariant();
     case Qt::ToolTipRole:
         if (column == TextsColumn)
-            return v.Texts(source, row).join(u'\n');
+            return TextsOf(row).join(u'\n');
+        if (field >= 0 && r.kind == Kind::Changed && differs(r, field) && row > 0)
+            return QStringLiteral("Nell'archivio: %1")
+                .arg(stored(field, source.rows[row - 1].values[std::size_t(field)]));
         if (field >= 0) {
             const QString tip = fieldTexts(v, field, r.values[std::size_t(field)]);
             return tip.isEmpty() ? QVariant() : QVariant(tip);
         }
         return {};
     case Qt::BackgroundRole:
+        if (r.kind == Kind::Archive)
+            return QBrush(ArchiveFill);
+        if (r.kind == Kind::Deleted)
+            return QBrush(DeletedFill);
         if (field >= 0) {
             const unsigned m = v.marks[std::size_t(field)];
             if (m & Import::Wrong)
                 return QBrush(WrongFill);
             if (m & (Import::Cut | Import::Unstorable))
                 return QBrush(ChangedFill);
+            if (r.kind == Kind::Changed && differs(r, field))
+                return QBrush(DiffersFill);
         }
         if (v.noName)
             return QBrush(NoNameFill);
@@ -111,8 +135,9 @@ QVariant ImportModel::headerData(int section, Qt::Orientation orientation, int r
     case TickColumn:
         return QStringLiteral("Importa");
     case SourceColumn:
-        return rows_.Source().format == Import::Source::Format::Csv ? QStringLiteral("Riga")
-                                                             : QStringLiteral("Contatto");
+        return rows_.Source().format == Import::Source::Format::Csv      ? QStringLiteral("Riga")
+               : rows_.Source().format == Import::Source::Format::CardDav ? QStringLiteral("Scheda")
+                                                                   : QStringLiteral("Contatto");
     case TextsColumn:
         return QStringLiteral("Da controllare");
     default:
@@ -124,9 +149,9 @@ Qt::ItemFlags ImportModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == TickColumn && !rows_.VerdictOf(index.row()).noName)
+    if (index.column() == TickColumn && Importable(index.row()))
         f |= Qt::ItemIsUserCheckable;
-    if (FieldOf(index.column()) >= 0)
+    if (FieldOf(index.column()) >= 0 && rows_.Editable(index.row()))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -143,7 +168,7 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
         return true;
     }
     const int field = FieldOf(index.column());
-    if (field < 0 || role != Qt::EditRole)
+    if (field < 0 || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     if (!rows_.SetValue(row, field, value.toString()))
         return true; // an edit left as it was changes nothing

@@ -31,7 +31,6 @@ public:
 
     // The card field of a column, or -1.
     int FieldOf(int column) const;
-    const ImportRows& Rows() const { return rows_; }
     const Import::Source& Source() const { return rows_.Source(); }
     const Import::Verdict& VerdictOf(int row) const { return rows_.VerdictOf(row); }
     bool Ticked(int row) const { return rows_.Ticked(row); }
@@ -42,7 +41,14 @@ public:
     using Counts = ImportRows::Counts;
     Counts Count() const { return rows_.Tally(); }
 
-    // The cards of the ticked rows, in the file's order.
+    // Whether a row can be ticked at all.
+    bool Importable(int row) const { return rows_.Importable(row); }
+    // What the preview says of a row, one text a point.
+    QStringList TextsOf(int row) const { return rows_.TextsOf(row); }
+    // The rows as the preview holds them (values put right included).
+    const QList<Import::Row>& Rows() const { return rows_.Rows(); }
+
+    // The cards of the ticked new rows, in the file's order.
     std::vector<TScheda> TickedCards() const { return rows_.TickedCards(); }
 
 signals:
