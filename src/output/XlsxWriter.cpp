@@ -1,9 +1,9 @@
 #include "output/XlsxWriter.h"
 
 #include "archive/Archivio.h"
-#include "archive/CodePage.h"
-#include "platform/Progress.h"
-#include "platform/SaveFile.h"
+#include "core/CodePage.h"
+#include "core/Progress.h"
+#include "core/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
