@@ -8,7 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/Formats.h"
 #include "exchange/Import.h"
-#include "exchange/ImportModel.h"
+#include "exchange/ImportRows.h"
 #include "exchange/RubricaSync.h"
 
 #include <QFile>
@@ -295,10 +295,10 @@ private:
         } else {
             archive.emplace(std::initializer_list<Doubles::Kind>{});
         }
-        ImportModel preview(received->source, std::move(*archive));
+        ImportRows preview(received->source, std::move(*archive));
         if (!context.write(previewLines(preview)))
             return Failure;
-        const ImportModel::Counts c = preview.Count();
+        const ImportRows::Counts c = preview.Tally();
         if (received->Empty()) {
             // Nothing to ask: what needs no question goes into the state.
             RubricaSync::Apply(*received, {}, {}, context.archivePath(), state);
@@ -316,7 +316,7 @@ private:
             return Findings;
         }
         std::vector<bool> ticked;
-        for (int r = 0; r < preview.rowCount(); ++r)
+        for (int r = 0; r < preview.Count(); ++r)
             ticked.push_back(preview.Ticked(r));
         const RubricaSync::Applied applied = RubricaSync::Apply(
             *received, preview.Rows(), ticked, context.archivePath(), state);
@@ -334,10 +334,10 @@ private:
 
     // One line a row: what it is, whether it goes in, the name and what the
     // preview says of it.
-    static QByteArray previewLines(const ImportModel& preview) {
+    static QByteArray previewLines(const ImportRows& preview) {
         QByteArray out;
         const QList<Import::Row>& rows = preview.Rows();
-        for (int r = 0; r < preview.rowCount(); ++r) {
+        for (int r = 0; r < preview.Count(); ++r) {
             const Import::Row& row = rows[r];
             QString what, fate;
             switch (row.kind) {
