@@ -793,15 +793,19 @@ QStringList Verdict::Texts(const Source& source, int row) const {
 
 Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards) {
     Outcome outcome;
+    TArchivio archivio;
     try {
-        TArchivio archivio;
         archivio.Open(archivePath);
         outcome.copyFailure = SafetyCopies::BeforeWrite(archivio, archivePath);
         if (!cards.empty())
             outcome.first = archivio.AppendAll(cards, outcome.written);
         archivio.Close();
-    } catch (const EArchivio&) {
+    } catch (const EArchivio& e) {
         outcome.failed = true;
+        outcome.error = e.error();
+        // Cut short: the cards that went in end where the handle stands.
+        if (outcome.written > 0 && archivio.IsOpen())
+            outcome.first = archivio.Position() - outcome.written + 1;
     }
     return outcome;
 }
