@@ -654,7 +654,11 @@ QString TfrmClienti::positionText(int count) const {
 void TfrmClienti::announce(int count, const QString& news) {
     const QString where = positionText(count);
     lblPosizione_->setAccessibleDescription(where);
-    Accessible::Announce(panInfo_, news.isEmpty() ? where : news);
+    // The card shown is told with its customer's name.
+    const QString name = TextRules::Trim(inputs_[0].edit->text());
+    Accessible::Announce(panInfo_, !news.isEmpty() ? news
+                                   : name.isEmpty() ? where
+                                                    : where + QStringLiteral(", ") + name);
 }
 
 void TfrmClienti::ShowScheda(const TScheda& scheda, int position, int count) {
@@ -748,6 +752,12 @@ bool TfrmClienti::AskBeforeReplacing() {
 QString TfrmClienti::FieldText(Campo campo) const {
     const int i = int(campo);
     return (i >= 0 && i < InputCount) ? inputs_[i].edit->text() : QString();
+}
+
+void TfrmClienti::FocusField(Campo campo) {
+    const int i = int(campo);
+    if (i >= 0 && i < InputCount)
+        inputs_[i].widget->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmClienti::SetFieldText(Campo campo, const QString& text) {

@@ -62,6 +62,9 @@ public:
     QString FieldText(Campo campo) const; // one of the 29 input fields, as shown
     // Puts a text into one of the 29 input fields, as if the user had typed it.
     void SetFieldText(Campo campo, const QString& text);
+    // Gives one of the 29 input fields the focus, where the user's work goes
+    // on after another window (a card opened, a code checked or computed).
+    void FocusField(Campo campo);
     bool Ricontatta() const;
     QString AttachmentLabel(Campo campo) const; // File01 .. Desc03
     void SetAttachmentLabel(Campo campo, const QString& text);

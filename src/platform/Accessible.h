@@ -9,6 +9,11 @@ class QWidget;
 
 namespace Accessible {
 
+// Sets up, once for the program, how the accessibility bus reads its
+// controls (the text fields, the windows, the news) and the order of focus
+// and caret. The other functions call it; a window need not.
+void Install();
+
 // A caption as it is spoken: without its mnemonic and its closing colon
 // ("Codice fiscale:" is read "Codice fiscale").
 QString Spoken(const QString& caption);
@@ -22,7 +27,11 @@ void Label(QWidget* control, QLabel* label, const QString& name = QString());
 void ReportAsWindow(QWidget* window);
 
 // Tells the screen reader `news` (a card saved, another card shown): it
-// becomes the description of `where`, a status text, which signals the change.
+// becomes the description of `where`, a status text, and a notification of
+// the window of `where` appears with it as its name, which Orca speaks.
 void Announce(QWidget* where, const QString& news);
+
+// The news last announced in `window`, or nothing.
+QString Announced(const QWidget* window);
 
 } // namespace Accessible

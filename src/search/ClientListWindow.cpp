@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -332,6 +333,8 @@ void ClientListWindow::lstRecordsDblClick() {
     for (const auto& [position, scheda] : found)
         if (position <= whole)
             frmClienti_->ShowScheda(scheda, position, whole);
+    if (!found.empty())
+        frmClienti_->FocusField(Campo::Cliente);
     close();
 }
 
@@ -350,8 +353,10 @@ void ClientListWindow::loadNumbered() {
         archivio.Read(scheda);
         archivio.Close();
         // Erased since the list was made: nothing to show.
-        if (!IsErased(scheda))
+        if (!IsErased(scheda)) {
             frmClienti_->ShowScheda(scheda, number);
+            frmClienti_->FocusField(Campo::Cliente);
+        }
     } catch (const EArchivio&) {
         // As the other lists: the window closes, the card window keeps what
         // it shows.
@@ -387,6 +392,19 @@ void ClientListWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool ClientListWindow::eventFilter(QObject* watched, QEvent* event) {
+    // The list taking the focus chooses its current line (the first, if
+    // none), so that a screen reader reads it and Enter loads it; after the
+    // focus itself has been told.
+    if (event->type() == QEvent::FocusIn && watched == lstRecords_ && selectedRow() < 0 &&
+        model_->rowCount() > 0)
+        QTimer::singleShot(0, this, [this] {
+            if (!lstRecords_->hasFocus() || selectedRow() >= 0 || model_->rowCount() == 0)
+                return;
+            const QModelIndex current = lstRecords_->currentIndex();
+            lstRecords_->setCurrentIndex(current.isValid() ? current : model_->index(0));
+            lstRecords_->selectionModel()->select(lstRecords_->currentIndex(),
+                                                  QItemSelectionModel::ClearAndSelect);
+        });
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;

@@ -177,6 +177,7 @@ void TfrmTrovaClienti::btnCercaClick() {
     panAvvio_->hide();
     txtTrova_->clear();
     txtTrova_->setFocus(Qt::OtherFocusReason);
+    Accessible::Announce(lblTrovate_, lblTrovate_->text());
 }
 
 void TfrmTrovaClienti::btnAnnullaClick() {

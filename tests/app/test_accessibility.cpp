@@ -226,6 +226,44 @@ private slots:
         QCOMPARE(walked, order + QStringList{order.first()});
     }
 
+    // A screen reader splits a field's text into runs of one look (Orca does,
+    // to find each run's language) and reads the runs: each offset lies in a
+    // run that holds it, and the runs cover the whole text, so that nothing
+    // is left out ("VRDGPP80A01F205" read for "VRDGPP80A01F205X").
+    void everyFieldIsReadWhole() {
+        Windows windows;
+        QStringList short_;
+        const QString code = QStringLiteral("VRDGPP80A01F205X");
+        for (QWidget* window : windows.all())
+            for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+                if (e->echoMode() != QLineEdit::Normal)
+                    continue;
+                e->setText(code);
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(e);
+                QAccessibleTextInterface* text = iface ? iface->textInterface() : nullptr;
+                if (!text) {
+                    short_ << window->objectName() + QStringLiteral("/") + e->objectName() + QStringLiteral(": no text");
+                    continue;
+                }
+                QString read;
+                for (int offset = 0; offset < text->characterCount();) {
+                    int start = -1, end = -1;
+                    text->attributes(offset, &start, &end);
+                    if (start > offset || end <= offset)
+                        break;
+                    read += text->text(offset, end);
+                    offset = end;
+                }
+                // (A field with a length limit keeps the start of the code.)
+                if (read != e->text() || text->text(0, text->characterCount()) != e->text())
+                    short_ << QStringLiteral("%1/%2: %3").arg(window->objectName(),
+                                                             e->objectName(), read);
+            }
+        for (const QString& s : short_)
+            qWarning("%s", qPrintable(s));
+        QVERIFY2(short_.isEmpty(), "fields read short");
+    }
+
     // Enter, Return and Space press the button that has the focus, in every
     // window. What each button runs is cut off first: only the press counts.
     void enterAndSpacePressTheFocusedButton() {

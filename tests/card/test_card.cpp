@@ -1,5 +1,6 @@
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
+#include "platform/Accessible.h"
 #include "platform/FormatSettings.h"
 #include "platform/Messages.h"
 #include "support/TestSupport.h"
@@ -666,8 +667,8 @@ private slots:
             const char* position;
             const char* news;
         } steps[] = {
-            {[&] { click("cmdUltimo"); }, "Scheda 3 di 3", "Scheda 3 di 3"},
-            {[&] { click("cmdIndietro"); }, "Scheda 2 di 3", "Scheda 2 di 3"},
+            {[&] { click("cmdUltimo"); }, "Scheda 3 di 3", "Scheda 3 di 3, Tre"},
+            {[&] { click("cmdIndietro"); }, "Scheda 2 di 3", "Scheda 2 di 3, Due"},
             {[&] { click("cmdNuovo"); }, "Nuova scheda", "Nuova scheda"},
             {[&] {
                  edit("txtCliente")->setText(QStringLiteral("Quattro"));
@@ -679,6 +680,8 @@ private slots:
             step.action();
             QCOMPARE(position->accessibleDescription(), QLatin1String(step.position));
             QCOMPARE(strip->accessibleDescription(), QLatin1String(step.news));
+            // The notification that Orca speaks carries the same news.
+            QCOMPARE(Accessible::Announced(w), QLatin1String(step.news));
         }
         // The visible status line is left as it was.
         QCOMPARE(status(), QStringLiteral("Pronto per archiviare una nuova scheda..."));
