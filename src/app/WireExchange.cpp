@@ -5,6 +5,7 @@
 
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
+#include "exchange/CardUid.h"
 #include "exchange/CardVCard.h"
 #include "exchange/Import.h"
 #include "exchange/TfrmDoppioni.h"
@@ -86,7 +87,11 @@ void esportaVCard(TfrmClienti* card) {
         return;
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".vcf");
-    if (!SaveFile::Replace(path, CardVCard::Write(scheda), ProgramDataFiles(), nullptr)) {
+    // A card of the archive has its UID; a new one not saved yet has none.
+    const int number = card->Posizione().toInt();
+    const QString uid =
+        number > 0 ? CardUid::Of(CardUid::ArchiveIdentity(ArchivePath()), number) : QString();
+    if (!SaveFile::Replace(path, CardVCard::Write(scheda, uid), ProgramDataFiles(), nullptr)) {
         Messages::Error(QStringLiteral("Attenzione: il sistema non permette di scrivere il file ") +
                             QDir::toNativeSeparators(path) + u'.',
                         card);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -131,6 +132,45 @@ int Copy::Cards() const {
     return int(size / SchedaSize);
 }
 
+QTime Copy::TakenAt() const {
+    if (BeforeRestore())
+        return time;
+    return modified.date() == date ? modified.time() : QTime();
+}
+
+int LiveCards(const QString& copyPath, const std::atomic<bool>* stop) {
+    // A copy is written whole beside its name and renamed into place, and
+    // never written again: it is read without the archive's locks.
+    QFile file(copyPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    constexpr qint64 Chunk = 256;
+    QByteArray buffer(Chunk * SchedaSize, Qt::Uninitialized);
+    int live = 0;
+    qint64 filled = 0;
+    for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return -1;
+        const qint64 got = file.read(buffer.data() + filled, buffer.size() - filled);
+        if (got < 0)
+            return -1;
+        filled += got;
+        const qint64 whole = filled / SchedaSize;
+        for (qint64 i = 0; i < whole; ++i)
+            live += IsErased(*reinterpret_cast<const TScheda*>(buffer.constData() +
+                                                               i * SchedaSize))
+                        ? 0
+                        : 1;
+        // A part record left over waits for the rest of it.
+        const qint64 rest = filled - whole * SchedaSize;
+        if (rest > 0 && whole > 0)
+            std::memmove(buffer.data(), buffer.constData() + whole * SchedaSize, size_t(rest));
+        filled = rest;
+        if (got == 0)
+            return live;
+    }
+}
+
 QString FolderOf(const QString& archivePath) {
     return QFileInfo(archivePath).absolutePath() + QStringLiteral("/Copie/");
 }
@@ -163,6 +203,7 @@ QList<Copy> List(const QString& archivePath) {
                 continue;
         }
         c.size = info.size();
+        c.modified = info.lastModified();
         copies << c;
     }
     std::sort(copies.begin(), copies.end(), newer);

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -30,9 +31,20 @@ struct Copy {
     QDate date;   // the day it was taken
     QTime time;   // for a copy kept before a restore; null for a daily copy
     qint64 size = 0;
+    QDateTime modified; // the file's last change: when a daily copy was made
+    // Whole records in the file, erased slots included.
     int Cards() const;
     bool BeforeRestore() const { return time.isValid(); }
+    // When the copy was taken: the time in its name, or for a daily copy the
+    // time its file was written that day; null when that is not known (a
+    // daily copy whose file was copied on another day).
+    QTime TakenAt() const;
 };
+
+// The cards a copy holds, as `rubricora-cli count` counts an archive: its
+// whole records less the erased ones. -1 when the file cannot be read, or
+// when `stop` was set meanwhile.
+int LiveCards(const QString& copyPath, const std::atomic<bool>* stop = nullptr);
 
 // The folder of the copies: "Copie" in the archive's folder, with a
 // trailing separator.

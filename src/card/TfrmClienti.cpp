@@ -682,8 +682,17 @@ void TfrmClienti::ShowScheda(const TScheda& scheda, int position, int count) {
     for (int i = 0; i < 6; ++i)
         attachments_[i]->setText(GetField(scheda, AttachmentCampi[i]));
     lblPosizione_->setText(QString::number(position));
+    showStarts(nullptr);
     startAfresh();
     announce(count);
+}
+
+void TfrmClienti::showStarts(const QWidget* except) {
+    // A long text shows its first words (the kind of document before its
+    // number), not its last ones.
+    for (Input& in : inputs_)
+        if (in.widget != except && in.edit != except)
+            in.edit->setCursorPosition(0);
 }
 
 void TfrmClienti::GatherScheda(TScheda& scheda) const {
@@ -897,6 +906,9 @@ bool TfrmClienti::save() {
         Messages::Error(AccessFailureText, this);
         return false;
     }
+    // The card as stored, from its start; the field being typed in keeps
+    // its caret.
+    showStarts(QApplication::focusWidget());
     startAfresh();
     announce(count, QStringLiteral("%1 salvata in archivio.").arg(positionText(count)));
     Messages::Information(
@@ -937,7 +949,7 @@ bool TfrmClienti::confirmDoubles() {
                                                 "Salvare comunque questa scheda?")
                                      .arg(other->number)
                                      .arg(other->name, QLatin1String(ask.what));
-        if (!Messages::Confirm(question, this))
+        if (!Messages::Confirm(question, this, Messages::Default::No))
             return false;
     }
     return true;
@@ -980,7 +992,7 @@ void TfrmClienti::EliminaScheda() {
     if (!Messages::Confirm(QStringLiteral("Eliminare definitivamente la scheda di %1? I dati del "
                                           "Cliente saranno cancellati dall'archivio.")
                                .arg(name),
-                           this))
+                           this, Messages::Default::No))
         return;
     TScheda erased;
     QString copyFailure;

@@ -156,6 +156,9 @@ private:
     // What the card shown holds, as the fields' normalisation and Save keep it.
     QStringList contents() const;
     void startAfresh();
+    // Every field's caret to its start, so that each shows the beginning of
+    // its text; all but `except` (the field being typed in).
+    void showStarts(const QWidget* except);
     QString positionText(int count) const;
     void announce(int count, const QString& news = QString());
     // The card shown is not what the archive holds, whatever it shows: the

@@ -272,7 +272,8 @@ QString ComputeCF(const Holder& holder) {
 }
 
 SplitName SplitCliente(QStringView cliente) {
-    // Words that begin an Italian or Dutch and German surname.
+    // Words that begin an Italian, Dutch, German, Portuguese or Scottish
+    // surname (Li Causi, San Martino, Dos Santos, Mc Donald).
     static const QStringList particles = {
         QStringLiteral("DE"),    QStringLiteral("DI"),    QStringLiteral("DA"),
         QStringLiteral("DEL"),   QStringLiteral("DELLA"), QStringLiteral("DELLO"),
@@ -280,7 +281,9 @@ SplitName SplitCliente(QStringView cliente) {
         QStringLiteral("DAL"),   QStringLiteral("DALLA"), QStringLiteral("DALLO"),
         QStringLiteral("DALLE"), QStringLiteral("DAI"),   QStringLiteral("DAGLI"),
         QStringLiteral("LO"),    QStringLiteral("LA"),    QStringLiteral("VAN"),
-        QStringLiteral("VON"),   QStringLiteral("DER"),
+        QStringLiteral("VON"),   QStringLiteral("DER"),   QStringLiteral("LI"),
+        QStringLiteral("LE"),    QStringLiteral("SAN"),   QStringLiteral("SANTA"),
+        QStringLiteral("DOS"),   QStringLiteral("MC"),
     };
     const QStringList words =
         cliente.toString().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);

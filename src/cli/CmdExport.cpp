@@ -3,6 +3,7 @@
 
 #include "archive/Archivio.h"
 #include "cli/Commands.h"
+#include "exchange/CardUid.h"
 #include "exchange/CardVCard.h"
 #include "output/CsvWriter.h"
 #include "output/ExcelWriter.h"
@@ -72,14 +73,26 @@ public:
                 "tiene la scheda (gli zeri iniziali, i segni + e le date restano come sono "
                 "scritti, e nessuna cella \u00e8 una formula).\n\ncsv: per i fogli di calcolo impostati per "
                 "l'Italia: UTF-8 con il segno d'ordine dei byte, \";\" fra le celle, ogni cella "
-                "fra virgolette perch\u00e9 sia letta come testo (e, se comincia come una formula "
-                "con = + - oppure @, dopo un apostrofo, perch\u00e9 non sia mai eseguita), "
+                "fra virgolette, perch\u00e9 un \";\" o un a capo dentro una cella non la "
+                "spezzi (e, se comincia come una formula con = + - oppure @, dopo un apostrofo, "
+                "perch\u00e9 non sia mai eseguita). Le virgolette da sole non fanno di una cella "
+                "un testo: un foglio di calcolo legge ancora come numeri e date le celle che lo "
+                "sembrano (un CAP perde lo zero iniziale), a meno che nella finestra di "
+                "importazione del testo (in LibreOffice, \"Importa testo\") si scelga di "
+                "formattare come testo i campi tra virgolette, o si imposti come testo ogni "
+                "colonna. Per aprire l'archivio in un foglio di calcolo, xls o xlsx tengono "
+                "ogni cella come testo senza altre scelte. Il CSV ha "
                 "una colonna per ogni campo della "
                 "scheda tranne gli allegati (la provincia separata dal comune, il CAP, il sesso "
                 "e \"Da ricontattare\" compresi); un file cos\u00ec si importa di nuovo nelle "
                 "stesse schede.\n\nvcf: una vCard 4.0 per scheda, una dopo l'altra, ognuna come "
-                "la scrive \"Esporta vCard\": la rubrica per un telefono o un programma di "
-                "posta."),
+                "la scrive \"Esporta vCard\", con un UID che resta lo stesso a ogni "
+                "esportazione (dal numero della scheda e dall'identit\u00e0 dell'archivio, nel "
+                "file accanto all'archivio con il nome dell'archivio e .id, creato alla prima "
+                "esportazione): la rubrica per un telefono, un programma di posta o una rubrica "
+                "CardDAV. Ogni campo senza una propriet\u00e0 vCard va in una propriet\u00e0 "
+                "X-RUBRICORA-..., cos\u00ec il file si importa di nuovo nelle stesse schede; il "
+                "numero e la scadenza della carta di credito non sono mai scritti."),
             {{{Format},
               QStringLiteral("FORMATO"),
               QStringLiteral("xls, xlsx, csv oppure vcf."),
@@ -172,7 +185,7 @@ private:
     // after `head`.
     static int eachCard(Context& context, TArchivio& archivio, const QString& file,
                         QByteArrayView head,
-                        const std::function<void(QByteArray&, const TScheda&)>& append) {
+                        const std::function<void(QByteArray&, const TScheda&, int)>& append) {
         Destination destination(context, file);
         if (!destination.open())
             return Failure;
@@ -188,7 +201,7 @@ private:
                 archivio.Read(scheda);
                 if (IsErased(scheda))
                     continue;
-                append(out, scheda);
+                append(out, scheda, n + 1);
                 if (out.size() >= Chunk) {
                     if (!destination.put(out))
                         return Failure;
@@ -206,14 +219,18 @@ private:
         QByteArray head;
         CsvWriter::AppendHeader(head, false);
         return eachCard(context, archivio, file, head,
-                        [](QByteArray& out, const TScheda& s) { CsvWriter::AppendRow(out, s); });
+                        [](QByteArray& out, const TScheda& s, int) { CsvWriter::AppendRow(out, s); });
     }
 
-    // The cards one after another, each as "Esporta vCard" writes it: the
-    // file a phone or mail program takes as an address book.
+    // The cards one after another, each as "Esporta vCard" writes it, with
+    // its UID: the file a phone, a mail program or a CardDAV address book
+    // takes as an address book.
     static int vcf(Context& context, TArchivio& archivio, const QString& file) {
+        const QUuid archive = CardUid::ArchiveIdentity(context.archivePath());
         return eachCard(context, archivio, file, {},
-                        [](QByteArray& out, const TScheda& s) { out.append(CardVCard::Write(s)); });
+                        [&archive](QByteArray& out, const TScheda& s, int n) {
+                            out.append(CardVCard::Write(s, CardUid::Of(archive, n)));
+                        });
     }
 };
 

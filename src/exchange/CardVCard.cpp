@@ -1,6 +1,9 @@
 #include "exchange/CardVCard.h"
 
+#include "checks/TaxCode.h"
+#include "exchange/Import.h"
 #include "exchange/VCard.h"
+#include "platform/TextRules.h"
 #include "platform/FormatSettings.h"
 
 #include <QRegularExpression>
@@ -13,39 +16,49 @@ QString text(const TScheda& s, Campo c) {
 }
 
 // The birth date as vCard writes dates: a full date as yyyymmdd, a day and
-// month without a year as --mmdd, anything else as the text it is.
-void birthDate(VCard::Writer& out, const QString& written) {
-    if (written.isEmpty())
-        return;
-    if (const QDate d = FormatSettings::ParseDate(written); d.isValid()) {
-        out.Add(QStringLiteral("BDAY"), d.toString(QStringLiteral("yyyyMMdd")));
-        return;
-    }
+// month without a year as --mmdd; nothing for any other text (which goes as
+// an X- property of its own).
+QString birthDate(const QString& written) {
+    if (const QDate d = FormatSettings::ParseDate(written); d.isValid())
+        return d.toString(QStringLiteral("yyyyMMdd"));
     static const QRegularExpression dayMonth(QStringLiteral("^(\\d{1,2})/(\\d{1,2})$"));
     if (const auto m = dayMonth.match(written); m.hasMatch()) {
         const int day = m.captured(1).toInt(), month = m.captured(2).toInt();
-        if (QDate(2000, month, day).isValid()) {
-            out.Add(QStringLiteral("BDAY"), QStringLiteral("--%1%2")
-                                                .arg(month, 2, 10, QLatin1Char('0'))
-                                                .arg(day, 2, 10, QLatin1Char('0')));
-            return;
-        }
+        if (QDate(2000, month, day).isValid())
+            return QStringLiteral("--%1%2")
+                .arg(month, 2, 10, QLatin1Char('0'))
+                .arg(day, 2, 10, QLatin1Char('0'));
     }
-    out.Add(QStringLiteral("BDAY;VALUE=text"), VCard::Escape(written));
+    return QString();
 }
 
-} // namespace
+// The payment card never leaves the program in a vCard.
+bool neverWritten(Campo c) {
+    return c == Campo::Carta || c == Campo::ScadeCarta;
+}
 
-QByteArray Write(const TScheda& s) {
-    VCard::Writer out;
-    out.Add(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
-    out.Add(QStringLiteral("VERSION"), QStringLiteral("4.0"));
-    out.Add(QStringLiteral("FN"), text(s, Campo::Cliente));
-    // The card keeps "Cognome Nome" in one field: all of it is the family
-    // name, so that a phone shows it as the card does.
-    out.Add(QStringLiteral("N"), text(s, Campo::Cliente) + QStringLiteral(";;;;"));
+// The fields of a card a vCard carries: the 29 input fields and the
+// re-contact flag (the attached files are this computer's paths).
+constexpr int CarriedFields = 30;
+
+// The properties the vCard standard has, as another program reads them.
+void standardProperties(VCard::Writer& out, const TScheda& s) {
+    const QString cliente = GetField(s, Campo::Cliente);
+    out.Add(QStringLiteral("FN"), VCard::Escape(cliente));
+    if (IsFirm(s)) {
+        out.Add(QStringLiteral("KIND"), QStringLiteral("org"));
+        out.Add(QStringLiteral("N"), QStringLiteral(";;;;"));
+        out.Add(QStringLiteral("ORG"), VCard::Escape(cliente));
+    } else {
+        const SplitName name = SplitCliente(cliente);
+        out.Add(QStringLiteral("N"), VCard::Escape(name.surname) + u';' +
+                                         VCard::Escape(name.name) + QStringLiteral(";;;"));
+    }
+    const QString sex = GetField(s, Campo::Sesso);
+    if (sex == u"M" || sex == u"F")
+        out.Add(QStringLiteral("GENDER"), sex);
     if (!GetField(s, Campo::Occupazione).isEmpty())
-        out.Add(QStringLiteral("ORG"), text(s, Campo::Occupazione));
+        out.Add(QStringLiteral("TITLE"), text(s, Campo::Occupazione));
     const std::pair<Campo, const char*> phones[] = {{Campo::TelCasa, "home"},
                                                     {Campo::TelUff, "work"},
                                                     {Campo::TelCel, "cell"},
@@ -62,17 +75,95 @@ QByteArray Write(const TScheda& s) {
     if (!(address + place + province + cap).isEmpty())
         out.Add(QStringLiteral("ADR;TYPE=home"),
                 QStringLiteral(";;%1;%2;%3;%4;").arg(address, place, province, cap));
-    birthDate(out, GetField(s, Campo::DataNasc));
+    if (const QString bday = birthDate(GetField(s, Campo::DataNasc)); !bday.isEmpty())
+        out.Add(QStringLiteral("BDAY"), bday);
     if (!GetField(s, Campo::Note).isEmpty())
         out.Add(QStringLiteral("NOTE"), text(s, Campo::Note));
-    if (!GetField(s, Campo::CodFisc).isEmpty())
-        out.Add(QStringLiteral("NOTE"),
-                QStringLiteral("Codice fiscale: ") + text(s, Campo::CodFisc));
-    if (!GetField(s, Campo::PartitaIva).isEmpty())
-        out.Add(QStringLiteral("NOTE"),
-                QStringLiteral("Partita IVA: ") + text(s, Campo::PartitaIva));
-    out.Add(QStringLiteral("END"), QStringLiteral("VCARD"));
-    return out.Bytes();
+}
+
+QString fieldValue(const TScheda& s, int f) {
+    if (f == int(Campo::Ricontatta))
+        return GetFlag(s) == Flag::Si ? QStringLiteral("S\u00ec") : QStringLiteral("No");
+    return GetField(s, Campo(f));
+}
+
+} // namespace
+
+QString ExtraName(Campo campo) {
+    return QStringLiteral("X-RUBRICORA-") + QString::fromLatin1(Def(campo).name).toUpper();
+}
+
+bool IsFirm(const TScheda& s) {
+    const QString code = GetField(s, Campo::CodFisc).trimmed();
+    if (!code.isEmpty() && IsStrANumber(code))
+        return true;
+    // The legal forms of Italian and a few foreign firms, dots and blanks
+    // left out: "S.p.A." is "spa", "s. n. c." is "snc".
+    static const QStringList forms = {
+        QStringLiteral("srl"),  QStringLiteral("srls"),  QStringLiteral("spa"),
+        QStringLiteral("sapa"), QStringLiteral("snc"),   QStringLiteral("sas"),
+        QStringLiteral("scarl"), QStringLiteral("scrl"), QStringLiteral("scpa"),
+        QStringLiteral("sc"),   QStringLiteral("coop"),  QStringLiteral("onlus"),
+        QStringLiteral("ltd"),  QStringLiteral("gmbh"),  QStringLiteral("llc"),
+        QStringLiteral("inc"),  QStringLiteral("sarl"),  QStringLiteral("bv"),
+    };
+    QString folded;
+    for (const QChar c : GetField(s, Campo::Cliente))
+        if (c.isLetterOrNumber() || c == u' ')
+            folded += c.toLower();
+        else if (c != u'.')
+            folded += u' ';
+    const QStringList words = folded.split(u' ', Qt::SkipEmptyParts);
+    if (words.size() < 2)
+        return false;
+    // The form ends the name, or stands before a last word ("Rossi Srl in
+    // liquidazione" is rare; "Rossi S.r.l. unipersonale" is not).
+    const QString last = words.last(), before = words[words.size() - 2];
+    if (forms.contains(last) || (forms.contains(before) && last == u"unipersonale"))
+        return true;
+    // "s r l" written with blanks between its letters.
+    if (words.size() >= 4) {
+        const QString tail = words[words.size() - 3] + before + last;
+        if (forms.contains(tail))
+            return true;
+    }
+    return false;
+}
+
+QByteArray Write(const TScheda& s, const QString& uid) {
+    VCard::Writer standard;
+    standardProperties(standard, s);
+
+    // What the program's own import reads from those properties: a field it
+    // would not give back as the card holds it goes as an X- property too.
+    VCard::Writer probe;
+    probe.Add(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
+    probe.Add(QStringLiteral("VERSION"), QStringLiteral("4.0"));
+    QByteArray probeBytes = probe.Bytes() + standard.Bytes() + "END:VCARD\r\n";
+    const Import::Source read = Import::Read(probeBytes);
+    const Import::Row* back = read.rows.isEmpty() ? nullptr : &read.rows.first();
+
+    VCard::Writer out;
+    out.Add(QStringLiteral("BEGIN"), QStringLiteral("VCARD"));
+    out.Add(QStringLiteral("VERSION"), QStringLiteral("4.0"));
+    if (!uid.isEmpty())
+        out.Add(QStringLiteral("UID"), uid);
+    QByteArray bytes = out.Bytes() + standard.Bytes();
+    VCard::Writer extra;
+    for (int f = 0; f < CarriedFields; ++f) {
+        const Campo c = Campo(f);
+        if (neverWritten(c))
+            continue;
+        const QString value = fieldValue(s, f);
+        const QString readBack = back ? back->values[std::size_t(f)] : QString();
+        // A field of no property is read back empty (the re-contact flag as
+        // "No"), unless a property of another field fills it too.
+        if (readBack != value)
+            extra.Add(ExtraName(c), VCard::Escape(value));
+    }
+    bytes += extra.Bytes();
+    bytes += "END:VCARD\r\n";
+    return bytes;
 }
 
 QString FileName(const QString& cliente) {

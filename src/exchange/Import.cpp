@@ -595,11 +595,24 @@ Source FromVCards(const QList<VCard::Card>& cards) {
     for (const VCard::Card& card : cards) {
         Row row;
         row.source = ++n;
-        QString fn, fromN, org;
+        QString fn, fromN, org, title;
         const VCard::Property* address = nullptr;
         QStringList notes;
+        // The fields this program's own export carries exactly, as they are.
+        std::array<std::optional<QString>, FieldCount> exact;
         for (const VCard::Property& p : card) {
-            if (p.name == u"FN") {
+            if (p.name.startsWith(u"X-RUBRICORA-")) {
+                const QStringView name = QStringView(p.name).sliced(12);
+                for (int f = 0; f < FieldCount; ++f)
+                    if (f != F(Campo::Carta) && f != F(Campo::ScadeCarta) &&
+                        name.compare(QLatin1String(CampiScheda[f].name), Qt::CaseInsensitive) == 0)
+                        exact[std::size_t(f)] = p.Text();
+            } else if (p.name == u"GENDER") {
+                // Sex, then a free text of identity: M and F are Sesso's.
+                const QString sex = clean(p.Components().value(0)).toUpper();
+                if (sex == u"M" || sex == u"F")
+                    assign(row, F(Campo::Sesso), sex);
+            } else if (p.name == u"FN") {
                 fn = clean(p.Text());
             } else if (p.name == u"N") {
                 const QStringList c = p.Components();
@@ -608,7 +621,7 @@ Source FromVCards(const QList<VCard::Card>& cards) {
             } else if (p.name == u"ORG") {
                 org = joined(p.Components());
             } else if (p.name == u"TITLE") {
-                assign(row, F(Campo::Titoli), p.Text());
+                title = p.Text();
             } else if (p.name == u"TEL") {
                 QString number = clean(p.Text());
                 if (number.startsWith(u"tel:", Qt::CaseInsensitive))
@@ -658,10 +671,20 @@ Source FromVCards(const QList<VCard::Card>& cards) {
         }
         QString name = !fromN.isEmpty() ? fromN : !fn.isEmpty() ? fn : org;
         row.values[std::size_t(F(Campo::Cliente))] = name;
-        if (!org.isEmpty() && org != name)
+        // A job title beside an employer is a title; without one (or
+        // beside the firm's own name) it is what the customer does.
+        if (!org.isEmpty() && org != name) {
             assign(row, F(Campo::Occupazione), org);
+            assign(row, F(Campo::Titoli), title);
+        } else {
+            assign(row, F(Campo::Occupazione), title);
+        }
         assign(row, F(Campo::Note), notes.join(u' '));
         normalise(row);
+        for (int f = 0; f < FieldCount; ++f)
+            if (const std::optional<QString>& value = exact[std::size_t(f)])
+                row.values[std::size_t(f)] =
+                    f == F(Campo::Ricontatta) ? (*value == Si ? Si : No) : *value;
         source.rows << row;
     }
     return source;

@@ -7,7 +7,9 @@
 #include "platform/Window.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -25,6 +27,41 @@ constexpr int Margin = 12, InnerW = PanelW - 2 * Margin;
 QString sizeText(qint64 bytes) {
     return QLocale(QLocale::Italian, QLocale::Italy)
         .formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+}
+
+// Shown in the cards column while the copy is being counted.
+const QString Counting = QStringLiteral("\u2026");
+
+QString cardsText(int cards) {
+    return cards == 1 ? QStringLiteral("1 scheda") : QStringLiteral("%1 schede").arg(cards);
+}
+
+// The cards counted in each copy, for as long as the program runs: a copy is
+// never written again once made, so its count stands while its file does.
+struct Counted {
+    qint64 size = 0;
+    QDateTime modified;
+    int cards = -1;
+};
+QHash<QString, Counted>& countedCopies() {
+    static QHash<QString, Counted> counted;
+    return counted;
+}
+int knownCards(const SafetyCopies::Copy& copy) {
+    const auto it = countedCopies().constFind(copy.path);
+    if (it == countedCopies().cend() || it->size != copy.size || it->modified != copy.modified)
+        return -1;
+    return it->cards;
+}
+
+// The cards of the archive now, erased slots left out; 0 for no archive, -1
+// for one that cannot be read. Read without waiting for the archive's lock:
+// the figure is for the question, and a restore refuses anyway while
+// another copy of the program writes.
+int archiveCards() {
+    if (!QFileInfo::exists(ArchivePath()))
+        return 0;
+    return SafetyCopies::LiveCards(ArchivePath());
 }
 
 } // namespace
@@ -73,12 +110,24 @@ TfrmCopie::TfrmCopie(QWidget* parent) : QDialog(parent) {
         ExchangeLook::Button(panel, "btnChiudi", QStringLiteral("Chiudi"), Margin, PanelH, Margin);
     btnRipristina_ = ExchangeLook::Button(panel, "btnRipristina", QStringLiteral("Ripristina"),
                                           PanelW - Margin - 140, PanelH, Margin);
+    // What rubricora-cli copies make does, left of Ripristina.
+    constexpr int CreaW = 240;
+    btnCreaCopia_ =
+        ExchangeLook::Button(panel, "btnCreaCopia", QStringLiteral("Crea una copia adesso"),
+                             PanelW - Margin - 140 - 12 - CreaW, PanelH, Margin);
+    btnCreaCopia_->resize(CreaW, btnCreaCopia_->height());
     connect(btnChiudi_, &QPushButton::clicked, this, &TfrmCopie::btnChiudiClick);
     connect(btnRipristina_, &QPushButton::clicked, this, &TfrmCopie::btnRipristinaClick);
+    connect(btnCreaCopia_, &QPushButton::clicked, this, &TfrmCopie::btnCreaCopiaClick);
     connect(lstCopie_, &QTreeWidget::itemDoubleClicked, this, &TfrmCopie::btnRipristinaClick);
     lstCopie_->installEventFilter(this);
     setTabOrder(lstCopie_, btnRipristina_);
-    setTabOrder(btnRipristina_, btnChiudi_);
+    setTabOrder(btnRipristina_, btnCreaCopia_);
+    setTabOrder(btnCreaCopia_, btnChiudi_);
+}
+
+TfrmCopie::~TfrmCopie() {
+    stopCounting();
 }
 
 QString TfrmCopie::DateText(const SafetyCopies::Copy& copy) {
@@ -106,10 +155,13 @@ void TfrmCopie::FormShow() {
     copies_ = SafetyCopies::List(ArchivePath());
     lblCartella_->setText(QStringLiteral("Cartella: ") +
                           QDir::toNativeSeparators(SafetyCopies::FolderOf(ArchivePath())));
+    stopCounting();
     lstCopie_->clear();
     for (const SafetyCopies::Copy& c : copies_) {
+        const int cards = knownCards(c);
         auto* item = new QTreeWidgetItem(
-            lstCopie_, {LineText(c), QString::number(c.Cards()), sizeText(c.size)});
+            lstCopie_,
+            {LineText(c), cards >= 0 ? QString::number(cards) : Counting, sizeText(c.size)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -118,6 +170,64 @@ void TfrmCopie::FormShow() {
     lblNessuna_->setVisible(copies_.isEmpty());
     btnRipristina_->setEnabled(!copies_.isEmpty());
     lstCopie_->setFocus();
+    countCopies();
+}
+
+void TfrmCopie::countCopies() {
+    stopCounting();
+    ++generation_;
+    QList<std::pair<int, QString>> todo; // row, path
+    for (int row = 0; row < copies_.size(); ++row)
+        if (knownCards(copies_[row]) < 0)
+            todo.append({row, copies_[row].path});
+    if (todo.isEmpty())
+        return;
+    stop_ = false;
+    counter_ = std::thread([this, todo, generation = generation_] {
+        for (const auto& [row, path] : todo) {
+            const int cards = SafetyCopies::LiveCards(path, &stop_);
+            if (stop_)
+                return;
+            // Delivered on the window's thread; dropped with the window.
+            QMetaObject::invokeMethod(
+                this, [this, generation, row = row, cards] { counted(generation, row, cards); },
+                Qt::QueuedConnection);
+        }
+    });
+}
+
+void TfrmCopie::stopCounting() {
+    stop_ = true;
+    if (counter_.joinable())
+        counter_.join();
+}
+
+void TfrmCopie::counted(int generation, int row, int cards) {
+    // A count for a list shown before is for rows that may be others now.
+    if (generation != generation_ || row >= copies_.size())
+        return;
+    const SafetyCopies::Copy& copy = copies_[row];
+    if (cards >= 0)
+        countedCopies().insert(copy.path, {copy.size, copy.modified, cards});
+    if (QTreeWidgetItem* item = lstCopie_->topLevelItem(row))
+        item->setText(1, cards >= 0 ? QString::number(cards) : QStringLiteral("?"));
+}
+
+int TfrmCopie::cardsOf(int row) {
+    const SafetyCopies::Copy& copy = copies_[row];
+    int cards = knownCards(copy);
+    if (cards < 0) {
+        cards = SafetyCopies::LiveCards(copy.path);
+        if (cards >= 0)
+            countedCopies().insert(copy.path, {copy.size, copy.modified, cards});
+    }
+    return cards;
+}
+
+void TfrmCopie::selectCopy(const QString& path) {
+    for (int row = 0; row < copies_.size(); ++row)
+        if (copies_[row].path == path)
+            lstCopie_->setCurrentItem(lstCopie_->topLevelItem(row));
 }
 
 // Enter on a chosen line does what a double-click does, as in the other lists.
@@ -140,12 +250,27 @@ void TfrmCopie::btnRipristinaClick() {
         return;
     }
     const SafetyCopies::Copy copy = copies_[row];
-    if (!Messages::Confirm(QStringLiteral("Sostituire l'archivio con la copia del %1 (%2 schede)? "
-                                          "L'archivio attuale sar\u00e0 conservato tra le copie di "
-                                          "sicurezza.")
-                               .arg(DateText(copy))
-                               .arg(copy.Cards()),
-                           this))
+    // The question sets the two archives side by side: the copy's day and
+    // time and cards, and the cards there are now.
+    QString copyText = copy.date.toString(QStringLiteral("dd/MM/yyyy"));
+    int cards = -1, current = 0;
+    {
+        Window::WaitCursor wait;
+        if (const QTime at = copy.TakenAt(); at.isValid())
+            copyText += QStringLiteral(" delle ") + at.toString(QStringLiteral("HH:mm"));
+        cards = cardsOf(row);
+        current = archiveCards();
+    }
+    if (cards >= 0)
+        copyText += QStringLiteral(", ") + cardsText(cards);
+    const QString currentText =
+        current >= 0 ? QStringLiteral("dell'archivio attuale di ") + cardsText(current)
+                     : QStringLiteral("dell'archivio attuale");
+    if (!Messages::Confirm(QStringLiteral("Sostituire l'archivio con la copia del %1, al posto "
+                                          "%2? L'archivio attuale sar\u00e0 conservato tra le "
+                                          "copie di sicurezza.")
+                               .arg(copyText, currentText),
+                           this, Messages::Default::No))
         return;
     if (askFirst_ && !askFirst_())
         return;
@@ -177,6 +302,47 @@ void TfrmCopie::btnRipristinaClick() {
                               .arg(DateText(copy)),
                           this);
     FormShow();
+}
+
+void TfrmCopie::btnCreaCopiaClick() {
+    QString made;
+    {
+        Window::WaitCursor wait;
+        TArchivio archivio;
+        try {
+            if (QFileInfo::exists(ArchivePath()))
+                archivio.OpenForReading(ArchivePath());
+        } catch (const EArchivio&) {
+            Messages::Error(AccessFailureText, this);
+            return;
+        }
+        if (!archivio.IsOpen() || archivio.Count() == 0) {
+            Messages::Information(QStringLiteral("L'archivio non contiene nessuna scheda: non "
+                                                 "c'\u00e8 nulla da copiare."),
+                                  this);
+            return;
+        }
+        try {
+            made = SafetyCopies::Make(archivio, ArchivePath());
+            archivio.Close();
+        } catch (const EArchivio& e) {
+            Messages::Warning(
+                QStringLiteral("Attenzione: non \u00e8 stato possibile creare la copia di "
+                               "sicurezza dell'archivio nella cartella %1 (%2).")
+                    .arg(QDir::toNativeSeparators(SafetyCopies::FolderOf(ArchivePath())),
+                         SafetyCopies::ReasonOf(e.error())),
+                this);
+            FormShow();
+            return;
+        }
+    }
+    FormShow();
+    selectCopy(made);
+    for (const SafetyCopies::Copy& c : copies_)
+        if (c.path == made)
+            Messages::Information(
+                QStringLiteral("\u00c8 stata creata la copia di sicurezza del %1.").arg(DateText(c)),
+                this);
 }
 
 void TfrmCopie::btnChiudiClick() {

@@ -1,14 +1,20 @@
 #pragma once
 // The safety copies window: the daily copies of the archive with their date,
-// number of cards and size, and Ripristina, which puts the chosen copy back
-// in place of the archive after a question, keeping the archive as it was
-// among the copies.
+// number of cards and size; Ripristina, which puts the chosen copy back in
+// place of the archive after a question, keeping the archive as it was among
+// the copies; and "Crea una copia adesso", a copy made on request.
+//
+// The cards of each copy are counted as the archive's are (erased slots left
+// out), which reads every copy whole: that runs beside the window, and each
+// figure appears as it is known.
 
 #include "archive/SafetyCopies.h"
 
 #include <QDialog>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 class QLabel;
 class QPushButton;
@@ -18,6 +24,7 @@ class TfrmCopie : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmCopie(QWidget* parent = nullptr);
+    ~TfrmCopie() override;
 
     // Asked before a restore replaces the archive under the card window
     // (true to go on), and told once it has.
@@ -38,15 +45,28 @@ protected:
 private slots:
     void FormShow();
     void btnRipristinaClick();
+    void btnCreaCopiaClick();
     void btnChiudiClick();
 
 private:
+    // Counts the cards of the copies listed, beside the window.
+    void countCopies();
+    void stopCounting();
+    void counted(int generation, int row, int cards);
+    // The cards of copy `row`, counted now when they are not known yet.
+    int cardsOf(int row);
+    void selectCopy(const QString& path);
+
     QTreeWidget* lstCopie_ = nullptr;
     QLabel* lblCartella_ = nullptr;
     QLabel* lblNessuna_ = nullptr;
     QPushButton* btnRipristina_ = nullptr;
+    QPushButton* btnCreaCopia_ = nullptr;
     QPushButton* btnChiudi_ = nullptr;
     QList<SafetyCopies::Copy> copies_;
     std::function<bool()> askFirst_;
     std::function<void()> restored_;
+    std::thread counter_;
+    std::atomic<bool> stop_{false};
+    int generation_ = 0; // of the list the counts running are for
 };

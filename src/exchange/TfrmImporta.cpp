@@ -192,7 +192,7 @@ void TfrmImporta::reject() {
         !Messages::Confirm(QStringLiteral("Le modifiche fatte nell'anteprima andranno perse e "
                                           "nessuna scheda sar\u00e0 importata. Chiudere "
                                           "comunque?"),
-                           this))
+                           this, Messages::Default::No))
         return;
     QDialog::reject();
 }

@@ -51,11 +51,12 @@ QMessageBox::StandardButton run(QMessageBox::Icon icon, const QString& text,
 }
 
 // Records a box while a hook is installed; true when it did.
-bool record(Kind kind, const QString& text, const QString& informative = QString()) {
+bool record(Kind kind, const QString& text, const QString& informative = QString(),
+            Default byDefault = Default::Yes) {
     MessageHook* hook = currentHook();
     if (!hook)
         return false;
-    Shown s{kind, text, informative};
+    Shown s{kind, text, informative, byDefault};
     hook->shown.append(s);
     if (hook->onShown)
         hook->onShown(s);
@@ -87,8 +88,8 @@ void Information(const QString& text, const QString& informative, QWidget* paren
     typed(Kind::Information, QMessageBox::Information, text, parent, informative);
 }
 
-bool Confirm(const QString& text, QWidget* parent) {
-    if (record(Kind::Confirmation, text)) {
+bool Confirm(const QString& text, QWidget* parent, Default byDefault) {
+    if (record(Kind::Confirmation, text, QString(), byDefault)) {
         MessageHook* hook = currentHook();
         if (hook->onQuestion)
             return hook->onQuestion(text);
@@ -96,7 +97,8 @@ bool Confirm(const QString& text, QWidget* parent) {
             return hook->answers.takeFirst();
         return true;
     }
-    return run(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes,
+    return run(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+               byDefault == Default::No ? QMessageBox::No : QMessageBox::Yes,
                parent) != QMessageBox::No;
 }
 

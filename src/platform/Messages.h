@@ -3,6 +3,8 @@
 //  - typed boxes (warning, error, information) show OK and Cancel, and the
 //    caller never looks at which was pressed;
 //  - questions show Yes and No, and the action goes on unless the answer is No;
+//    Enter answers Yes, except for the questions before something that cannot
+//    be taken back (an erase, a restore), where it answers No;
 //  - the question before unsaved edits are lost shows Yes, No and Cancel;
 //  - the plain box has no icon and one OK button.
 // Tests install a MessageHook: boxes are then recorded instead of shown, and
@@ -29,8 +31,11 @@ void Information(const QString& text, QWidget* parent = nullptr);
 // An information box with a second paragraph under its text.
 void Information(const QString& text, const QString& informative, QWidget* parent);
 
+// Which answer Enter gives to a question.
+enum class Default { Yes, No };
+
 // A question with Yes and No; true unless the answer was No.
-bool Confirm(const QString& text, QWidget* parent = nullptr);
+bool Confirm(const QString& text, QWidget* parent = nullptr, Default byDefault = Default::Yes);
 
 // A question with Sì, No and Annulla; Esc (or closing the box) answers
 // Annulla, Enter answers Sì.
@@ -43,6 +48,7 @@ struct Shown {
     Kind kind;
     QString text;
     QString informative = {}; // the second paragraph, where the box has one
+    Default byDefault = Default::Yes; // a question's answer to Enter
 };
 
 // While one exists, no box is shown: each is recorded in `shown`. A question is

@@ -358,10 +358,10 @@ void ClientListWindow::loadNumbered() {
             frmClienti_->FocusField(Campo::Cliente);
         }
     } catch (const EArchivio&) {
-        // As the other lists: the window closes, the card window keeps what
-        // it shows.
+        // The card window keeps what it shows.
     }
-    close();
+    // The window stays, on the line chosen, so that the next card or group
+    // is one double-click away.
 }
 
 void ClientListWindow::btnChiudiClick() {

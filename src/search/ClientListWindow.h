@@ -90,9 +90,10 @@ protected:
     QPushButton* btnChiudi_ = nullptr;
     QPushButton* btnStampa_ = nullptr;
     // A list whose lines carry their card's number loads the card of the
-    // chosen line by that number; a line numbered 0 stands for no card and
-    // loads nothing. Otherwise the card is found by its line, as the search
-    // window's lines say no more than the line.
+    // chosen line by that number, and stays open; a line numbered 0 stands
+    // for no card and loads nothing. Otherwise the card is found by its line,
+    // as the search window's lines say no more than the line, and the window
+    // closes.
     bool loadByNumber_ = false;
 
 protected slots:

@@ -3,10 +3,13 @@
 // one does when chosen.
 
 #include "app/WindowSet.h"
+#include "archive/Archivio.h"
 #include "attach/Misc.h"
 #include "card/TfrmClienti.h"
+#include "exchange/CardUid.h"
 #include "exchange/CardVCard.h"
 #include "exchange/ImportModel.h"
+#include "exchange/TfrmCopie.h"
 #include "exchange/TfrmDoppioni.h"
 #include "exchange/TfrmImporta.h"
 #include "platform/Dialogs.h"
@@ -22,6 +25,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -119,6 +123,18 @@ private slots:
         card->Command(QStringLiteral("actEsportaVCard"))->trigger();
         QCOMPARE(hook.lastKind(), Messages::Kind::Error);
         QVERIFY(hook.last().contains(QStringLiteral("manca")));
+
+        // A card of the archive carries the UID of its number, the same at
+        // every export; the new card above had none.
+        QVERIFY(!folder->read(QStringLiteral("contatto.vcf")).contains("UID:"));
+        card->ShowScheda(shown, 2);
+        for (const char* name : {"uno", "due"}) {
+            files.answers << folder->file(QLatin1String(name));
+            card->Command(QStringLiteral("actEsportaVCard"))->trigger();
+        }
+        const QString uid = CardUid::Of(CardUid::ArchiveIdentity(ArchivePath()), 2);
+        QCOMPARE(folder->read(QStringLiteral("uno.vcf")), CardVCard::Write(shown, uid));
+        QCOMPARE(folder->read(QStringLiteral("due.vcf")), folder->read(QStringLiteral("uno.vcf")));
     }
 
     // Esporta foglio di calcolo: the save dialog offers Clienti.xlsx in the
@@ -244,6 +260,85 @@ private slots:
         card->Command(QStringLiteral("actElimina"))->trigger();
         QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), QByteArray(Record::Size, '\0'));
         QCOMPARE(card->Posizione(), QString());
+    }
+
+    // The questions before what cannot be taken back, which the program adds
+    // to the card window's work, answer No to Enter; the two questions that
+    // only offer to open the file just written keep Sì.
+    void questionsBeforeAnUndoableStepDefaultToNo_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<int>("byDefault");
+        const int no = int(Messages::Default::No), yes = int(Messages::Default::Yes);
+        QTest::newRow("Elimina scheda")
+            << "erase" << QStringLiteral("Eliminare definitivamente la scheda di Rossi Mario?")
+            << no;
+        QTest::newRow("Salva, un doppione")
+            << "double" << QStringLiteral("Esiste gi\u00e0 la scheda n. 1 (Rossi Mario)") << no;
+        QTest::newRow("Ripristina una copia")
+            << "restore" << QStringLiteral("Sostituire l'archivio con la copia del ") << no;
+        QTest::newRow("Annulla l'anteprima cambiata")
+            << "import" << QStringLiteral("Le modifiche fatte nell'anteprima andranno perse")
+            << no;
+        QTest::newRow("PDF, aprire il file")
+            << "pdf" << QStringLiteral("L'esportazione della scheda in PDF \u00e8 terminata")
+            << yes;
+    }
+    void questionsBeforeAnUndoableStepDefaultToNo() {
+        QFETCH(QString, action);
+        QFETCH(QString, question);
+        QFETCH(int, byDefault);
+        const QByteArray rossi = HandRecord()
+                                     .text(Field::Cliente, "Rossi Mario")
+                                     .text(Field::CodFisc, "RSSMRA80A01H501U")
+                                     .flag(false)
+                                     .bytes;
+        folder->write(QStringLiteral("Clienti.rbc"), rossi);
+        QDir().mkpath(folder->file(QStringLiteral("Copie")));
+        folder->write(QStringLiteral("Copie/Clienti-2026-01-10.rbc"), rossi);
+        folder->write(QStringLiteral("clienti.csv"), "Nome;Telefono\nVerdi;06 1\n");
+        Messages::MessageHook hook;
+        hook.answers << false << true;
+        Dialogs::OpenFileHook files;
+        files.answers << folder->file(QStringLiteral("clienti.csv"));
+        if (action == u"erase") {
+            card->ShowScheda(AsCard<TScheda>(rossi), 1);
+            card->Command(QStringLiteral("actElimina"))->trigger();
+        } else if (action == u"double") {
+            card->SetFieldText(Campo::Cliente, QStringLiteral("Rossi M."));
+            card->SetFieldText(Campo::CodFisc, QStringLiteral("RSSMRA80A01H501U"));
+            card->Command(QStringLiteral("cmdSalva"))->trigger();
+        } else if (action == u"restore") {
+            whenShown<TfrmCopie>([](TfrmCopie* w) {
+                auto* list = w->findChild<QTreeWidget*>(QStringLiteral("lstCopie"));
+                list->setCurrentItem(list->topLevelItem(0));
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("btnRipristina")),
+                                  Qt::LeftButton);
+                w->close();
+            });
+            card->Command(QStringLiteral("actCopie"))->trigger();
+        } else if (action == u"import") {
+            whenShown<TfrmImporta>([](TfrmImporta* w) {
+                ImportModel& m = w->Model();
+                QVERIFY(m.setData(m.index(0, ImportModel::TickColumn), Qt::Unchecked,
+                                  Qt::CheckStateRole));
+                auto* annulla = w->findChild<QPushButton*>(QStringLiteral("btnAnnulla"));
+                QTest::mouseClick(annulla, Qt::LeftButton); // No: the preview stays
+                QVERIFY(w->isVisible());
+                QTest::mouseClick(annulla, Qt::LeftButton); // Sì
+            });
+            card->Command(QStringLiteral("actImporta"))->trigger();
+        } else if (action == u"pdf") {
+            card->SetFieldText(Campo::Cliente, QStringLiteral("Rossi Mario"));
+            card->Command(QStringLiteral("cmdPDF"))->trigger();
+        }
+        const auto asked = std::find_if(hook.shown.cbegin(), hook.shown.cend(), [&](const auto& s) {
+            return s.kind == Messages::Kind::Confirmation && s.text.startsWith(question);
+        });
+        QVERIFY2(asked != hook.shown.cend(), qPrintable(hook.texts().join(u'|')));
+        QCOMPARE(int(asked->byDefault), byDefault);
+        // Nothing was done on the No.
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), rossi);
     }
 };
 

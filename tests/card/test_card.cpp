@@ -285,6 +285,65 @@ private slots:
         QVERIFY(hook.shown.isEmpty());
     }
 
+    // Every field of a card shown from the archive shows the beginning of its
+    // text: the kind of document before its number, the surname before the
+    // name. After Save too; there the field being typed in keeps its caret.
+    void fieldsShowTheirStart_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Prima") << QStringLiteral("cmdPrimo");
+        QTest::newRow("Ultima") << QStringLiteral("cmdUltimo");
+        QTest::newRow("Successiva") << QStringLiteral("cmdAvanti");
+        QTest::newRow("Precedente") << QStringLiteral("cmdIndietro");
+        QTest::newRow("Salva") << QStringLiteral("cmdSalva");
+    }
+    void fieldsShowTheirStart() {
+        QFETCH(QString, command);
+        const QString documento =
+            QStringLiteral("C.I. CA12345AB rilasciata dal Comune di Napoli il 10/05/2021");
+        const QString estremi = QStringLiteral("Bonifico bancario a 30 giorni data fattura, "
+                                               "fine mese, sulla banca indicata nell'IBAN");
+        const QString cliente = QStringLiteral("Della Valle Costruzioni Edili e Stradali S.r.l.");
+        ScratchFolder folder;
+        folder.write(QStringLiteral("Clienti.rbc"),
+                     HandRecord()
+                         .text(Field::Cliente, cliente)
+                         .text(Field::Documento, documento)
+                         .text(Field::Estremi, estremi)
+                         .flag(false)
+                         .bytes);
+        Messages::MessageHook hook;
+        QLineEdit* typedIn = nullptr;
+        if (command == u"cmdSalva") {
+            // Texts put in as other windows put them, and one field typed in.
+            w->ShowScheda(AsCard<TScheda>(folder.read(QStringLiteral("Clienti.rbc"))), 1);
+            w->SetFieldText(Campo::Documento, documento + QStringLiteral(", scade il 2031"));
+            w->SetFieldText(Campo::Estremi, estremi + QStringLiteral(" (conto nuovo)"));
+            typedIn = edit("txtNote");
+            typedIn->setFocus();
+            QTest::keyClicks(typedIn, QStringLiteral("Chiamare il geometra dopo le 18"));
+        }
+        click(qPrintable(command));
+        QCOMPARE(pos(), QStringLiteral("1"));
+        QVERIFY(edit("txtDocumento")->text().startsWith(QStringLiteral("C.I. CA12345AB")));
+        w->grab(); // lays the fields' texts out as shown
+        for (int i = 0; i < TfrmClienti::InputCount; ++i) {
+            QLineEdit* e = InputEdit(w, QString::fromUtf8(Def(Campo(i)).name).prepend("txt"));
+            QVERIFY(e);
+            if (e == typedIn) {
+                QCOMPARE(e->cursorPosition(), e->text().size());
+                continue;
+            }
+            QVERIFY2(e->cursorPosition() == 0, qPrintable(e->objectName()));
+        }
+        // A text longer than its field begins where the field does, not
+        // scrolled away to the left.
+        for (const char* name : {"txtDocumento", "txtEstremi"}) {
+            QLineEdit* e = edit(name);
+            QVERIFY2(e->fontMetrics().horizontalAdvance(e->text()) > e->width(), name);
+            QVERIFY2(e->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < 10, name);
+        }
+    }
+
     void showSchedaShowsTheCardAsStored() {
         HandRecord hand;
         hand.slot(Field::Cliente, "de rossi anna").slot(Field::ProvNasc, "rm");

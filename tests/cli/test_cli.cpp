@@ -3,6 +3,7 @@
 #include "archive/SafetyCopies.h"
 #include "card/TfrmClienti.h"
 #include "cli/Cli.h"
+#include "exchange/CardUid.h"
 #include "exchange/CardVCard.h"
 #include "output/TfrmExpClienti.h"
 #include "output/XlsxWriter.h"
@@ -536,8 +537,9 @@ private slots:
             QCOMPARE(Record::Text(Record::CardAt(back, 1), field), text);
     }
 
-    // Every card as "Esporta vCard" writes it, one after another; the file
-    // imports back into the same cards as far as a vCard carries them.
+    // Every card as "Esporta vCard" writes it, one after another, each with
+    // the UID of its number in this archive, the same at every export; the
+    // file imports back into the same cards, every field but the payment card.
     void exportVCards() {
         writeArchive(sampleArchive() + QByteArray(Record::Size, '\0')); // an erased slot last
         const Ran r =
@@ -545,10 +547,18 @@ private slots:
         QCOMPARE(r.status, 0);
         QByteArray expected;
         const QByteArray file = folder->read(QStringLiteral("Clienti.rbc"));
+        const QString archivePath = folder->file(QStringLiteral("Clienti.rbc"));
+        QVERIFY(QFile::exists(CardUid::IdentityFile(archivePath)));
+        const QUuid identity = CardUid::ArchiveIdentity(archivePath);
         for (int n = 1; n <= 5; ++n)
-            expected += CardVCard::Write(AsCard<TScheda>(Record::CardAt(file, n)));
+            expected += CardVCard::Write(AsCard<TScheda>(Record::CardAt(file, n)),
+                                         CardUid::Of(identity, n));
         QCOMPARE(r.out, expected);
         QCOMPARE(r.out.count("BEGIN:VCARD\r\n"), 5);
+        QCOMPARE(r.out.count("\r\nUID:urn:uuid:"), 5);
+        QCOMPARE(run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("vcf")})
+                     .out,
+                 r.out);
 
         const QString other = folder->file(QStringLiteral("Rubrica.rbc"));
         const Ran imported = run({QStringLiteral("--archive"), other, QStringLiteral("import"),
@@ -560,9 +570,14 @@ private slots:
         const QByteArray back = f.readAll();
         QCOMPARE(Record::Cards(back), 5);
         for (int n = 1; n <= 5; ++n)
-            for (Field field : {Cliente, ComuneRes, CodFisc, PartitaIva, Occupazione, Note})
-                QCOMPARE(Record::Text(Record::CardAt(back, n), field),
-                         Record::Text(Record::CardAt(file, n), field));
+            for (int f = 0; f < 30; ++f) {
+                const QString was = Record::Text(Record::CardAt(file, n), Field(f));
+                const QString is = Record::Text(Record::CardAt(back, n), Field(f));
+                if (Field(f) == Ricontatta) // as the window reads it: ticked for "Sì" only
+                    QCOMPARE(is == QStringLiteral("S\u00ec"), was == QStringLiteral("S\u00ec"));
+                else if (Field(f) != Carta && Field(f) != ScadeCarta)
+                    QCOMPARE(is, was);
+            }
     }
 
     // A file that cannot be written is reported and leaves an earlier file

@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,6 +46,12 @@ class TestCopieWindow : public QObject {
         QDir().mkpath(folder->file(QStringLiteral("Copie")));
         folder->write(QStringLiteral("Copie/") + name, bytes);
     }
+    // When the copy's file was last written.
+    void setWritten(const QString& name, const QDateTime& at) {
+        QFile f(folder->file(QStringLiteral("Copie/") + name));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(at, QFileDevice::FileModificationTime));
+    }
 
 private slots:
     void init() {
@@ -68,10 +76,11 @@ private slots:
                  QStringLiteral("Chiudi"));
         auto* list = control<QTreeWidget>(&w, QStringLiteral("lstCopie"));
         QCOMPARE(list->topLevelItemCount(), 3);
-        QCOMPARE(row(list, 0),
-                 (QStringList{"10/03/2026 12:00:00 (prima di un ripristino o su richiesta)", "3"}));
-        QCOMPARE(row(list, 1), (QStringList{"10/03/2026", "2"}));
-        QCOMPARE(row(list, 2), (QStringList{"09/03/2026", "1"}));
+        QTRY_COMPARE(row(list, 0),
+                     (QStringList{"10/03/2026 12:00:00 (prima di un ripristino o su richiesta)",
+                                  "3"}));
+        QTRY_COMPARE(row(list, 1), (QStringList{"10/03/2026", "2"}));
+        QTRY_COMPARE(row(list, 2), (QStringList{"09/03/2026", "1"}));
         QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("3,3 kB"));
         // Every cell and heading reads whole in its column (no "..."), the
         // longest line, a copy with its time, included.
@@ -81,6 +90,7 @@ private slots:
         wide.show();
         auto* all = control<QTreeWidget>(&wide, QStringLiteral("lstCopie"));
         QCOMPARE(all->topLevelItemCount(), 4);
+        QTRY_COMPARE(all->topLevelItem(0)->text(1), QStringLiteral("0")); // all slots erased
         const QFontMetrics cell(all->font()), heading(all->header()->font());
         const int pad =
             2 * all->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, all) + 8;
@@ -114,6 +124,8 @@ private slots:
         folder->write(QStringLiteral("Clienti.rbc"), current);
         copy(QStringLiteral("Clienti-2026-03-10.rbc"), cards({"Rossi", "Verdi"}));
         copy(QStringLiteral("Clienti-2026-03-09.rbc"), cards({"Rossi"}));
+        setWritten(QStringLiteral("Clienti-2026-03-09.rbc"),
+                   QDateTime(QDate(2026, 3, 9), QTime(18, 30, 5)));
         TfrmCopie w;
         bool settle = true;
         int asked = 0, restored = 0;
@@ -127,8 +139,9 @@ private slots:
         list->setCurrentItem(list->topLevelItem(1));
         auto* ripristina = control<QPushButton>(&w, QStringLiteral("btnRipristina"));
         const QString question = QStringLiteral(
-            "Sostituire l'archivio con la copia del 09/03/2026 (1 schede)? L'archivio attuale "
-            "sar\u00e0 conservato tra le copie di sicurezza.");
+            "Sostituire l'archivio con la copia del 09/03/2026 delle 18:30, 1 scheda, al posto "
+            "dell'archivio attuale di 3 schede? L'archivio attuale sar\u00e0 conservato tra le "
+            "copie di sicurezza.");
 
         Messages::MessageHook hook;
         hook.answers << false;
@@ -163,8 +176,111 @@ private slots:
         QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), cards({"Rossi"}));
         QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), current);
         QCOMPARE(list->topLevelItemCount(), 3);
-        QCOMPARE(row(list, 0),
-                 (QStringList{"11/03/2026 10:15:42 (prima di un ripristino o su richiesta)", "3"}));
+        QTRY_COMPARE(row(list, 0),
+                     (QStringList{"11/03/2026 10:15:42 (prima di un ripristino o su richiesta)",
+                                  "3"}));
+    }
+
+    // The question names the copy's day and time and its cards beside the
+    // archive's, each counted as rubricora-cli count counts (erased slots
+    // left out), one card said as one; the list counts the same way.
+    void theQuestionSetsBothArchivesSideBySide_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("copyBytes");
+        QTest::addColumn<QDateTime>("written");
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<QString>("copyText");
+        QTest::addColumn<QString>("archiveText");
+        QTest::addColumn<QString>("listed");
+        const QDateTime sameDay(QDate(2026, 3, 10), QTime(9, 12, 40));
+        QTest::newRow("one card for many")
+            << "Clienti-2026-03-10.rbc" << cards({"Rossi"}) << sameDay
+            << cards({"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
+                      "p", "q", "r"})
+            << "10/03/2026 delle 09:12, 1 scheda" << "18 schede" << "1";
+        QTest::newRow("many for one")
+            << "Clienti-2026-03-10.rbc" << cards({"Rossi", "Verdi"}) << sameDay << cards({"a"})
+            << "10/03/2026 delle 09:12, 2 schede" << "1 scheda" << "2";
+        QTest::newRow("erased slots left out on both sides")
+            << "Clienti-2026-03-10.rbc" << cards({"Rossi", " ", "Verdi", ""}) << sameDay
+            << cards({"", "a", " "}) << "10/03/2026 delle 09:12, 2 schede" << "1 scheda" << "2";
+        QTest::newRow("a copy with its time in its name")
+            << "Clienti-2026-03-10-071503.rbc" << cards({"Rossi"}) << sameDay << cards({"a"})
+            << "10/03/2026 delle 07:15, 1 scheda" << "1 scheda" << "1";
+        QTest::newRow("a daily copy whose file was written on another day")
+            << "Clienti-2026-03-10.rbc" << cards({"Rossi"})
+            << QDateTime(QDate(2026, 3, 12), QTime(8, 0)) << cards({"a", "b"})
+            << "10/03/2026, 1 scheda" << "2 schede" << "1";
+        QTest::newRow("no archive yet")
+            << "Clienti-2026-03-10.rbc" << cards({"Rossi"}) << sameDay << QByteArray()
+            << "10/03/2026 delle 09:12, 1 scheda" << "0 schede" << "1";
+    }
+    void theQuestionSetsBothArchivesSideBySide() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, copyBytes);
+        QFETCH(QDateTime, written);
+        QFETCH(QByteArray, archive);
+        QFETCH(QString, copyText);
+        QFETCH(QString, archiveText);
+        QFETCH(QString, listed);
+        if (!archive.isEmpty())
+            folder->write(QStringLiteral("Clienti.rbc"), archive);
+        copy(name, copyBytes);
+        setWritten(name, written);
+        TfrmCopie w;
+        w.show();
+        auto* list = control<QTreeWidget>(&w, QStringLiteral("lstCopie"));
+        QTRY_COMPARE(list->topLevelItem(0)->text(1), listed);
+        Messages::MessageHook hook;
+        hook.answers << false;
+        QTest::mouseClick(control<QPushButton>(&w, QStringLiteral("btnRipristina")),
+                          Qt::LeftButton);
+        QCOMPARE(hook.texts(),
+                 QStringList{QStringLiteral("Sostituire l'archivio con la copia del %1, al posto "
+                                            "dell'archivio attuale di %2? L'archivio attuale "
+                                            "sar\u00e0 conservato tra le copie di sicurezza.")
+                                 .arg(copyText, archiveText)});
+        QCOMPARE(hook.shown[0].byDefault, Messages::Default::No);
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), archive);
+    }
+
+    // "Crea una copia adesso" makes the copy rubricora-cli copies make makes:
+    // today's first, then one with its time; each is listed, chosen and said.
+    // An empty archive has nothing to copy.
+    void aCopyMadeNow() {
+        Messages::MessageHook hook;
+        TfrmCopie w;
+        w.show();
+        auto* crea = control<QPushButton>(&w, QStringLiteral("btnCreaCopia"));
+        QCOMPARE(crea->text(), QStringLiteral("Crea una copia adesso"));
+        QTest::mouseClick(crea, Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList{QStringLiteral("L'archivio non contiene nessuna "
+                                                          "scheda: non c'\u00e8 nulla da "
+                                                          "copiare.")});
+        QVERIFY(!QFileInfo::exists(folder->file(QStringLiteral("Copie"))));
+
+        const QByteArray current = cards({"Rossi", "", "Verdi"});
+        folder->write(QStringLiteral("Clienti.rbc"), current);
+        hook.clear();
+        QTest::mouseClick(crea, Qt::LeftButton);
+        QCOMPARE(hook.texts(),
+                 QStringList{QStringLiteral("\u00c8 stata creata la copia di sicurezza del "
+                                            "11/03/2026.")});
+        QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-11.rbc")), current);
+        auto* list = control<QTreeWidget>(&w, QStringLiteral("lstCopie"));
+        QVERIFY(control<QPushButton>(&w, QStringLiteral("btnRipristina"))->isEnabled());
+        QTRY_COMPARE(row(list, 0), (QStringList{"11/03/2026", "2"}));
+
+        hook.clear();
+        QTest::keyClick(crea, Qt::Key_Return); // Enter on the button presses it
+        QCOMPARE(hook.texts(),
+                 QStringList{QStringLiteral("\u00c8 stata creata la copia di sicurezza del "
+                                            "11/03/2026 10:15:42.")});
+        QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), current);
+        QCOMPARE(list->topLevelItemCount(), 2);
+        QCOMPARE(list->indexOfTopLevelItem(list->currentItem()), 0);
+        QCOMPARE(row(list, 0).value(0),
+                 QStringLiteral("11/03/2026 10:15:42 (prima di un ripristino o su richiesta)"));
     }
 
     // Another copy of the program holding the archive for a write: refused,

@@ -92,14 +92,26 @@ private slots:
         // A card's line is the search list's line after its number.
         QVERIFY(lines[4].contains(QStringLiteral("  Tel. ")));
 
-        // A heading loads nothing; a card's line loads that card.
+        // A heading loads nothing; a card's line loads that card, and the
+        // list stays open on that line for the next one.
         doubleClick(w.get(), 3);
         QVERIFY(w->isVisible());
         QCOMPARE(card->Posizione(), QString());
+        auto* list = control<QListView>(w.get(), QStringLiteral("lstRecords"));
         doubleClick(w.get(), 2);
-        QVERIFY(!w->isVisible());
+        QVERIFY(w->isVisible());
+        QCOMPARE(list->currentIndex().row(), 2);
         QCOMPARE(card->Posizione(), QStringLiteral("3"));
         QCOMPARE(card->FieldText(Campo::Cliente), QStringLiteral("ROSSI  MARIO"));
+        // Enter on a line of the next group loads its card the same way.
+        list->setCurrentIndex(list->model()->index(5, 0));
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(w->isVisible());
+        QCOMPARE(card->Posizione(), QStringLiteral("6"));
+        QCOMPARE(card->FieldText(Campo::Cliente), QStringLiteral("Verdi Srl"));
+        QTest::mouseClick(control<QPushButton>(w.get(), QStringLiteral("btnChiudi")),
+                          Qt::LeftButton);
+        QVERIFY(!w->isVisible());
     }
 
     // A card with edits in the card window is asked about first; Annulla

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <QKeyEvent>
@@ -199,6 +200,41 @@ private slots:
             buttons.sort();
             QCOMPARE(buttons, (QStringList{"Annulla", "No", QStringLiteral("Sì")}));
         }
+    }
+
+    // The real Yes/No box: Enter gives the answer the question names as its
+    // default, and that button has the focus ring; Esc closes the box as No.
+    void confirmEnterGivesItsDefault_data() {
+        QTest::addColumn<int>("byDefault");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("defaultButton");
+        QTest::newRow("Sì, Enter") << int(Messages::Default::Yes) << int(Qt::Key_Return) << true
+                                  << QStringLiteral("Sì");
+        QTest::newRow("No, Enter") << int(Messages::Default::No) << int(Qt::Key_Return) << false
+                                  << QStringLiteral("No");
+        QTest::newRow("No, Enter on the keypad")
+            << int(Messages::Default::No) << int(Qt::Key_Enter) << false << QStringLiteral("No");
+        QTest::newRow("No, Esc") << int(Messages::Default::No) << int(Qt::Key_Escape) << false
+                                << QStringLiteral("No");
+    }
+    void confirmEnterGivesItsDefault() {
+        QFETCH(int, byDefault);
+        QFETCH(int, key);
+        QFETCH(bool, answer);
+        QFETCH(QString, defaultButton);
+        QString shownDefault;
+        QTimer::singleShot(0, [&shownDefault, key] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            if (box->defaultButton())
+                shownDefault = box->defaultButton()->text();
+            QTest::keyClick(box, Qt::Key(key));
+        });
+        QCOMPARE(Messages::Confirm(QStringLiteral("Eliminare?"), nullptr,
+                                   Messages::Default(byDefault)),
+                 answer);
+        QCOMPARE(shownDefault, defaultButton);
     }
 
     // A fixed window that the window manager minimises all the same (some
