@@ -1,5 +1,7 @@
 #include "exchange/Import.h"
 
+#include "platform/Progress.h"
+
 #include "archive/Archivio.h"
 #include "archive/CodePage.h"
 #include "card/Province.h"
@@ -754,11 +756,19 @@ QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive) {
     constexpr Doubles::Kind Kinds[] = {Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
                                        Doubles::Kind::NomeNascita};
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        // The archive's card beside a change, and a card deleted elsewhere,
+        // are what the archive holds: nothing to check.
+        if (rows[i].kind == Row::Kind::Archive || rows[i].kind == Row::Kind::Deleted) {
+            verdicts << Verdict{};
+            continue;
+        }
         const TScheda scheda = ToScheda(rows[i]);
         Verdict v = checkAs(rows[i], scheda);
         for (const Doubles::Kind kind : Kinds) {
             const QString key = Doubles::KeyOf(kind, scheda);
-            if (const auto card = archive.Find(kind, key)) {
+            // A change is no double of the card it changes.
+            if (const auto card = archive.Find(kind, key);
+                card && !(rows[i].kind == Row::Kind::Changed && card->number == rows[i].card)) {
                 v.archiveTwin = card;
                 v.twinKind = kind;
                 break;
@@ -814,14 +824,21 @@ QStringList Verdict::Texts(const Source& source, int row) const {
     return out;
 }
 
-Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards) {
+Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards,
+               Progress* progress) {
     Outcome outcome;
     TArchivio archivio;
     try {
         archivio.Open(archivePath);
-        outcome.copyFailure = SafetyCopies::BeforeWrite(archivio, archivePath);
-        if (!cards.empty())
-            outcome.first = archivio.AppendAll(cards, outcome.written);
+        outcome.copyFailure = SafetyCopies::BeforeWrite(archivio, archivePath, progress);
+        if (!cards.empty()) {
+            BeginStep(progress, QStringLiteral("Scrittura delle schede nell'archivio..."),
+                      qint64(cards.size()) * SchedaSize, true);
+            outcome.first = archivio.AppendAll(cards, outcome.written, [progress](long long done) {
+                return AdvanceStep(progress, done);
+            });
+            outcome.stopped = StopAsked(progress) && outcome.written == 0;
+        }
         archivio.Close();
     } catch (const EArchivio& e) {
         outcome.failed = true;

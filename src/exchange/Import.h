@@ -32,6 +32,8 @@ struct Property;
 using Card = QList<Property>;
 } // namespace VCard
 
+class Progress;
+
 namespace Import {
 
 // The card fields an import fills: the 29 input fields and the re-contact
@@ -42,10 +44,19 @@ struct Row {
     int source = 0; // the file's line a CSV row begins on; a contact's place in a vCard file
     std::array<QString, FieldCount> values;
     QStringList notes; // what the reading left out or completed
+
+    // What a row received from an address book does: a new card; a change
+    // of card `card` (shown below that card as the archive holds it, an
+    // Archive row that is never imported); or card `card` deleted there, a
+    // question (ticked: erase it here too).
+    enum class Kind { New, Archive, Changed, Deleted };
+    Kind kind = Kind::New;
+    int card = 0;
+    std::vector<int> differs; // Changed: the fields it changes
 };
 
 struct Source {
-    enum class Format { Csv, VCard };
+    enum class Format { Csv, VCard, CardDav };
     Format format = Format::Csv;
     QString encoding;
     QChar separator;            // of a CSV file
@@ -117,12 +128,16 @@ struct Outcome {
     int first = 0;   // the first one's number
     bool failed = false;
     int error = 0;   // why it failed (a system error number), when it did
+    bool stopped = false; // stopped by the user: the archive is as it was
     std::optional<SafetyCopies::Failure> copyFailure;
 };
 
 // Appends `cards` to the archive at `archivePath`: the day's safety copy
 // first, then every card under one exclusive lock and one flush at the end.
-Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards);
+// Both steps report to `progress`, if any; a stop during the cards' step
+// leaves the archive as it was.
+Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards,
+               Progress* progress = nullptr);
 
 // "N schede importate, M tralasciate."
 QString ResultText(int imported, int skipped);
