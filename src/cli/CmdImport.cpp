@@ -6,7 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/Formats.h"
 #include "exchange/Import.h"
-#include "exchange/ImportModel.h"
+#include "exchange/ImportRows.h"
 
 #include <QFileInfo>
 
@@ -34,8 +34,9 @@ public:
                 "valori tagliati alla larghezza del campo, caratteri che l'archivio non "
                 "conserva, codici fiscali, partite IVA e IBAN errati sono segnalati e la riga "
                 "\u00e8 importata; le righe senza nome, e le doppie (lo stesso codice fiscale, la "
-                "stessa partita IVA, o lo stesso nome e data di nascita di una scheda o di una "
-                "riga precedente) sono tralasciate. Le schede sono aggiunte in fondo "
+                "stessa partita IVA, lo stesso indirizzo e-mail, o lo stesso nome con la stessa "
+                "data di nascita o lo stesso cellulare di una scheda o di una riga precedente) "
+                "sono tralasciate. Le schede sono aggiunte in fondo "
                 "all'archivio in una volta, sotto il blocco esclusivo, dopo la copia di "
                 "sicurezza del giorno.\n\nScrive una riga per riga del file: da dove viene (riga "
                 "o contatto), aggiunta o tralasciata, il nome, e che cosa \u00e8 segnalato; poi, "
@@ -87,13 +88,12 @@ public:
         }
 
         // The preview's own rows, ticked as it ticks them.
-        ImportModel preview(std::move(*source), std::move(*archive));
+        ImportRows preview(std::move(*source), std::move(*archive));
         if (context.isSet(IncludeDoubles))
-            for (int r = 0; r < preview.rowCount(); ++r)
-                if (preview.VerdictOf(r).Double() && !preview.VerdictOf(r).noName)
-                    preview.setData(preview.index(r, ImportModel::TickColumn), Qt::Checked,
-                                    Qt::CheckStateRole);
-        const int rows = preview.rowCount();
+            for (int r = 0; r < preview.Count(); ++r)
+                if (preview.VerdictOf(r).Double())
+                    preview.SetTicked(r, true);
+        const int rows = preview.Count();
         const std::vector<TScheda> cards = preview.TickedCards();
         const int left = rows - int(cards.size());
         if (context.isSet(DryRun)) {
@@ -182,11 +182,11 @@ private:
     // One line a row: where it comes from, whether it went in, its name and
     // what the preview says of it. Of the rows ticked, the first `added` went
     // in; those after them (an import cut short) did not, and say so.
-    static QByteArray previewLines(const ImportModel& preview, int added, bool done) {
+    static QByteArray previewLines(const ImportRows& preview, int added, bool done) {
         QByteArray out;
         const Import::Source& source = preview.Source();
         int taken = 0;
-        for (int r = 0; r < preview.rowCount(); ++r) {
+        for (int r = 0; r < preview.Count(); ++r) {
             const bool ticked = preview.Ticked(r) && !preview.VerdictOf(r).noName;
             const bool in = ticked && taken++ < added;
             const QStringList columns = {
