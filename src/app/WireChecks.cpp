@@ -30,15 +30,18 @@ CardBirth cardBirth(TfrmClienti* card) {
             trimmedField(card, Campo::ComuneNasc), trimmedField(card, Campo::ProvNasc)};
 }
 
+// The check window of the card field `campo`; once it is closed, the work
+// goes on in that field.
 template <typename CheckWindow>
-void openCheck(TfrmClienti* card, const QString& value,
+void openCheck(TfrmClienti* card, Campo campo,
                const std::function<void(CheckWindow*)>& prepare = {}) {
     QPointer<CheckWindow> window = new CheckWindow(card);
-    window->SetValue(value);
+    window->SetValue(trimmedField(card, campo));
     if (prepare)
         prepare(window);
     window->exec();
     delete window;
+    card->FocusField(campo);
 }
 
 } // namespace
@@ -47,20 +50,20 @@ void WireChecks(TfrmClienti* card) {
     QObject::connect(card, &TfrmClienti::btnCodFiscClicked, card, [card] {
         const QString code = trimmedField(card, Campo::CodFisc);
         if (CodFiscDiSocieta(code))
-            openCheck<TfrmPartitaIva>(card, code);
+            openCheck<TfrmPartitaIva>(card, Campo::CodFisc);
         else
-            openCheck<TfrmCodFisc>(card, code,
+            openCheck<TfrmCodFisc>(card, Campo::CodFisc,
                                    std::function<void(TfrmCodFisc*)>([card](TfrmCodFisc* w) {
                                        w->SetCardBirth(cardBirth(card));
                                    }));
     });
     QObject::connect(card, &TfrmClienti::btnPartitaIvaClicked, card, [card] {
-        openCheck<TfrmPartitaIva>(card, trimmedField(card, Campo::PartitaIva));
+        openCheck<TfrmPartitaIva>(card, Campo::PartitaIva);
     });
     QObject::connect(card, &TfrmClienti::btnCartaClicked, card,
-                     [card] { openCheck<TfrmCarta>(card, trimmedField(card, Campo::Carta)); });
+                     [card] { openCheck<TfrmCarta>(card, Campo::Carta); });
     QObject::connect(card, &TfrmClienti::btnIbanClicked, card,
-                     [card] { openCheck<TfrmIban>(card, trimmedField(card, Campo::Iban)); });
+                     [card] { openCheck<TfrmIban>(card, Campo::Iban); });
 
     // The tax-code commands, in the Controlli menu under the four checks.
     QAction* calcola = card->AddCommand({.name = "actCalcolaCF",
@@ -83,68 +86,62 @@ void OpenCalcolaCF(TfrmClienti* card) {
     QPointer<TfrmCalcolaCF> window = new TfrmCalcolaCF(card);
     window->SetCard(card->FieldText(Campo::Cliente), cardBirth(card),
                     card->FieldText(Campo::CodFisc));
+    bool chosen = false;
     QObject::connect(window, &TfrmCalcolaCF::codeChosen, card,
-                     [card](const QString& code) { card->SetFieldText(Campo::CodFisc, code); });
+                     [card, &chosen](const QString& code) {
+                         card->SetFieldText(Campo::CodFisc, code);
+                         chosen = true;
+                     });
     window->exec();
     delete window;
+    // The code written into the card is where the work goes on.
+    if (chosen)
+        card->FocusField(Campo::CodFisc);
 }
 
 void CompilaDaCodiceFiscale(TfrmClienti* card) {
-    const QString code = TextRules::UpperAZ(trimmedField(card, Campo::CodFisc));
-    if (code.isEmpty()) {
+    const CardModel::Filling filling = card->FillFromTaxCode();
+    switch (filling.result) {
+    case CardModel::Filling::Result::NoCode:
         Messages::Warning(QStringLiteral("Attenzione: per compilare i dati di nascita \u00e8 "
                                          "necessario indicare il codice fiscale della scheda."),
                           card);
         return;
-    }
-    const std::optional<BirthData> data = VerdettoCodFisc(code).esito == Verdetto::Valido
-                                              ? DecodeCF(code, QDate::currentDate())
-                                              : std::nullopt;
-    if (!data) {
+    case CardModel::Filling::Result::Wrong:
         Messages::Warning(QStringLiteral("Attenzione: il codice fiscale della scheda \u00e8 "
                                          "ERRATO: i dati di nascita non possono esserne "
                                          "ricavati."),
                           card);
         return;
-    }
-
-    struct Target {
-        Campo campo;
-        const char* label;
-        QString value;
-    };
-    const Target targets[] = {
-        {Campo::DataNasc, "Data di nascita", data->born.toString(QStringLiteral("dd/MM/yyyy"))},
-        {Campo::Sesso, "Sesso", QString(data->sex)},
-        {Campo::ComuneNasc, "Comune di nascita", data->place.name},
-        {Campo::ProvNasc, "Prov. di nascita", data->place.province},
-    };
-    QStringList filled;
-    bool anyEmpty = false;
-    bool placeLeft = false; // an empty place field the code cannot fill
-    for (const Target& t : targets) {
-        if (!trimmedField(card, t.campo).isEmpty())
-            continue;
-        anyEmpty = true;
-        if (t.value.isEmpty()) {
-            placeLeft = true;
-            continue;
-        }
-        card->SetFieldText(t.campo, t.value);
-        filled << QString::fromUtf8(t.label);
-    }
-    if (!anyEmpty) {
+    case CardModel::Filling::Result::AllFilled:
         Messages::Information(QStringLiteral("Data di nascita, Sesso, Comune di nascita e Prov. "
                                              "di nascita sono gi\u00e0 compilati: la scheda non "
                                              "\u00e8 stata cambiata."),
                               card);
         return;
+    case CardModel::Filling::Result::Filled:
+        break;
     }
+    const auto label = [](Campo campo) {
+        switch (campo) {
+        case Campo::DataNasc:
+            return QStringLiteral("Data di nascita");
+        case Campo::Sesso:
+            return QStringLiteral("Sesso");
+        case Campo::ComuneNasc:
+            return QStringLiteral("Comune di nascita");
+        default:
+            return QStringLiteral("Prov. di nascita");
+        }
+    };
+    QStringList filled;
+    for (const Campo campo : filling.filled)
+        filled << label(campo);
     QString text = filled.isEmpty() ? QStringLiteral("La scheda non \u00e8 stata cambiata.")
                                     : QStringLiteral("Compilati dal codice fiscale: ") +
                                           filled.join(QStringLiteral(", ")) + QLatin1Char('.');
-    if (placeLeft)
-        text += QStringLiteral("\nIl luogo di nascita (codice ") + data->placeCode +
+    if (filling.placeLeft)
+        text += QStringLiteral("\nIl luogo di nascita (codice ") + filling.placeCode +
                 QStringLiteral(") non \u00e8 nell'elenco dei comuni e degli stati esteri.");
     Messages::Information(text, card);
 }
