@@ -1,8 +1,8 @@
 #include "search/Ricerca.h"
 
 #include "archive/Archivio.h"
-#include "archive/CodePage.h"
-#include "platform/TextRules.h"
+#include "core/CodePage.h"
+#include "core/TextRules.h"
 #include "search/ListLine.h"
 
 #include <QStringList>
