@@ -4,9 +4,13 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QAbstractButton>
 #include <QToolButton>
@@ -60,6 +64,34 @@ private:
     std::function<void()> close_;
 };
 
+// Fits its window to the screen each time the window is shown.
+class ScreenFitter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched == parent())
+            FitToScreen(static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+constexpr const char* FittedAreaName = "fittedArea";
+
+// The frame the window manager puts round a window, taken from the window
+// once it has been shown; before that, the size of an ordinary title bar and
+// border, so that the first showing fits too.
+QMargins frameMargins(const QWidget* window) {
+    const QRect frame = window->frameGeometry();
+    const QRect inner = window->geometry();
+    if (frame != inner)
+        return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                        frame.right() - inner.right(), frame.bottom() - inner.bottom());
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    return QMargins(4, qMax(title, 24), 4, 4);
+}
+
 } // namespace
 
 void SetupFixed(QWidget* window, const QString& caption, int width, int height) {
@@ -68,6 +100,98 @@ void SetupFixed(QWidget* window, const QString& caption, int width, int height) 
     window->setFixedSize(width, height);
     Look::Apply(window);
     KeepFromMinimising(window);
+    window->installEventFilter(new ScreenFitter(window));
+    CentreOnScreen(window);
+}
+
+QScrollArea* FittedArea(const QWidget* window) {
+    return window->findChild<QScrollArea*>(QLatin1String(FittedAreaName),
+                                           Qt::FindDirectChildrenOnly);
+}
+
+void FitToScreen(QWidget* window) {
+    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen || FittedArea(window)) {
+        CentreOnScreen(window);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QMargins frame = frameMargins(window);
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    const QSize designed = window->size();
+    if (designed.width() <= room.width() && designed.height() <= room.height()) {
+        CentreOnScreen(window);
+        return;
+    }
+
+    // The window's controls move, as they stand, onto a content page of the
+    // window's own size inside the scroll area; the window draws its
+    // background behind the page, which is transparent. The Tab order is
+    // taken before and set again after.
+    QList<QWidget*> order;
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain())
+        if (!order.contains(w))
+            order.append(w);
+    const QList<QWidget*> controls =
+        window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    QWidget* focused = window->focusWidget();
+
+    auto* scroll = new QScrollArea(window);
+    scroll->setObjectName(QLatin1String(FittedAreaName));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidgetResizable(false);
+    scroll->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea#fittedArea, QScrollArea#fittedArea > "
+                                         "QWidget#qt_scrollarea_viewport, QWidget#fittedPage "
+                                         "{ background: transparent; border: none; }"));
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("fittedPage"));
+    page->setAutoFillBackground(false);
+    page->setFixedSize(designed);
+    for (QWidget* control : controls) {
+        // The program's own announcer stays a direct child of its window,
+        // where it is looked for.
+        if (control == scroll || control->objectName() == QLatin1String("annuncio"))
+            continue;
+        const QRect at = control->geometry();
+        const bool hidden = control->isHidden();
+        control->setParent(page);
+        control->setGeometry(at);
+        control->setVisible(!hidden);
+    }
+    scroll->setWidget(page);
+
+    // Room is kept for the scroll bar that a side cut short needs, where the
+    // screen has it, so that the other side does not need one too.
+    QSize fitted = designed.boundedTo(room);
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll);
+    if (fitted.height() < designed.height())
+        fitted.setWidth(qMin(designed.width() + bar, room.width()));
+    if (fitted.width() < designed.width())
+        fitted.setHeight(qMin(designed.height() + bar, room.height()));
+    window->setFixedSize(fitted);
+    scroll->setGeometry(QRect(QPoint(0, 0), fitted));
+    scroll->show();
+    scroll->lower();
+
+    QWidget* previous = nullptr;
+    for (QWidget* w : order) {
+        if (window->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus) {
+            if (previous)
+                QWidget::setTabOrder(previous, w);
+            previous = w;
+        }
+    }
+    if (focused)
+        focused->setFocus();
+    // The control that takes the focus, by Tab or otherwise, is scrolled into view.
+    QObject::connect(qApp, &QApplication::focusChanged, scroll, [scroll, page](QWidget*, QWidget* now) {
+        if (now && page->isAncestorOf(now))
+            scroll->ensureWidgetVisible(now, 8, 8);
+    });
     CentreOnScreen(window);
 }
 

@@ -13,6 +13,7 @@ class QIcon;
 class QToolButton;
 class QFrame;
 class QRect;
+class QScrollArea;
 class QWidget;
 
 namespace Window {
@@ -20,8 +21,22 @@ namespace Window {
 // A window with a fixed single border, its client area exactly width x
 // height, centred on the screen when shown, drawn with the program's style
 // sheet. Its title bar has no minimise or
-// maximise box (FixedFlags), and it is kept from being minimised.
+// maximise box (FixedFlags), and it is kept from being minimised. It is
+// fitted to its screen when shown (FitToScreen).
 void SetupFixed(QWidget* window, const QString& caption, int width, int height);
+
+// A fixed-size window whose frame does not fit the free area of the screen
+// it opens on (a small screen, or a large scale factor: 862 x 560 at 200 %
+// on 1920 x 1080) is shrunk to that area, its content scrolling inside it in
+// a scroll area that keeps the focused control in view; a window that fits
+// is left exactly as it is. Either way it is centred on that area, its title
+// bar on the screen. Called each time the window is shown; a window already
+// fitted is only centred again.
+void FitToScreen(QWidget* window);
+
+// The scroll area that holds the content of a window shrunk by FitToScreen,
+// or nullptr for a window shown at its own size.
+QScrollArea* FittedArea(const QWidget* window);
 
 // The flags of a window with a fixed border: a title bar whose only box is the
 // close box. Where the window manager draws it, it closes the window the way
