@@ -6,6 +6,7 @@
 #include "archive/SafetyCopies.h"
 #include "card/CardPictures.h"
 #include "card/Province.h"
+#include "core/Failure.h"
 #include "core/FormatSettings.h"
 #include "platform/InputField.h"
 #include "platform/Look.h"
@@ -867,6 +868,10 @@ void TfrmClienti::cmdSalvaClick() {
     save();
 }
 
+void TfrmClienti::failedArchive(const CardModel::Outcome& out) {
+    Messages::Error(AccessFailureText, Failure::Informative(out.error), this);
+}
+
 bool TfrmClienti::save() {
     sync();
     const CardModel::Outcome out = model_.Save();
@@ -889,7 +894,7 @@ bool TfrmClienti::save() {
     if (out.copyFailure)
         Messages::Warning(SafetyCopies::FailureText(*out.copyFailure), this);
     if (!out.ok()) {
-        Messages::Error(AccessFailureText, this);
+        failedArchive(out);
         return false;
     }
     // The card as stored, from its start; the field being typed in keeps
@@ -923,7 +928,7 @@ void TfrmClienti::EliminaScheda() {
     sync();
     const CardModel::EraseQuestion question = model_.PrepareErase();
     if (!question.outcome.ok()) {
-        Messages::Error(AccessFailureText, this);
+        failedArchive(question.outcome);
         return;
     }
     if (!Messages::Confirm(QStringLiteral("Eliminare definitivamente la scheda di %1? I dati del "
@@ -941,7 +946,7 @@ void TfrmClienti::EliminaScheda() {
         return;
     }
     if (!out.ok()) {
-        Messages::Error(AccessFailureText, this);
+        failedArchive(out);
         return;
     }
     // The erased data stay on screen as a new card with edits: Save puts
@@ -966,7 +971,7 @@ void TfrmClienti::cmdDuplicaClick() {
         l->clear();
     showNumber();
     if (!out.ok()) {
-        Messages::Error(AccessFailureText, this);
+        failedArchive(out);
         return;
     }
     inputs_[0].widget->setFocus();
@@ -985,7 +990,7 @@ void TfrmClienti::move(CardModel::Move move) {
         failure.result = CardModel::Result::Done;
         const int card = model_.Peek(move, &failure);
         if (!failure.ok()) {
-            Messages::Error(AccessFailureText, this);
+            failedArchive(failure);
             return;
         }
         if (card > 0 && !AskBeforeReplacing())
@@ -1011,7 +1016,7 @@ void TfrmClienti::move(CardModel::Move move) {
         Messages::Information(EmptyArchive, this);
         break;
     case CardModel::Result::Failed:
-        Messages::Error(AccessFailureText, this);
+        failedArchive(out);
         break;
     default:
         break;

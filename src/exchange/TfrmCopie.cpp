@@ -1,5 +1,6 @@
 #include "exchange/TfrmCopie.h"
 
+#include "core/Plural.h"
 #include "archive/Archivio.h"
 #include "exchange/ExchangeLook.h"
 #include "platform/Look.h"
@@ -34,7 +35,7 @@ QString sizeText(qint64 bytes) {
 const QString Counting = QStringLiteral("\u2026");
 
 QString cardsText(int cards) {
-    return cards == 1 ? QStringLiteral("1 scheda") : QStringLiteral("%1 schede").arg(cards);
+    return Italian::Count(cards, "scheda", "schede");
 }
 
 // The cards counted in each copy, for as long as the program runs: a copy is

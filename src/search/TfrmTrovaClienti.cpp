@@ -1,5 +1,6 @@
 #include "search/TfrmTrovaClienti.h"
 
+#include "core/Plural.h"
 #include "archive/Archivio.h"
 #include "platform/Accessible.h"
 #include "platform/Drawing.h"
@@ -47,7 +48,7 @@ constexpr int ColumnX[2] = {144, 488};
 constexpr int FieldW = 320, FullW = 664;
 constexpr int FirstRowY = 128, RowPitch = 56, CaptionH = 18, FieldH = 26;
 
-const QString CountText = QStringLiteral("Il presente riepilogo contiene %1 schede.");
+const QString CountText = QStringLiteral("Il presente riepilogo contiene %1.");
 
 } // namespace
 
@@ -172,7 +173,7 @@ void TfrmTrovaClienti::btnCercaClick() {
         Messages::Plain(AccessFailureText, this);
         return;
     }
-    lblTrovate_->setText(CountText.arg(LineCount()));
+    lblTrovate_->setText(CountText.arg(Italian::Count(LineCount(), "scheda", "schede")));
     panContainer_->show();
     panAvvio_->hide();
     txtTrova_->clear();

@@ -232,6 +232,10 @@ private slots:
                          "all'archivio. Accertarsi di possedere i privilegi di scrittura")),
                      qPrintable(r.errText()));
             QCOMPARE(r.errText().count(u'\n'), 1);
+            // The cause the system gave follows, after a colon.
+            QVERIFY2(r.errText().endsWith(
+                         QStringLiteral(": al posto del file c'\u00e8 una cartella\n")),
+                     qPrintable(r.errText()));
         }
         QDir(folder->path()).rmdir(QStringLiteral("Clienti.rbc"));
 
