@@ -94,8 +94,8 @@ TfrmCopie::TfrmCopie(QWidget* parent) : QDialog(parent) {
     lstCopie_->setRootIsDecorated(false);
     lstCopie_->setUniformRowHeights(true);
     lstCopie_->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstCopie_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
-    lstCopie_->header()->setFont(Window::Font(QStringLiteral("Tahoma"), 12, true));
+    lstCopie_->setFont(Look::Font(Look::Face::Tahoma, 12));
+    lstCopie_->header()->setFont(Look::Font(Look::Face::Tahoma, 12, true));
     lstCopie_->header()->setSectionsMovable(false);
     // The date column takes what the two figures leave: a copy with its time
     // and note reads whole.

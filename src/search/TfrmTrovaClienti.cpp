@@ -63,7 +63,7 @@ TfrmTrovaClienti::TfrmTrovaClienti(TfrmClienti* frmClienti, QWidget* parent)
         new QLabel(QStringLiteral("Il presente elenco contiene 0 schede."), panContainer_);
     lblTrovate_->setObjectName(QStringLiteral("lblTrovate"));
     lblTrovate_->setGeometry(150, 482, 530, 32);
-    lblTrovate_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    lblTrovate_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     Look::SetRole(lblTrovate_, "notice");
     panContainer_->hide();
 
@@ -72,9 +72,9 @@ TfrmTrovaClienti::TfrmTrovaClienti(TfrmClienti* frmClienti, QWidget* parent)
 
 void TfrmTrovaClienti::buildFilterPanel() {
     panAvvio_ = makePanel("panAvvio", QStringLiteral("Trova Clienti in archivio"));
-    const QFont hint = Window::Font(QStringLiteral("Verdana"), 11);
-    const QFont caption = Window::Font(QStringLiteral("Verdana"), 12);
-    const QFont field = Window::Font(QStringLiteral("Verdana"), 12, true);
+    const QFont hint = Look::Font(Look::Face::Verdana, 11);
+    const QFont caption = Look::Font(Look::Face::Verdana, 12);
+    const QFont field = Look::Font(Look::Face::Verdana, 12, true);
     const char* lines[3][2] = {
         {"lblRigo04", "Immettere nei campi prescelti una o pi\u00f9 parole consecutive presenti "
                       "nelle schede da trovare e premere il pulsante Cerca."},
@@ -140,7 +140,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
     lblAttendere_->setObjectName(QStringLiteral("lblAttendere"));
     lblAttendere_->setGeometry(150, 482, 533, 32);
     lblAttendere_->setAlignment(Qt::AlignCenter);
-    lblAttendere_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    lblAttendere_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     Look::SetRole(lblAttendere_, "notice");
     lblAttendere_->hide();
 
