@@ -4,8 +4,8 @@
 #include "exchange/CardUid.h"
 #include "exchange/CardVCard.h"
 #include "exchange/VCard.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SaveFile.h"
+#include "core/ProgramFolder.h"
+#include "core/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -101,6 +101,20 @@ bool SaveState(const CardDav::SyncState& state, QString* error) {
     if (error)
         *error = QStringLiteral("Il file %1 non si pu\u00f2 scrivere: %2")
                      .arg(QLatin1String(CardDav::StateFileName), why);
+    return false;
+}
+
+bool ForArchive(CardDav::SyncState& state, const QString& archivePath, QString* error) {
+    const QString identity = CardUid::ArchiveIdentity(archivePath).toString(QUuid::WithoutBraces);
+    if (state.archive.isEmpty() || state.cards.isEmpty())
+        state.archive = identity;
+    if (state.archive == identity)
+        return true;
+    if (error)
+        *error = QStringLiteral("Il file %1 è di un altro archivio: la rubrica %2 tiene le "
+                                "schede di quello. Per inviare questo archivio a un'altra "
+                                "rubrica, sceglierla nella finestra Rubrica condivisa (CardDAV).")
+                     .arg(QLatin1String(CardDav::StateFileName), state.bookName);
     return false;
 }
 
