@@ -10,7 +10,7 @@
 // work at once on separate runs (each on its own thread), and their blocks
 // are then appended to the rows in order.
 
-#include "platform/Memory.h"
+#include "core/Memory.h"
 
 #include <cstddef>
 #include <cstdint>

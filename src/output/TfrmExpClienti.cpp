@@ -5,7 +5,7 @@
 #include "output/ExpClientiModel.h"
 #include "platform/Drawing.h"
 #include "platform/Look.h"
-#include "platform/Memory.h"
+#include "core/Memory.h"
 #include "platform/Messages.h"
 #include "platform/ProgressWindow.h"
 #include "core/ProgramFolder.h"

@@ -5,7 +5,7 @@
 #include "core/FormatSettings.h"
 #include "platform/InputField.h"
 #include "platform/Look.h"
-#include "platform/Memory.h"
+#include "core/Memory.h"
 #include "platform/Messages.h"
 #include "core/TextRules.h"
 #include "platform/Window.h"

@@ -6,7 +6,7 @@
 // so the three give the same lines in the same order.
 
 #include "archive/Scheda.h"
-#include "platform/Memory.h"
+#include "core/Memory.h"
 #include "search/ListLine.h"
 
 #include <QByteArray>

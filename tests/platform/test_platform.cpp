@@ -4,7 +4,7 @@
 #include "platform/Highlight.h"
 #include "platform/InputField.h"
 #include "platform/Language.h"
-#include "platform/Memory.h"
+#include "core/Memory.h"
 #include "platform/Messages.h"
 #include "core/ProgramFolder.h"
 #include "platform/ProgressWindow.h"

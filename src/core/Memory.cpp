@@ -1,4 +1,4 @@
-#include "platform/Memory.h"
+#include "core/Memory.h"
 
 #include <cstdlib> // names the C library, for the test below
 #include <new>
