@@ -167,24 +167,18 @@ public:
         else if (format == Json)
             out.append('[');
         if (format == Lines)
-            return writeLines(context, elenco) ? (elenco.empty() ? Findings : Success) : Failure;
+            return writeLines(context, elenco, numeri) ? (elenco.empty() ? Findings : Success)
+                                                       : Failure;
         bool first = true;
         for (qsizetype i = 0; i < elenco.size(); ++i) {
-            if (format == Lines) {
-                if (numeri)
-                    out.append(QByteArray::number(elenco.position(i))).append('\t');
-                CodePage::AppendPrintableUtf8(out, elenco.line(i));
-                out.append('\n');
-            } else {
-                const auto at =
-                    std::lower_bound(positions.begin(), positions.end(), elenco.position(i));
-                if (at == positions.end() || *at != elenco.position(i))
-                    continue; // every listed card has its row; never read past them
-                const QByteArray& row = rows[std::size_t(at - positions.begin())];
-                if (format == Json)
-                    out.append(first ? "\n" : ",\n");
-                out.append(row);
-            }
+            const auto at =
+                std::lower_bound(positions.begin(), positions.end(), elenco.position(i));
+            if (at == positions.end() || *at != elenco.position(i))
+                continue; // every listed card has its row; never read past them
+            const QByteArray& row = rows[std::size_t(at - positions.begin())];
+            if (format == Json)
+                out.append(first ? "\n" : ",\n");
+            out.append(row);
             first = false;
             if (out.size() >= Chunk) {
                 if (!context.write(out))
@@ -204,13 +198,16 @@ private:
     // scattered over the list's memory, so that turning them into UTF-8 one
     // after the other waits on the memory at every line: stretches of the
     // list are turned on several threads at once, and written in order.
-    static bool writeLines(Context& context, const Ricerca::Elenco& elenco) {
+    // With `numeri`, each line after its card's number and a tab.
+    static bool writeLines(Context& context, const Ricerca::Elenco& elenco, bool numeri) {
         constexpr qsizetype Stretch = 16384; // lines a thread turns at a time
         const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
         std::vector<QByteArray> texts(static_cast<std::size_t>(threads));
-        auto turn = [&elenco](QByteArray& out, qsizetype from, qsizetype to) {
+        auto turn = [&elenco, numeri](QByteArray& out, qsizetype from, qsizetype to) {
             out.resize(0);
             for (qsizetype i = from; i < to; ++i) {
+                if (numeri)
+                    out.append(QByteArray::number(elenco.position(i))).append('\t');
                 CodePage::AppendPrintableUtf8(out, elenco.line(i));
                 out.append('\n');
             }
