@@ -5,6 +5,8 @@
 
 #include "app/WindowSet.h"
 
+#include "app/CardPlaces.h"
+
 #include "card/TfrmClienti.h"
 #include "checks/TaxCode.h"
 #include "checks/TfrmCalcolaCF.h"
@@ -77,14 +79,21 @@ void WireChecks(TfrmClienti* card) {
          .entry = "Compila dal codice fiscale",
          .after = "actCalcolaCF"});
     QObject::connect(compila, &QAction::triggered, card, [card] { CompilaDaCodiceFiscale(card); });
+
+    CardPlaces::Wire(card);
 }
 
 void OpenCalcolaCF(TfrmClienti* card) {
     QPointer<TfrmCalcolaCF> window = new TfrmCalcolaCF(card);
     window->SetCard(card->FieldText(Campo::Cliente), cardBirth(card),
                     card->FieldText(Campo::CodFisc));
+    // The code, and the birth place it was computed for where the card
+    // lacks it.
     QObject::connect(window, &TfrmCalcolaCF::codeChosen, card,
-                     [card](const QString& code) { card->SetFieldText(Campo::CodFisc, code); });
+                     [card, window](const QString& code) {
+                         card->SetFieldText(Campo::CodFisc, code);
+                         CardPlaces::FillBirthPlace(card, window->Luogo());
+                     });
     window->exec();
     delete window;
 }
@@ -116,7 +125,8 @@ void CompilaDaCodiceFiscale(TfrmClienti* card) {
     const Target targets[] = {
         {Campo::DataNasc, "Data di nascita", data->born.toString(QStringLiteral("dd/MM/yyyy"))},
         {Campo::Sesso, "Sesso", QString(data->sex)},
-        {Campo::ComuneNasc, "Comune di nascita", data->place.name},
+        {Campo::ComuneNasc, "Comune di nascita",
+         Places::InCase(data->place, CardPlaces::InCapitals(card, Campo::ComuneNasc))},
         {Campo::ProvNasc, "Prov. di nascita", data->place.province},
     };
     QStringList filled;
