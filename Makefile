@@ -17,7 +17,7 @@ PACKAGES := $(shell grep -v '^\s*\#' packages.txt | tr '\n' ' ')
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build run test test-sanitize fuzz bench clean
+.PHONY: all deps configure build run test test-sanitize fuzz bench deb clean
 
 all: build
 
@@ -65,6 +65,11 @@ fuzz: deps
 bench: build
 	cmake --build $(BUILD) --target benchmarks -j $(JOBS)
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./bench/run-benchmarks
+
+# The Debian package, rubricora_<version>_amd64.deb, in the build folder.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/rubricora_*_amd64.deb
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -2,11 +2,31 @@
 #include "archive/Archivio.h"
 #include "archive/SafetyCopies.h"
 #include "platform/Language.h"
+#include "platform/Messages.h"
+#include "platform/ProgramFolder.h"
 
 #include "BuildSettings.h"
 
 #include <QApplication>
 #include <QStyleFactory>
+
+namespace {
+
+// The folder named by "--cartella PERCORSO" (or "--cartella=PERCORSO"); a
+// null text when none is named, an empty one when the option has no value.
+QString folderArgument(const QStringList& arguments) {
+    const QString option = QStringLiteral("--") + QLatin1String(FolderOption);
+    QString folder;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == option)
+            folder = i + 1 < arguments.size() ? arguments[++i] : QStringLiteral("");
+        else if (arguments[i].startsWith(option + u'='))
+            folder = arguments[i].mid(option.size() + 1);
+    }
+    return folder;
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -19,6 +39,18 @@ int main(int argc, char* argv[]) {
 
     // Qt's own dialogs (print, preview, file) speak Italian like the rest.
     Language::InstallItalian();
+
+    // The program folder: the one named, else the installation's choice,
+    // made ready before any window reads it.
+    const QString folder = folderArgument(QApplication::arguments());
+    QString error;
+    if (!folder.isNull() && folder.isEmpty())
+        error = QStringLiteral("Il percorso della cartella del programma \u00e8 vuoto.");
+    SetProgramFolderChoice(folder);
+    if (!error.isEmpty() || !PrepareProgramFolder(&error)) {
+        Messages::Error(QStringLiteral("Attenzione: ") + error);
+        return 2;
+    }
 
     // What a copy, restore or export stopped half-way left behind.
     SafetyCopies::RemoveLeftovers(ArchivePath());

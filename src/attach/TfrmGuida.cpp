@@ -77,7 +77,7 @@ void TfrmGuida::ShowTopic(Topic topic) {
 }
 
 void TfrmGuida::lnkWebClick() {
-    TMisc::OpenFile(ProgramFolder() + QStringLiteral("Guida.pdf"), this);
+    TMisc::OpenFile(GuidePath(), this);
 }
 
 void TfrmGuida::paintEvent(QPaintEvent*) {

@@ -74,6 +74,15 @@ const std::vector<OptionDoc>& globalOptions() {
         {{QStringLiteral("version")},
          QString(),
          QStringLiteral("Mostra la versione del programma.")},
+        {{QLatin1String(FolderOption)},
+         QStringLiteral("PERCORSO"),
+         QStringLiteral("La cartella del programma (l'archivio, il file delle password, le "
+                        "copie di sicurezza), per esempio una cartella condivisa fra pi\u00f9 "
+                        "postazioni; senza questa opzione, quella della variabile "
+                        "RUBRICORA_CARTELLA, altrimenti la cartella di rubricora-cli o, per il "
+                        "programma installato, ~/.local/share/Rubricora."),
+         {},
+         true},
     };
     return options;
 }
@@ -280,6 +289,17 @@ int Run(const QStringList& arguments, const Streams& streams) {
         say(hint);
         return Failure;
     }
+    // The program folder: the one named, or the installation's choice.
+    const QString folder = global.value(QLatin1String(FolderOption));
+    if (global.isSet(QLatin1String(FolderOption)) && folder.isEmpty()) {
+        say(QStringLiteral("Il percorso della cartella \u00e8 vuoto."));
+        return Failure;
+    }
+    SetProgramFolderChoice(folder);
+    if (QString error; !PrepareProgramFolder(&error)) {
+        say(error);
+        return Failure;
+    }
     if (global.isSet(QStringLiteral("version")))
         return print(Context::program() + u' ' + QLatin1String(BuildSettings::Version) + u'\n');
     const QStringList rest = global.positionalArguments();
@@ -361,9 +381,16 @@ QByteArray ManPage() {
         out += QStringLiteral(".PP\n") + roff(QString::fromUtf8(e.what)) +
                QStringLiteral("\n.PP\n.RS\n.nf\n") + roff(QString::fromUtf8(e.command)) +
                QStringLiteral("\n.fi\n.RE\n");
+    out += QStringLiteral(".SH AMBIENTE\n.TP\n.B RUBRICORA_CARTELLA\n") +
+           roff(QStringLiteral("La cartella del programma, quando non la indica --cartella.")) +
+           u'\n';
     out += QStringLiteral(".SH FILE\n.TP\n.I Clienti.rbc\n") +
-           roff(QStringLiteral("L'archivio nella cartella del programma, dove si trovano anche "
-                               "rubricora, rubricora-cli e la guida Guida.pdf.")) +
+           roff(QStringLiteral("L'archivio nella cartella del programma: quella indicata da "
+                               "--cartella o da RUBRICORA_CARTELLA, altrimenti la cartella di "
+                               "rubricora-cli (dove si trovano anche rubricora e la guida "
+                               "Guida.pdf) oppure, per il programma installato, "
+                               "~/.local/share/Rubricora (o $XDG_DATA_HOME/Rubricora), creata "
+                               "al primo avvio.")) +
            u'\n';
     out +=
         QStringLiteral(".SH \"VEDERE ANCHE\"\n") +
@@ -384,7 +411,7 @@ QByteArray BashCompletion() {
         "    local command=\"\" first=0 i\n"
         "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
         "        case \"${COMP_WORDS[i]}\" in\n"
-        "            -a|--archive) ((i++)) ;;\n"
+        "            -a|--archive|--cartella) ((i++)) ;;\n"
         "            -*) ;;\n"
         "            *) command=\"${COMP_WORDS[i]}\"; first=$i; break ;;\n"
         "        esac\n"

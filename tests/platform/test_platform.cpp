@@ -22,6 +22,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRadioButton>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QMessageBox>
@@ -73,6 +76,49 @@ private slots:
         SetProgramFolderOverride(QString());
         QVERIFY(ProgramFolder().endsWith(u'/'));
         QCOMPARE(ProgramFolder(), QCoreApplication::applicationDirPath() + u'/');
+    }
+
+    // A build runs from its own folder; a folder named by --cartella comes
+    // before RUBRICORA_CARTELLA, which comes before the executable's, and a
+    // test's override before them all. A named folder must be there: it is
+    // never made (a shared folder not mounted is not replaced by an empty
+    // one), and a relative name is taken from the current folder.
+    void programFolderPrecedence() {
+        QTemporaryDir scratch;
+        const QString named = scratch.filePath(QStringLiteral("cartella"));
+        const QString variable = scratch.filePath(QStringLiteral("variabile"));
+        const QString own = QCoreApplication::applicationDirPath() + u'/';
+        QString error;
+        QVERIFY(PrepareProgramFolder(&error)); // a build: nothing to make
+        QCOMPARE(ProgramFolder(), own);
+        QCOMPARE(GuidePath(), own + QStringLiteral("Guida.pdf"));
+        QCOMPARE(InstalledFolder(), QString());
+
+        qputenv(FolderVariable, QFile::encodeName(variable));
+        QCOMPARE(ProgramFolder(), variable + u'/');
+        QVERIFY(!PrepareProgramFolder(&error));
+        QCOMPARE(error, QStringLiteral("La cartella del programma %1 non esiste.").arg(variable));
+        QVERIFY(!QFileInfo::exists(variable));
+
+        SetProgramFolderChoice(named);
+        QCOMPARE(ProgramFolder(), named + u'/');
+        QVERIFY(QDir().mkpath(named));
+        QVERIFY(PrepareProgramFolder(&error));
+        QCOMPARE(ProgramDataFiles().value(0), named + QStringLiteral("/Clienti.rbc"));
+
+        SetProgramFolderOverride(scratch.path());
+        QCOMPARE(ProgramFolder(), scratch.path() + u'/');
+        SetProgramFolderOverride(QString());
+
+        const QString current = QDir::currentPath();
+        QDir::setCurrent(scratch.path());
+        SetProgramFolderChoice(QStringLiteral("cartella"));
+        QDir::setCurrent(current);
+        QCOMPARE(ProgramFolder(), named + u'/');
+
+        SetProgramFolderChoice(QString());
+        qunsetenv(FolderVariable);
+        QCOMPARE(ProgramFolder(), own);
     }
 
     void formatSettings() {

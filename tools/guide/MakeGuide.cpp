@@ -1,4 +1,7 @@
-// Writes the user guide as a PDF document: MakeGuide <source.html> <output.pdf>.
+// Writes the user guide as a PDF document:
+//   MakeGuide <source.html> <output.pdf> [<screenshot.png>]
+// and, when asked, the card window as the screenshot of the package's
+// AppStream metadata, taken as the guide's pictures are.
 //
 // The source is HTML as Qt's text document understands it. Two kinds of
 // reference are filled in here, so that the guide never disagrees with the
@@ -64,8 +67,8 @@ QImage picture(QWidget* window) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    if (argc != 3)
-        return fail(QStringLiteral("usage: MakeGuide <source.html> <output.pdf>"));
+    if (argc != 3 && argc != 4)
+        return fail(QStringLiteral("usage: MakeGuide <source.html> <output.pdf> [<screenshot.png>]"));
 
     QFile source(QString::fromLocal8Bit(argv[1]));
     if (!source.open(QIODevice::ReadOnly))
@@ -90,6 +93,15 @@ int main(int argc, char* argv[]) {
             return fail(QStringLiteral("the program has no window %1").arg(match.captured(2)));
         document.addResource(QTextDocument::ImageResource, QUrl(match.captured(1)),
                              picture(window));
+    }
+    if (argc == 4) {
+        const QString screenshot = QString::fromLocal8Bit(argv[3]);
+        QWidget* card = nullptr;
+        for (QWidget* w : windows.Windows())
+            if (w->objectName() == u"frmClienti")
+                card = w;
+        if (!card || !picture(card).save(screenshot, "PNG"))
+            return fail(QStringLiteral("cannot write %1").arg(screenshot));
     }
     const QStringList chapters = GuidePages::ChaptersAfterContents(html);
     document.setHtml(GuidePages::WithContents(html, chapters));
