@@ -1,5 +1,5 @@
-// The workbook export (.xlsx): read back by LibreOffice (as CSV and as a flat
-// OpenDocument sheet) and by python's zipfile, against the cards built by
+// The workbook export (.xlsx): read back by LibreOffice (as CSV and as an
+// OpenDocument spreadsheet) and by python's zipfile, against the cards built by
 // hand.
 
 #include "archive/Archivio.h"
@@ -217,11 +217,18 @@ private slots:
         const QList<QStringList> expected = expectedRows(archive);
         QCOMPARE(expected.size(), 4);
 
+        // OpenDocument: the sheet as LibreOffice stores it, content.xml of
+        // the .ods read out of its zip.
         const QString ods =
-            convert(folder, folder.file("Clienti.xlsx"), QStringLiteral("fods"), "fods");
-        QFile odsFile(ods);
-        QVERIFY2(odsFile.open(QIODevice::ReadOnly), qPrintable(ods));
-        const QByteArray odsXml = odsFile.readAll();
+            convert(folder, folder.file("Clienti.xlsx"), QStringLiteral("ods"), "ods");
+        int status = 0;
+        const QByteArray odsXml =
+            python(QStringLiteral("import sys, zipfile\n"
+                                  "sys.stdout.write(zipfile.ZipFile(sys.argv[1])"
+                                  ".read('content.xml').decode())"),
+                   {ods}, &status)
+                .toUtf8();
+        QVERIFY2(status == 0, odsXml.constData());
         QVERIFY(odsXml.contains("table:name=\"Clienti\""));
         const QList<QList<SheetCell>> sheet = readFlatOds(odsXml);
         QCOMPARE(sheet.size(), expected.size());

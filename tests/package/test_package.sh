@@ -131,6 +131,27 @@ check "rubricora makes the data folder with the initial password file" \
 kill "$program" 2> /dev/null
 wait "$program" 2> /dev/null
 program=""
+
+# A folder named that is not there: said in a box, and no login.
+env -u XDG_DATA_HOME -u RUBRICORA_CARTELLA HOME="$home2" DISPLAY="$display" QT_QPA_PLATFORM=xcb \
+    "$root/usr/bin/rubricora" --cartella "$scratch/manca" > "$scratch/gui.log" 2>&1 &
+program=$!
+said=""
+i=0
+while [ $i -lt 150 ]; do
+    if xwininfo -display "$display" -root -tree 2> /dev/null | grep -q '"Rubricora": ("rubricora"'; then
+        said=yes
+        break
+    fi
+    sleep 0.2
+    i=$((i + 1))
+done
+check "rubricora --cartella with a folder that is not there says so" test -n "$said"
+check "... and shows no login" sh -c "! xwininfo -display '$display' -root -tree | grep -q 'Autenticazione'"
+check "... and makes no folder" test ! -e "$scratch/manca"
+kill "$program" 2> /dev/null
+wait "$program" 2> /dev/null
+program=""
 kill "$xvfb" 2> /dev/null
 wait "$xvfb" 2> /dev/null
 xvfb=""
