@@ -409,7 +409,8 @@ int TArchivio::Append(const TScheda& scheda) {
     return position_;
 }
 
-int TArchivio::AppendAll(const std::vector<TScheda>& cards, int& written) {
+int TArchivio::AppendAll(const std::vector<TScheda>& cards, int& written,
+                         const std::function<bool(long long bytes)>& carryOn) {
     requireOpen();
     written = 0;
     if (passes_ > 0)
@@ -420,11 +421,18 @@ int TArchivio::AppendAll(const std::vector<TScheda>& cards, int& written) {
     bool flushed = false;
     {
         ArchiveLock lock(lock_, true);
-        first = fileSize() / SchedaSize;
+        const long long size = fileSize();
+        first = size / SchedaSize;
         if (first + (long long)cards.size() > INT_MAX)
             fail("too many records", EOVERFLOW);
         lock.Confirm();
         bufferRecords_ = 0;
+        // The stray bytes of a record cut short at the end, which the first
+        // new card goes over: kept, for a stop to put them back.
+        std::vector<char> stray(carryOn ? std::size_t(size - first * SchedaSize) : 0);
+        if (!stray.empty() && readUpTo(fd_, stray.data(), stray.size(),
+                                       off_t(first) * SchedaSize) != (long long)stray.size())
+            fail("read");
         // In pieces of whole cards; a write cut short counts the whole cards
         // it wrote, and a part of one after them is stray bytes past the
         // last card, which the next card added goes over.
@@ -441,6 +449,11 @@ int TArchivio::AppendAll(const std::vector<TScheda>& cards, int& written) {
                 failedWith = n < 0 ? errno : ENOSPC;
             else
                 done += std::size_t(n);
+            if (failedWith == 0 && carryOn && !carryOn((long long)done)) {
+                putBack(first * SchedaSize, stray);
+                position_ = 0;
+                return int(first) + 1;
+            }
         }
         written = int(done / SchedaSize);
         if (lock_.freshSizes && written > 0) {
@@ -588,6 +601,19 @@ TArchivio::Outcome TArchivio::WriteIfUnchanged(int number, const TScheda& loaded
     if (!lock_.freshSizes)
         sync(number - 1);
     return Outcome::Written;
+}
+
+void TArchivio::putBack(long long end, const std::vector<char>& stray) {
+    // The file as it was before an append that stopped: cut back to where the
+    // new cards began, and the stray bytes there written again.
+    if (::ftruncate(fd_, off_t(end)) != 0)
+        fail("truncate");
+    if (!stray.empty())
+        writeFully(fd_, stray.data(), stray.size(), off_t(end));
+    if (::fdatasync(fd_) != 0)
+        fail("sync");
+    if (lock_.freshSizes)
+        storeLength(end + (long long)stray.size());
 }
 
 void TArchivio::CopyTo(const std::function<bool(QByteArrayView bytes)>& write) {

@@ -94,8 +94,11 @@ public:
     // once. Returns the first new card's number. `written` counts the cards
     // whose bytes went into the file, also when a failure cut the rest short
     // (the failure is raised after it is set); the ones written are flushed
-    // all the same.
-    int AppendAll(const std::vector<TScheda>& cards, int& written);
+    // all the same. `carryOn`, if given, is told the bytes written so far
+    // after each piece; when it says false, the archive is put back as it
+    // was, byte for byte, still under the lock, and `written` is 0.
+    int AppendAll(const std::vector<TScheda>& cards, int& written,
+                  const std::function<bool(long long bytes)>& carryOn = {});
 
     // Reads on from the 0-based `index` in the direction `step` (+1 or -1)
     // until a card that is not erased, into `scheda`. Returns its 1-based
@@ -187,6 +190,7 @@ private:
     void requireOpen() const;
     void writeAt(long long index, const TScheda& scheda);
     void sync(long long index);
+    void putBack(long long end, const std::vector<char>& stray);
     void putRecords(const ArchiveLock& lock, long long first, long long count,
                     const unsigned char* bytes, bool atEnd);
     void confirmWritten(long long first, long long count, const unsigned char* bytes, bool atEnd);

@@ -2,11 +2,13 @@
 
 #include "archive/Archivio.h"
 #include "archive/Scheda.h"
+#include "platform/Progress.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -68,9 +70,10 @@ bool realFolder(const QString& folder) {
 // output of the program is written: whole beside its name, flushed, then
 // renamed, so that a copy is either whole or not there. The name is taken
 // only when no file has it: false, with nothing written, when another copy
-// took it first.
+// took it first. A stop asked of `progress` fails the copy, and nothing of
+// it is left.
 bool writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
-               const QString& archivePath) {
+               const QString& archivePath, Progress* progress = nullptr) {
     if (!realFolder(folder)) {
         if (::mkdir(QFile::encodeName(folder).constData(), 0777) != 0 && errno != EEXIST)
             fail("make folder");
@@ -80,7 +83,11 @@ bool writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
     if (!out.Open())
         fail("create copy", out.SystemError() ? out.SystemError() : EIO);
     try {
-        archivio.CopyTo([&out](QByteArrayView bytes) { return out.Write(bytes); });
+        qint64 done = 0;
+        archivio.CopyTo([&](QByteArrayView bytes) {
+            done += bytes.size();
+            return out.Write(bytes) && AdvanceStep(progress, done);
+        });
     } catch (const EArchivio&) {
         // A refused piece says why through the output.
         if (out.SystemError())
@@ -98,16 +105,41 @@ bool writeCopy(TArchivio& archivio, const QString& folder, const QString& name,
 // no file has: a copy never takes the place of another one (which may be the
 // only one of the archive as it was). Returns the path.
 QString writeKeptCopy(TArchivio& archivio, const QString& folder, QDateTime at,
-                      const QString& archivePath) {
+                      const QString& archivePath, Progress* progress = nullptr) {
     for (int tries = 0; tries < 3600; ++tries, at = at.addSecs(1)) {
         const QString name = keptName(at);
         if (QFileInfo(folder + name).exists() || QFileInfo(folder + name).isSymLink())
             continue;
-        if (writeCopy(archivio, folder, name, archivePath))
+        if (writeCopy(archivio, folder, name, archivePath, progress))
             return folder + name;
     }
     fail("no free name", EEXIST);
 }
+
+// Reads `source` for a restore and tells `progress` how far it has come;
+// once a stop is asked, a read fails, and so does the restore.
+class ProgressReader : public QIODevice {
+public:
+    ProgressReader(QIODevice& source, Progress* progress) : source_(source), progress_(progress) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (!AdvanceStep(progress_, done_))
+            return -1;
+        const qint64 n = source_.read(data, most);
+        if (n > 0)
+            done_ += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& source_;
+    Progress* progress_;
+    qint64 done_ = 0;
+};
 
 // Newest first. A daily copy is taken before the first write of its day, so
 // before any restore of that day.
@@ -292,7 +324,8 @@ QString FailureText(const Failure& failure) {
            QStringLiteral("L'operazione richiesta viene eseguita comunque.");
 }
 
-std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath) {
+std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath,
+                                   Progress* progress) {
     const QDate today = Now().date();
     const QString folder = FolderOf(archivePath);
     // Only a copy counts as today's copy: a folder or a named pipe in its
@@ -310,7 +343,9 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
         // Another copy of the program making the day's copy at the same
         // moment keeps its own: either is the archive before the day's
         // first write.
-        writeCopy(archivio, folder, dailyName(today), archivePath);
+        BeginStep(progress, QStringLiteral("Copia di sicurezza giornaliera dell'archivio..."),
+                  qint64(archivio.Count()) * SchedaSize, false);
+        writeCopy(archivio, folder, dailyName(today), archivePath, progress);
         rotate(archivePath);
     } catch (const EArchivio& e) {
         if (reportedOn() == today)
@@ -334,7 +369,7 @@ QString Make(TArchivio& archivio, const QString& archivePath) {
     return path;
 }
 
-RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
+RestoreOutcome Restore(const QString& archivePath, const QString& copyPath, Progress* progress) {
     QFile copy(copyPath);
     if (!copy.open(QIODevice::ReadOnly))
         fail("open copy", errno ? errno : ENOENT);
@@ -346,9 +381,26 @@ RestoreOutcome Restore(const QString& archivePath, const QString& copyPath) {
     // The archive as it was goes among the copies, whole and flushed, before
     // the archive is touched; the archive is then replaced whole (Replace),
     // so that a restore stopped at any moment leaves one or the other.
-    const bool replaced = archivio.Replace(copy, [&] {
-        writeKeptCopy(archivio, FolderOf(archivePath), now, archivePath);
-    });
+    QString kept;
+    bool replaced = false;
+    ProgressReader reader(copy, progress);
+    try {
+        replaced = archivio.Replace(reader, [&] {
+            BeginStep(progress, QStringLiteral("Copia dell'archivio attuale tra le copie di "
+                                               "sicurezza..."),
+                      qint64(archivio.Count()) * SchedaSize, true);
+            kept = writeKeptCopy(archivio, FolderOf(archivePath), now, archivePath, progress);
+            BeginStep(progress, QStringLiteral("Ripristino della copia..."), copy.size(), true);
+        });
+    } catch (const EArchivio&) {
+        if (!StopAsked(progress))
+            throw;
+        // Stopped by the user: the archive was never touched, so the copy of
+        // it just kept is one too many.
+        if (!kept.isEmpty())
+            QFile::remove(kept);
+        return RestoreOutcome::Stopped;
+    }
     archivio.Close();
     if (!replaced)
         return RestoreOutcome::Busy;

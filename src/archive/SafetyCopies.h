@@ -19,6 +19,7 @@
 #include <functional>
 #include <optional>
 
+class Progress;
 class TArchivio;
 
 namespace SafetyCopies {
@@ -75,8 +76,10 @@ QString FailureText(const Failure& failure);
 // is none yet and the archive holds something, then rotates. A copy that
 // cannot be made never stops the write: the failure is returned the first
 // time it happens on a day, and nothing the next times that day (the copy is
-// tried again at each write).
-std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath);
+// tried again at each write). The copy reports to `progress`, if any, as a
+// step that cannot stop (the write waits for it).
+std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePath,
+                                   Progress* progress = nullptr);
 
 // A copy made now, on request (a nightly copy from a script): today's copy
 // when there is none yet, else one named with the time as well, so that the
@@ -84,14 +87,18 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
 // the copy's path. An archive or folder that cannot be used raises EArchivio.
 QString Make(TArchivio& archivio, const QString& archivePath);
 
-enum class RestoreOutcome { Restored, Busy, NotWhole };
+enum class RestoreOutcome { Restored, Busy, NotWhole, Stopped };
 
 // Replaces the archive with `copyPath`, keeping the archive as it was as a
 // copy first. Busy, with nothing changed, while another copy of the program
 // is writing; NotWhole, with nothing changed, when the copy's length is not
 // a whole number of cards (a file cut short, or not a copy at all). An
-// archive or copy that cannot be used raises EArchivio.
-RestoreOutcome Restore(const QString& archivePath, const QString& copyPath);
+// archive or copy that cannot be used raises EArchivio. Both steps report
+// to `progress`, if any, and both can stop: Stopped, with the archive as it
+// was (put back from the copy just kept, when the copy had begun to go over
+// it) and no copy of it left behind.
+RestoreOutcome Restore(const QString& archivePath, const QString& copyPath,
+                       Progress* progress = nullptr);
 
 // Why a copy of `size` bytes was not restored, for the user.
 QString NotWholeText(qint64 size);

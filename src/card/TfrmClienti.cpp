@@ -10,6 +10,7 @@
 #include "platform/InputField.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
+#include "platform/ProgressWindow.h"
 #include "platform/StatusLine.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
@@ -956,7 +957,10 @@ bool TfrmClienti::confirmDoubles() {
 }
 
 QString TfrmClienti::beforeWrite(TArchivio& archivio) {
-    const auto failure = SafetyCopies::BeforeWrite(archivio, ArchivePath());
+    // The day's first write copies the whole archive first: on a large one,
+    // or on a slow share, that takes a while.
+    ProgressWindow progress(this, QStringLiteral(" Copia di sicurezza"));
+    const auto failure = SafetyCopies::BeforeWrite(archivio, ArchivePath(), &progress);
     return failure ? SafetyCopies::FailureText(*failure) : QString();
 }
 

@@ -152,7 +152,7 @@ private:
     bool confirmDoubles();
     // Before every write, with the archive open: today's safety copy. What
     // to warn of when it failed, else an empty text.
-    static QString beforeWrite(TArchivio& archivio);
+    QString beforeWrite(TArchivio& archivio);
     // What the card shown holds, as the fields' normalisation and Save keep it.
     QStringList contents() const;
     void startAfresh();

@@ -1,5 +1,7 @@
 #include "exchange/Import.h"
 
+#include "platform/Progress.h"
+
 #include "archive/Archivio.h"
 #include "archive/CodePage.h"
 #include "card/Province.h"
@@ -814,14 +816,21 @@ QStringList Verdict::Texts(const Source& source, int row) const {
     return out;
 }
 
-Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards) {
+Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards,
+               Progress* progress) {
     Outcome outcome;
     try {
         TArchivio archivio;
         archivio.Open(archivePath);
-        outcome.copyFailure = SafetyCopies::BeforeWrite(archivio, archivePath);
-        if (!cards.empty())
-            outcome.first = archivio.AppendAll(cards, outcome.written);
+        outcome.copyFailure = SafetyCopies::BeforeWrite(archivio, archivePath, progress);
+        if (!cards.empty()) {
+            BeginStep(progress, QStringLiteral("Scrittura delle schede nell'archivio..."),
+                      qint64(cards.size()) * SchedaSize, true);
+            outcome.first = archivio.AppendAll(cards, outcome.written, [progress](long long done) {
+                return AdvanceStep(progress, done);
+            });
+            outcome.stopped = StopAsked(progress) && outcome.written == 0;
+        }
         archivio.Close();
     } catch (const EArchivio&) {
         outcome.failed = true;

@@ -32,6 +32,8 @@ struct Property;
 using Card = QList<Property>;
 } // namespace VCard
 
+class Progress;
+
 namespace Import {
 
 // The card fields an import fills: the 29 input fields and the re-contact
@@ -116,12 +118,16 @@ struct Outcome {
     int written = 0; // cards now in the archive
     int first = 0;   // the first one's number
     bool failed = false;
+    bool stopped = false; // stopped by the user: the archive is as it was
     std::optional<SafetyCopies::Failure> copyFailure;
 };
 
 // Appends `cards` to the archive at `archivePath`: the day's safety copy
 // first, then every card under one exclusive lock and one flush at the end.
-Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards);
+// Both steps report to `progress`, if any; a stop during the cards' step
+// leaves the archive as it was.
+Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards,
+               Progress* progress = nullptr);
 
 // "N schede importate, M tralasciate."
 QString ResultText(int imported, int skipped);

@@ -4,6 +4,7 @@
 #include "exchange/ExchangeLook.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
+#include "platform/ProgressWindow.h"
 #include "platform/Window.h"
 
 #include <QDir>
@@ -277,7 +278,8 @@ void TfrmCopie::btnRipristinaClick() {
     SafetyCopies::RestoreOutcome outcome;
     try {
         Window::WaitCursor wait;
-        outcome = SafetyCopies::Restore(ArchivePath(), copy.path);
+        ProgressWindow progress(this, QStringLiteral(" Ripristino della copia di sicurezza"));
+        outcome = SafetyCopies::Restore(ArchivePath(), copy.path, &progress);
     } catch (const EArchivio&) {
         Messages::Error(AccessFailureText, this);
         FormShow();
@@ -285,6 +287,13 @@ void TfrmCopie::btnRipristinaClick() {
     }
     if (outcome == SafetyCopies::RestoreOutcome::NotWhole) {
         Messages::Warning(SafetyCopies::NotWholeText(copy.size), this);
+        return;
+    }
+    if (outcome == SafetyCopies::RestoreOutcome::Stopped) {
+        Messages::Information(QStringLiteral("Ripristino annullato: l'archivio è rimasto "
+                                             "com'era."),
+                              this);
+        FormShow();
         return;
     }
     if (outcome == SafetyCopies::RestoreOutcome::Busy) {

@@ -6,6 +6,7 @@
 #include "platform/Drawing.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
+#include "platform/ProgressWindow.h"
 #include "platform/Window.h"
 
 #include <QFileInfo>
@@ -165,10 +166,19 @@ void TfrmImporta::btnImportaClick() {
     Import::Outcome outcome;
     {
         Window::WaitCursor wait;
-        outcome = Import::Append(ArchivePath(), cards);
+        ProgressWindow progress(this, QStringLiteral(" Importa clienti"));
+        outcome = Import::Append(ArchivePath(), cards, &progress);
     }
     if (outcome.copyFailure)
         Messages::Warning(SafetyCopies::FailureText(*outcome.copyFailure), this);
+    if (outcome.stopped) {
+        // The preview stays as it was, for another try.
+        Messages::Information(QStringLiteral("Importazione annullata: nessuna scheda è "
+                                             "stata importata, l'archivio è rimasto "
+                                             "com'era."),
+                              this);
+        return;
+    }
     const QString result = Import::ResultText(outcome.written, rows - outcome.written);
     if (outcome.failed) {
         Messages::Error(AccessFailureText + QStringLiteral("\n\r\n\r") +

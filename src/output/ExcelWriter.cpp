@@ -4,6 +4,7 @@
 #include "archive/Scheda.h"
 #include "output/ExpClientiModel.h"
 #include "platform/ProgramFolder.h"
+#include "platform/Progress.h"
 #include "platform/SaveFile.h"
 #include "platform/TextRules.h"
 
@@ -223,7 +224,7 @@ void AppendText(QByteArray& out, QStringView text) {
 namespace {
 
 // The whole page, piece after piece.
-bool writePage(const Sink& sink, const ExpClientiModel& grid) {
+bool writePage(const Sink& sink, const ExpClientiModel& grid, Progress* progress = nullptr) {
     PageBuffer page(sink);
 
     for (const char* piece : Opening)
@@ -250,7 +251,11 @@ bool writePage(const Sink& sink, const ExpClientiModel& grid) {
     static_assert(LongestRow <= PageBuffer::Capacity);
     std::array<ExpClientiModel::Cell, ExpClienti::ColumnCount - 1> cells;
     const int rows = grid.rowCount();
+    BeginStep(progress, QStringLiteral("Esportazione delle schede nel foglio di calcolo..."),
+              rows, true);
     for (int r = 0; r < rows; ++r) {
+        if (r % 1024 == 0 && !AdvanceStep(progress, r))
+            return false;
         grid.RowCells(r, cells);
         const bool edited = std::any_of(cells.begin(), cells.end(),
                                         [](const ExpClientiModel::Cell& c) { return c.edited; });
@@ -297,12 +302,16 @@ bool Write(QIODevice& out, const ExpClientiModel& grid) {
         grid);
 }
 
-bool Export(const QString& path, const ExpClientiModel& grid) {
+bool Export(const QString& path, const ExpClientiModel& grid, Progress* progress) {
     SaveFile file(path, ProgramDataFiles());
     if (!file.Open())
         return false;
-    return writePage([&file](QByteArrayView bytes) { return file.Write(bytes); }, grid) &&
-           file.Commit();
+    if (!writePage([&file](QByteArrayView bytes) { return file.Write(bytes); }, grid, progress))
+        return false;
+    // The flush to the disk takes a good part of the time on a large file.
+    BeginStep(progress, QStringLiteral("Salvataggio del file sul disco..."), 0, false);
+    AdvanceStep(progress, 0);
+    return file.Commit();
 }
 
 } // namespace ExcelWriter

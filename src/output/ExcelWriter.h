@@ -10,6 +10,7 @@
 #include <QStringView>
 
 class ExpClientiModel;
+class Progress;
 class QIODevice;
 
 namespace ExcelWriter {
@@ -23,8 +24,9 @@ void AppendText(QByteArray& out, QStringView text);
 // Writes the page for every row of the grid (its cells trimmed, the position
 // column left out) to `path`. The page is written beside `path` and renamed
 // over it only once complete, so a failure leaves the earlier file, if any,
-// as it was. False when the page could not be written.
-bool Export(const QString& path, const ExpClientiModel& grid);
+// as it was. False when the page could not be written, or when `progress`
+// (told of the rows written) was asked to stop.
+bool Export(const QString& path, const ExpClientiModel& grid, Progress* progress = nullptr);
 
 // The same page written to `out`, which is left open. False when a write
 // failed.

@@ -1,9 +1,13 @@
 #include "output/ExpClientiModel.h"
 
+#include "platform/Progress.h"
+
 #include "archive/Archivio.h"
 #include "archive/CodePage.h"
 
 #include <algorithm>
+#include <atomic>
+#include <functional>
 #include <cstring>
 #include <new>
 #include <system_error>
@@ -107,6 +111,8 @@ struct Run {
     GridRows::Builder rows;
     std::vector<int> erased; // the cards of the run that are erased
     int failedAt = -1;
+    std::atomic<long long>* read = nullptr; // the cards read by every run
+    std::function<void()> tick;             // after each block (the first run only)
 };
 
 void loadRun(const TArchivio& archivio, Run& run) noexcept {
@@ -126,6 +132,10 @@ void loadRun(const TArchivio& archivio, Run& run) noexcept {
                 run.rows.Commit(putRow(cards[std::size_t(i)], out));
             }
             at += int(std::max(got, 0LL));
+            if (run.read)
+                run.read->fetch_add(std::max(got, 0LL), std::memory_order_relaxed);
+            if (run.tick)
+                run.tick();
             if (got < wanted) {
                 run.failedAt = at;
                 return;
@@ -235,7 +245,7 @@ void ExpClientiModel::EndLoad() {
     endResetModel();
 }
 
-bool ExpClientiModel::Load(TArchivio& archivio) {
+bool ExpClientiModel::Load(TArchivio& archivio, Progress* progress) {
     bool loading = false;
     bool ok = true;
     try {
@@ -255,11 +265,21 @@ bool ExpClientiModel::Load(TArchivio& archivio) {
             const long long perRun = (count / runs + GridRows::BlockRows - 1) /
                                      GridRows::BlockRows * GridRows::BlockRows;
             std::vector<Run> parts(static_cast<std::size_t>(runs));
+            std::atomic<long long> read{0};
             for (int i = 0; i < runs; ++i) {
                 parts[std::size_t(i)].first = int(std::min<long long>(count, i * perRun));
                 parts[std::size_t(i)].end =
                     i + 1 == runs ? count : int(std::min<long long>(count, (i + 1) * perRun));
+                if (progress)
+                    parts[std::size_t(i)].read = &read;
             }
+            // The run done here tells the progress how far they all are.
+            BeginStep(progress, QStringLiteral("Lettura delle schede dall'archivio..."), count,
+                      false);
+            if (progress)
+                parts[0].tick = [&read, progress] {
+                    progress->Advance(read.load(std::memory_order_relaxed));
+                };
             // The first run here, each other one on a thread of its own; a
             // run that gets no thread is done here too.
             std::vector<std::thread> workers;

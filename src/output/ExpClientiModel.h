@@ -45,6 +45,7 @@ extern const std::array<Column, ColumnCount> Columns;
 
 } // namespace ExpClienti
 
+class Progress;
 class TArchivio;
 
 class ExpClientiModel : public QAbstractTableModel {
@@ -75,8 +76,9 @@ public:
     // A card added meanwhile waits for the next load, and one gone since fails
     // the read. False when the archive failed: the rows before the first card
     // that could not be read stay. The cards are read under one shared lock
-    // for the whole load, in runs on several threads at once.
-    bool Load(TArchivio& archivio);
+    // for the whole load, in runs on several threads at once; `progress`, if
+    // any, is told of the cards read (the load cannot stop).
+    bool Load(TArchivio& archivio, Progress* progress = nullptr);
 
     // One cell as the export writes it: either the card's bytes in
     // Windows-1252, or, for a cell the user edited, the text as typed. The

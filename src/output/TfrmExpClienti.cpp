@@ -6,6 +6,7 @@
 #include "platform/Drawing.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
+#include "platform/ProgressWindow.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StatusLine.h"
 #include "platform/Window.h"
@@ -301,7 +302,8 @@ void TfrmExpClienti::FormShow() {
         archivio.Open(ArchivePath());
         // Loading ends silently on a failure: the grid keeps the rows filled
         // so far.
-        loadFailed_ = !model_->Load(archivio);
+        ProgressWindow progress(this, Caption);
+        loadFailed_ = !model_->Load(archivio, &progress);
         archivio.Close();
     } catch (const EArchivio&) {
         loadFailed_ = true;
@@ -321,7 +323,12 @@ void TfrmExpClienti::cmdEsportaClick() {
     bool written;
     {
         Window::WaitCursor wait;
-        written = ExcelWriter::Export(ExportPath(), *model_);
+        ProgressWindow progress(this, Caption);
+        written = ExcelWriter::Export(ExportPath(), *model_, &progress);
+        // Stopped: the earlier file, if any, is as it was, and nothing more
+        // is said.
+        if (progress.Stopped())
+            return;
     }
     if (!written) {
         Messages::Plain(ExportFailed, this);

@@ -6,6 +6,7 @@
 #include "platform/Messages.h"
 #include "support/ArchiveHolder.h"
 #include "support/FixedClock.h"
+#include "support/ProgressSteps.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -27,6 +28,15 @@ QByteArray cards(std::initializer_list<const char*> names) {
     for (const char* n : names)
         records << HandRecord().text(Field::Cliente, QString::fromLatin1(n)).flag(false);
     return HandArchive(records);
+}
+
+// `count` cards, each named after its number and `prefix`: an archive of
+// several pieces of a copy's reads and writes.
+QByteArray manyCards(int count, const char* prefix) {
+    QByteArray bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += HandRecord().text(Field::Cliente, QStringLiteral("%1 %2").arg(prefix).arg(i)).bytes;
+    return bytes;
 }
 
 QStringList row(QTreeWidget* list, int i) {
@@ -322,6 +332,71 @@ private slots:
         QCOMPARE(hook.shown[1].text, SafetyCopies::NotWholeText(SchedaSize - 10));
         QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), current);
         QCOMPARE(QDir(folder->file(QStringLiteral("Copie"))).entryList(QDir::Files).size(), 1);
+    }
+
+    // A restore that goes as far as it should: both steps shown in the
+    // progress window, each with its bar at the end, each with Annulla.
+    void restoreShowsItsProgress() {
+        const QByteArray current = manyCards(900, "Attuale");
+        folder->write(QStringLiteral("Clienti.rbc"), current);
+        copy(QStringLiteral("Clienti-2026-03-10.rbc"), manyCards(700, "Copia"));
+        ProgressSteps progress;
+        Messages::MessageHook hook;
+        hook.answers << true;
+        TfrmCopie w;
+        w.show();
+        QTest::mouseClick(control<QPushButton>(&w, QStringLiteral("btnRipristina")),
+                          Qt::LeftButton);
+        QCOMPARE(hook.lastKind(), Messages::Kind::Information);
+        QCOMPARE(progress.steps.size(), 2);
+        QVERIFY(progress.steps[0].step.startsWith(QStringLiteral("Copia dell'archivio attuale")));
+        QVERIFY(progress.steps[1].step.startsWith(QStringLiteral("Ripristino della copia")));
+        for (const ProgressSteps::Seen& s : progress.steps) {
+            QVERIFY(s.shown);
+            QVERIFY(s.stoppable);
+            QCOMPARE(s.most, s.maximum);
+        }
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")), manyCards(700, "Copia"));
+        QCOMPARE(folder->read(QStringLiteral("Copie/Clienti-2026-03-11-101542.rbc")), current);
+    }
+
+    // Annulla while the archive is kept among the copies, and while the
+    // copy is going over it: the archive as it was, byte for byte, no copy
+    // of it left over, and the user told so.
+    void restoreStoppedLeavesTheArchiveAsItWas_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("permille");
+        QTest::newRow("keeping the archive") << "Copia dell'archivio attuale" << 0;
+        QTest::newRow("the copy going over it, at once") << "Ripristino della copia" << -1;
+        QTest::newRow("the copy going over it, part-way") << "Ripristino della copia" << 300;
+    }
+    void restoreStoppedLeavesTheArchiveAsItWas() {
+        QFETCH(QString, step);
+        QFETCH(int, permille);
+        // A record cut short at the end stays as it is too.
+        const QByteArray current = manyCards(900, "Attuale") + QByteArray("resto", 5);
+        folder->write(QStringLiteral("Clienti.rbc"), current);
+        copy(QStringLiteral("Clienti-2026-03-10.rbc"), manyCards(700, "Copia"));
+        ProgressSteps progress;
+        progress.StopDuring(step, permille);
+        Messages::MessageHook hook;
+        hook.answers << true;
+        int restored = 0;
+        TfrmCopie w;
+        w.SetRestored([&] { ++restored; });
+        w.show();
+        QTest::mouseClick(control<QPushButton>(&w, QStringLiteral("btnRipristina")),
+                          Qt::LeftButton);
+        QVERIFY(progress.Pressed());
+        QCOMPARE(hook.texts().size(), 2);
+        QCOMPARE(hook.shown[1].kind, Messages::Kind::Information);
+        QCOMPARE(hook.shown[1].text,
+                 QStringLiteral("Ripristino annullato: l'archivio è rimasto com'era."));
+        QCOMPARE(restored, 0);
+        QVERIFY(folder->read(QStringLiteral("Clienti.rbc")) == current);
+        QCOMPARE(QDir(folder->file(QStringLiteral("Copie"))).entryList(QDir::Files),
+                 QStringList{"Clienti-2026-03-10.rbc"});
+        QCOMPARE(control<QTreeWidget>(&w, QStringLiteral("lstCopie"))->topLevelItemCount(), 1);
     }
 
     // With RUBRICORA_SHOTS set to a folder, saves there a picture of the window.

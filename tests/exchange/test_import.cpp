@@ -13,6 +13,7 @@
 #include "output/ExpClientiModel.h"
 #include "platform/Messages.h"
 #include "support/FixedClock.h"
+#include "support/ProgressSteps.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -919,6 +920,60 @@ private slots:
         QCOMPARE(Record::Cards(file), 50);
         QCOMPARE(Record::Text(Record::CardAt(file, 50), Field::Cliente),
                  QStringLiteral("Cliente 50"));
+    }
+
+    // Annulla while the cards are written: the archive as it was, byte for
+    // byte (a record cut short at its end too), the user told so, and the
+    // preview still open. The day's copy before it shows too, without
+    // Annulla: it is made whatever comes after.
+    void importStoppedLeavesTheArchiveAsItWas_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<int>("permille");
+        const QByteArray two = HandArchive({HandRecord().text(Field::Cliente, "Rossi"),
+                                            HandRecord().text(Field::Cliente, "Verdi")});
+        QTest::newRow("after its first piece") << two << -1;
+        QTest::newRow("part-way") << two << 500;
+        QTest::newRow("part-way, a record cut short at the end")
+            << two + QByteArray(700, 'x') << 500;
+    }
+    void importStoppedLeavesTheArchiveAsItWas() {
+        QFETCH(QByteArray, before);
+        QFETCH(int, permille);
+        ScratchFolder folder;
+        FixedClock clock(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+        folder.write(QStringLiteral("Clienti.rbc"), before);
+        QByteArray csv = "Nome;Note\n";
+        for (int i = 1; i <= 900; ++i)
+            csv += "Cliente " + QByteArray::number(i) + ";nota\n";
+        TfrmImporta w = previewOf(csv);
+        w.show();
+        ProgressSteps progress;
+        progress.StopDuring(QStringLiteral("Scrittura delle schede"), permille);
+        Messages::MessageHook hook;
+        QTest::mouseClick(control<QPushButton>(&w, "btnImporta"), Qt::LeftButton);
+        QVERIFY(progress.Pressed());
+        QCOMPARE(hook.texts(), QStringList{"Importazione annullata: nessuna scheda \u00e8 stata "
+                                           "importata, l'archivio \u00e8 rimasto com'era."});
+        QVERIFY(w.isVisible());
+        QVERIFY(folder.read(QStringLiteral("Clienti.rbc")) == before);
+        QVERIFY(progress.steps.size() >= 2);
+        QVERIFY(progress.steps[0].step.startsWith(QStringLiteral("Copia di sicurezza")));
+        QVERIFY(!progress.steps[0].stoppable);
+        QCOMPARE(progress.steps[0].most, progress.steps[0].maximum);
+        QVERIFY(progress.steps[1].stoppable);
+        QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-06-01.rbc")), before);
+
+        // Importa again, left to run: every card in, the bar at its end.
+        ProgressSteps again;
+        hook.clear();
+        QTest::mouseClick(control<QPushButton>(&w, "btnImporta"), Qt::LeftButton);
+        QCOMPARE(hook.texts(), QStringList{"900 schede importate, 0 tralasciate."});
+        QCOMPARE(again.steps.size(), 1); // the day has its copy already
+        QCOMPARE(again.steps[0].most, again.steps[0].maximum);
+        const QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
+        QCOMPARE(Record::Cards(file), 902);
+        QCOMPARE(Record::Text(Record::CardAt(file, 902), Field::Cliente),
+                 QStringLiteral("Cliente 900"));
     }
 
     // With RUBRICORA_SHOTS set to a folder, saves there a picture of the

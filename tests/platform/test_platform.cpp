@@ -6,6 +6,7 @@
 #include "platform/Language.h"
 #include "platform/Messages.h"
 #include "platform/ProgramFolder.h"
+#include "platform/ProgressWindow.h"
 #include "platform/TextRules.h"
 #include "platform/Window.h"
 
@@ -21,6 +22,10 @@
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QDir>
 #include <QFile>
@@ -536,6 +541,105 @@ private slots:
         QVERIFY(!table.Claims(&ctrlS)); // a disabled command leaves the key to the field
         b->click();
         QCOMPARE(runs, 1);
+    }
+
+    // The progress window: up once work has gone on for a moment (at once
+    // here), modal, its bar following the step; Annulla, the close box and
+    // Escape stop only a step that can stop, and then every Advance says so.
+    void progressWindowFollowsAndStops() {
+        QWidget owner;
+        owner.show();
+        int advanced = 0;
+        ProgressWindow::SetHookForTests([&](ProgressWindow&) { ++advanced; });
+        {
+            ProgressWindow progress(&owner, QStringLiteral(" Prova"));
+            QVERIFY(!progress.Window());
+            progress.Begin(QStringLiteral("Primo passo..."), 200, false);
+            QVERIFY(progress.Advance(50));
+            QDialog* w = progress.Window();
+            QVERIFY(w && w->isVisible());
+            QCOMPARE(w->windowTitle(), QStringLiteral(" Prova"));
+            QCOMPARE(w->windowModality(), Qt::ApplicationModal);
+            QCOMPARE(QApplication::activeModalWidget(), w);
+            auto* bar = w->findChild<QProgressBar*>(QStringLiteral("prgAvanzamento"));
+            auto* annulla = w->findChild<QPushButton*>(QStringLiteral("btnAnnulla"));
+            auto* step = w->findChild<QLabel*>(QStringLiteral("lblPassaggio"));
+            QCOMPARE(step->text(), QStringLiteral("Primo passo..."));
+            QCOMPARE(bar->value() * 4, bar->maximum());
+            QVERIFY(!annulla->isEnabled());
+            QTest::keyClick(w, Qt::Key_Escape);
+            w->close();
+            QVERIFY(w->isVisible());
+            QVERIFY(!progress.Stopped());
+            QVERIFY(progress.Advance(200));
+            QCOMPARE(bar->value(), bar->maximum());
+
+            progress.Begin(QStringLiteral("Secondo passo..."), 10, true);
+            QVERIFY(progress.Advance(3));
+            QCOMPARE(step->text(), QStringLiteral("Secondo passo..."));
+            QVERIFY(annulla->isEnabled());
+            QTest::mouseClick(annulla, Qt::LeftButton);
+            QVERIFY(progress.Stopped());
+            QVERIFY(!annulla->isEnabled());
+            QCOMPARE(step->text(), QStringLiteral("Annullamento in corso..."));
+            QVERIFY(!progress.Advance(4));
+            // What is done after the stop, to put things back, cannot stop.
+            progress.Begin(QStringLiteral("Ripristino..."), 10, false);
+            QVERIFY(progress.Advance(10));
+        }
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(advanced, 5);
+        ProgressWindow::SetHookForTests({});
+
+        // Escape and the close box stop like Annulla.
+        for (bool escape : {true, false}) {
+            ProgressWindow progress(&owner, QStringLiteral(" Prova"));
+            ProgressWindow::SetHookForTests([](ProgressWindow&) {});
+            progress.Begin(QStringLiteral("Passo..."), 10, true);
+            QVERIFY(progress.Advance(1));
+            if (escape)
+                QTest::keyClick(progress.Window(), Qt::Key_Escape);
+            else
+                progress.Window()->close();
+            QVERIFY(!progress.Advance(2));
+            ProgressWindow::SetHookForTests({});
+        }
+
+        // Quick work shows nothing.
+        ProgressWindow quick(&owner, QStringLiteral(" Prova"));
+        quick.Begin(QStringLiteral("Passo..."), 10, true);
+        QVERIFY(quick.Advance(10));
+        QVERIFY(!quick.Window());
+    }
+
+    void progressEstimates_data() {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not known") << -1.0 << "Calcolo del tempo necessario...";
+        QTest::newRow("under a second") << 0.3 << "Ancora un secondo circa.";
+        QTest::newRow("seconds, rounded up") << 11.2 << "Ancora 12 secondi circa.";
+        QTest::newRow("a minute") << 75.0 << "Ancora un minuto circa.";
+        QTest::newRow("minutes") << 150.0 << "Ancora 3 minuti circa.";
+    }
+    void progressEstimates() {
+        QFETCH(double, seconds);
+        QFETCH(QString, text);
+        QCOMPARE(ProgressWindow::EstimateText(seconds), text);
+    }
+
+    // With RUBRICORA_SHOTS set to a folder, saves there a picture of the
+    // progress window.
+    void progressPicture() {
+        const QString shots = qEnvironmentVariable("RUBRICORA_SHOTS");
+        if (shots.isEmpty())
+            QSKIP("RUBRICORA_SHOTS not set");
+        ProgressWindow::SetHookForTests([](ProgressWindow&) {});
+        ProgressWindow progress(nullptr, QStringLiteral(" Importa clienti"));
+        progress.Begin(QStringLiteral("Scrittura delle schede nell'archivio..."), 100, true);
+        progress.Advance(40);
+        QTest::qWait(50);
+        QVERIFY(progress.Window()->grab().save(shots + QStringLiteral("/progress.png")));
+        ProgressWindow::SetHookForTests({});
     }
 };
 
