@@ -756,11 +756,19 @@ QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive) {
     constexpr Doubles::Kind Kinds[] = {Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
                                        Doubles::Kind::NomeNascita};
     for (qsizetype i = 0; i < rows.size(); ++i) {
+        // The archive's card beside a change, and a card deleted elsewhere,
+        // are what the archive holds: nothing to check.
+        if (rows[i].kind == Row::Kind::Archive || rows[i].kind == Row::Kind::Deleted) {
+            verdicts << Verdict{};
+            continue;
+        }
         const TScheda scheda = ToScheda(rows[i]);
         Verdict v = checkAs(rows[i], scheda);
         for (const Doubles::Kind kind : Kinds) {
             const QString key = Doubles::KeyOf(kind, scheda);
-            if (const auto card = archive.Find(kind, key)) {
+            // A change is no double of the card it changes.
+            if (const auto card = archive.Find(kind, key);
+                card && !(rows[i].kind == Row::Kind::Changed && card->number == rows[i].card)) {
                 v.archiveTwin = card;
                 v.twinKind = kind;
                 break;

@@ -44,10 +44,19 @@ struct Row {
     int source = 0; // the file's line a CSV row begins on; a contact's place in a vCard file
     std::array<QString, FieldCount> values;
     QStringList notes; // what the reading left out or completed
+
+    // What a row received from an address book does: a new card; a change
+    // of card `card` (shown below that card as the archive holds it, an
+    // Archive row that is never imported); or card `card` deleted there, a
+    // question (ticked: erase it here too).
+    enum class Kind { New, Archive, Changed, Deleted };
+    Kind kind = Kind::New;
+    int card = 0;
+    std::vector<int> differs; // Changed: the fields it changes
 };
 
 struct Source {
-    enum class Format { Csv, VCard };
+    enum class Format { Csv, VCard, CardDav };
     Format format = Format::Csv;
     QString encoding;
     QChar separator;            // of a CSV file

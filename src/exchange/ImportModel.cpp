@@ -3,6 +3,8 @@
 #include <QBrush>
 #include <QColor>
 
+#include <algorithm>
+
 namespace {
 
 // The marks' colours: a code that fails its check, and a value the archive
@@ -11,6 +13,17 @@ const QColor WrongFill(0xF8, 0xC8, 0xC4);
 const QColor ChangedFill(0xFC, 0xE1, 0xB0);
 const QColor DoubleFill(0xFF, 0xF4, 0xB8);
 const QColor NoNameFill(0xDD, 0xDD, 0xDD);
+// Rows received from an address book: the archive's card beside a change,
+// the values the change brings, and a card deleted there.
+const QColor ArchiveFill(0xE4, 0xE8, 0xEE);
+const QColor DiffersFill(0xC8, 0xDC, 0xF8);
+const QColor DeletedFill(0xF2, 0xDC, 0xDC);
+
+using Kind = Import::Row::Kind;
+
+bool differs(const Import::Row& r, int field) {
+    return std::find(r.differs.begin(), r.differs.end(), field) != r.differs.end();
+}
 
 // A field's text as the archive will hold it.
 QString stored(int field, const QString& value) {
@@ -45,6 +58,8 @@ ImportModel::ImportModel(Import::Source source, Doubles::Index archive, QObject*
     for (int f = 1; f < Import::FieldCount; ++f) {
         bool used = false;
         for (const Import::Row& r : source_.rows) {
+            if (r.kind == Kind::Archive || r.kind == Kind::Deleted)
+                continue; // what the archive holds already
             const QString& v = r.values[std::size_t(f)];
             used = used || (!v.isEmpty() && !(Campo(f) == Campo::Ricontatta && v == u"No"));
         }
@@ -54,7 +69,50 @@ ImportModel::ImportModel(Import::Source source, Doubles::Index archive, QObject*
     checkAll();
     ticked_.resize(std::size_t(source_.rows.size()));
     for (qsizetype i = 0; i < source_.rows.size(); ++i)
-        ticked_[std::size_t(i)] = !verdicts_[i].noName && !verdicts_[i].Double();
+        ticked_[std::size_t(i)] = defaultTick(int(i));
+}
+
+bool ImportModel::defaultTick(int row) const {
+    switch (source_.rows[row].kind) {
+    case Kind::Archive:
+        return false;
+    case Kind::Deleted:
+        return false; // erasing a customer's card is asked, never assumed
+    case Kind::Changed:
+        return !verdicts_[row].noName;
+    case Kind::New:
+        break;
+    }
+    return !verdicts_[row].noName && !verdicts_[row].Double();
+}
+
+bool ImportModel::Importable(int row) const {
+    const Import::Row& r = source_.rows[row];
+    return r.kind == Kind::Deleted || (r.kind != Kind::Archive && !verdicts_[row].noName);
+}
+
+QStringList ImportModel::TextsOf(int row) const {
+    const Import::Row& r = source_.rows[row];
+    switch (r.kind) {
+    case Kind::Archive:
+        return {QStringLiteral("Nell'archivio: la scheda n. %1 com'\u00e8 ora").arg(r.card)};
+    case Kind::Deleted:
+        return {QStringLiteral("Eliminato dalla rubrica: eliminare anche la scheda n. %1? "
+                               "(spuntato: s\u00ec)")
+                    .arg(r.card)};
+    case Kind::Changed: {
+        QStringList fields;
+        for (const int f : r.differs)
+            fields << Import::Label(f);
+        QStringList out{QStringLiteral("Cambiato nella rubrica: %1 della scheda n. %2")
+                            .arg(fields.join(QStringLiteral(", ")))
+                            .arg(r.card)};
+        return out + verdicts_[row].Texts(source_, row);
+    }
+    case Kind::New:
+        break;
+    }
+    return verdicts_[row].Texts(source_, row);
 }
 
 void ImportModel::checkAll() {
@@ -88,9 +146,11 @@ QVariant ImportModel::data(const QModelIndex& index, int role) const {
         return {};
     case Qt::DisplayRole:
         if (column == SourceColumn)
-            return r.source;
+            return source_.format == Import::Source::Format::CardDav && r.kind == Kind::New
+                       ? QVariant(QStringLiteral("nuova %1").arg(r.source))
+                       : QVariant(r.source);
         if (column == TextsColumn)
-            return v.Texts(source_, row).join(QStringLiteral("; "));
+            return TextsOf(row).join(QStringLiteral("; "));
         if (field >= 0)
             return stored(field, r.values[std::size_t(field)]);
         return {};
@@ -98,19 +158,28 @@ QVariant ImportModel::data(const QModelIndex& index, int role) const {
         return field >= 0 ? QVariant(r.values[std::size_t(field)]) : QVariant();
     case Qt::ToolTipRole:
         if (column == TextsColumn)
-            return v.Texts(source_, row).join(u'\n');
+            return TextsOf(row).join(u'\n');
+        if (field >= 0 && r.kind == Kind::Changed && differs(r, field) && row > 0)
+            return QStringLiteral("Nell'archivio: %1")
+                .arg(stored(field, source_.rows[row - 1].values[std::size_t(field)]));
         if (field >= 0) {
             const QString tip = fieldTexts(v, field, r.values[std::size_t(field)]);
             return tip.isEmpty() ? QVariant() : QVariant(tip);
         }
         return {};
     case Qt::BackgroundRole:
+        if (r.kind == Kind::Archive)
+            return QBrush(ArchiveFill);
+        if (r.kind == Kind::Deleted)
+            return QBrush(DeletedFill);
         if (field >= 0) {
             const unsigned m = v.marks[std::size_t(field)];
             if (m & Import::Wrong)
                 return QBrush(WrongFill);
             if (m & (Import::Cut | Import::Unstorable))
                 return QBrush(ChangedFill);
+            if (r.kind == Kind::Changed && differs(r, field))
+                return QBrush(DiffersFill);
         }
         if (v.noName)
             return QBrush(NoNameFill);
@@ -129,8 +198,9 @@ QVariant ImportModel::headerData(int section, Qt::Orientation orientation, int r
     case TickColumn:
         return QStringLiteral("Importa");
     case SourceColumn:
-        return source_.format == Import::Source::Format::Csv ? QStringLiteral("Riga")
-                                                             : QStringLiteral("Contatto");
+        return source_.format == Import::Source::Format::Csv      ? QStringLiteral("Riga")
+               : source_.format == Import::Source::Format::CardDav ? QStringLiteral("Scheda")
+                                                                   : QStringLiteral("Contatto");
     case TextsColumn:
         return QStringLiteral("Da controllare");
     default:
@@ -142,9 +212,10 @@ Qt::ItemFlags ImportModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (index.column() == TickColumn && !verdicts_[index.row()].noName)
+    const Kind kind = source_.rows[index.row()].kind;
+    if (index.column() == TickColumn && Importable(index.row()))
         f |= Qt::ItemIsUserCheckable;
-    if (FieldOf(index.column()) >= 0)
+    if (FieldOf(index.column()) >= 0 && kind != Kind::Archive && kind != Kind::Deleted)
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -154,7 +225,7 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
         return false;
     const int row = index.row();
     if (index.column() == TickColumn && role == Qt::CheckStateRole) {
-        if (verdicts_[row].noName)
+        if (!Importable(row))
             return false;
         const bool tick = value.toInt() == Qt::Checked;
         changed_ = changed_ || tick != ticked_[std::size_t(row)];
@@ -164,7 +235,7 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
         return true;
     }
     const int field = FieldOf(index.column());
-    if (field < 0 || role != Qt::EditRole)
+    if (field < 0 || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
     QString& stored = source_.rows[row].values[std::size_t(field)];
     if (stored == value.toString())
@@ -179,7 +250,7 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
     for (qsizetype i = 0; i < verdicts_.size(); ++i) {
         const Import::Verdict& now = verdicts_[i];
         if (now.Double() != before[i].Double() || now.noName != before[i].noName)
-            ticked_[std::size_t(i)] = !now.noName && !now.Double();
+            ticked_[std::size_t(i)] = defaultTick(int(i));
     }
     emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnCount() - 1));
     emit countsChanged();
@@ -188,8 +259,13 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
 
 ImportModel::Counts ImportModel::Count() const {
     Counts c;
-    c.rows = rowCount();
-    for (int i = 0; i < c.rows; ++i) {
+    for (int i = 0; i < rowCount(); ++i) {
+        const Import::Row& r = source_.rows[i];
+        if (r.kind == Kind::Archive)
+            continue;
+        ++c.rows;
+        c.changed += r.kind == Kind::Changed ? 1 : 0;
+        c.deleted += r.kind == Kind::Deleted ? 1 : 0;
         const Import::Verdict& v = verdicts_[i];
         c.ticked += ticked_[std::size_t(i)] ? 1 : 0;
         c.doubles += v.Double() ? 1 : 0;
@@ -203,7 +279,10 @@ ImportModel::Counts ImportModel::Count() const {
 }
 
 std::vector<TScheda> ImportModel::TickedCards() const {
-    auto taken = [this](int i) { return ticked_[std::size_t(i)] && !verdicts_[i].noName; };
+    auto taken = [this](int i) {
+        return ticked_[std::size_t(i)] && !verdicts_[i].noName &&
+               source_.rows[i].kind == Kind::New;
+    };
     int count = 0;
     for (int i = 0; i < rowCount(); ++i)
         count += taken(i);

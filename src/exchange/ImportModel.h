@@ -37,12 +37,21 @@ public:
     // file was read: what closing the preview would throw away.
     bool Changed() const { return changed_; }
 
+    // Rows received from an address book count their changes and deletions
+    // too; the archive's card shown beside a change is no row of its own.
     struct Counts {
-        int rows = 0, ticked = 0, doubles = 0, marked = 0, noName = 0;
+        int rows = 0, ticked = 0, doubles = 0, marked = 0, noName = 0, changed = 0, deleted = 0;
     };
     Counts Count() const;
 
-    // The cards of the ticked rows, in the file's order.
+    // Whether a row can be ticked at all.
+    bool Importable(int row) const;
+    // What the preview says of a row, one text a point.
+    QStringList TextsOf(int row) const;
+    // The rows as the preview holds them (values put right included).
+    const QList<Import::Row>& Rows() const { return source_.rows; }
+
+    // The cards of the ticked new rows, in the file's order.
     std::vector<TScheda> TickedCards() const;
 
 signals:
@@ -50,6 +59,7 @@ signals:
 
 private:
     void checkAll();
+    bool defaultTick(int row) const;
 
     Import::Source source_;
     Doubles::Index archive_;

@@ -44,6 +44,8 @@ QPixmap bannerPicture() {
 }
 
 QString describe(const Import::Source& s, const QString& fileName) {
+    if (s.format == Import::Source::Format::CardDav)
+        return QStringLiteral("Rubrica: %1 (CardDAV)").arg(fileName);
     QString what =
         s.format == Import::Source::Format::Csv
             ? QStringLiteral("CSV, %1, separatore %2")
@@ -64,7 +66,8 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
 
     const QString described = describe(source, fileName);
     const QStringList unknown = source.unknownColumns;
-    contacts_ = source.format == Import::Source::Format::VCard;
+    received_ = source.format == Import::Source::Format::CardDav;
+    contacts_ = source.format == Import::Source::Format::VCard || received_;
     model_ = new ImportModel(std::move(source), std::move(archive), this);
 
     QFrame* panel = Window::Box(
@@ -81,7 +84,11 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
                         true);
     ExchangeLook::Label(
         header, "lblColonne",
-        contacts_ ? QStringLiteral("Dei contatti si importano nome, telefoni, e-mail, indirizzo, "
+        received_
+            ? QStringLiteral("Dalla rubrica: i contatti nuovi, quelli cambiati (sotto la scheda "
+                             "com'\u00e8 nell'archivio, in azzurro i valori cambiati) e quelli "
+                             "eliminati, da confermare uno per uno.")
+        : contacts_ ? QStringLiteral("Dei contatti si importano nome, telefoni, e-mail, indirizzo, "
                                    "data di nascita, organizzazione, titolo e note.")
         : unknown.isEmpty()
             ? QStringLiteral("Tutte le colonne del file corrispondono a campi della scheda.")
@@ -143,17 +150,36 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
 void TfrmImporta::showCounts() {
     const ImportModel::Counts c = model_->Count();
     const QString read =
-        contacts_ ? QStringLiteral("Contatti letti: %1. ") : QStringLiteral("Righe lette: %1. ");
-    lblConteggio_->setText((read + QStringLiteral("Da importare: %2. Doppie: %3. "
-                                                  "Da controllare: %4. Senza nome: %5."))
-                               .arg(c.rows)
-                               .arg(c.ticked)
-                               .arg(c.doubles)
-                               .arg(c.marked)
-                               .arg(c.noName));
+        received_ ? QStringLiteral("Contatti ricevuti: %1 (cambiati %2, eliminati %3). ")
+                        .arg(c.rows)
+                        .arg(c.changed)
+                        .arg(c.deleted)
+        : contacts_ ? QStringLiteral("Contatti letti: %1. ").arg(c.rows)
+                    : QStringLiteral("Righe lette: %1. ").arg(c.rows);
+    lblConteggio_->setText(read + QStringLiteral("Da importare: %1. Doppie: %2. "
+                                                 "Da controllare: %3. Senza nome: %4.")
+                                      .arg(c.ticked)
+                                      .arg(c.doubles)
+                                      .arg(c.marked)
+                                      .arg(c.noName));
 }
 
 void TfrmImporta::btnImportaClick() {
+    if (apply_) {
+        Applied applied;
+        {
+            Window::WaitCursor wait;
+            applied = apply_(*model_);
+        }
+        if (applied.copyFailure)
+            Messages::Warning(SafetyCopies::FailureText(*applied.copyFailure), this);
+        if (applied.failed)
+            Messages::Error(AccessFailureText + QStringLiteral("\n\r\n\r") + applied.text, this);
+        else
+            Messages::Information(applied.text, this);
+        accept();
+        return;
+    }
     const std::vector<TScheda> cards = model_->TickedCards();
     const int rows = model_->rowCount();
     if (cards.empty()) {

@@ -9,6 +9,9 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
+
 class ImportModel;
 class QLabel;
 class QPushButton;
@@ -24,6 +27,16 @@ public:
 
     ImportModel& Model() const { return *model_; }
 
+    // What Importa does in place of appending the ticked rows: for the
+    // changes received from an address book, the new cards, the changes and
+    // the erasures as ticked, and what the address book is told of the rest.
+    struct Applied {
+        bool failed = false; // the archive could not be used: text says what was done
+        QString text;
+        std::optional<SafetyCopies::Failure> copyFailure;
+    };
+    void SetApply(std::function<Applied(const ImportModel&)> apply) { apply_ = std::move(apply); }
+
     // Annulla, Esc and the close box: where the user has changed the
     // preview, first asks whether to throw the changes away.
     void reject() override;
@@ -38,6 +51,8 @@ private:
     QTableView* grdImporta_ = nullptr;
     QLabel* lblConteggio_ = nullptr;
     bool contacts_ = false; // a vCard file: contacts, not rows and columns
+    bool received_ = false; // changes received from an address book
+    std::function<Applied(const ImportModel&)> apply_;
     QPushButton* btnImporta_ = nullptr;
     QPushButton* btnAnnulla_ = nullptr;
 };
