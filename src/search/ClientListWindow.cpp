@@ -356,6 +356,7 @@ void ClientListWindow::loadNumbered() {
         if (!IsErased(scheda)) {
             frmClienti_->ShowScheda(scheda, number);
             frmClienti_->FocusField(Campo::Cliente);
+            CardShown(number);
         }
     } catch (const EArchivio&) {
         // The card window keeps what it shows.
@@ -371,6 +372,8 @@ void ClientListWindow::btnChiudiClick() {
 void ClientListWindow::FormClose() {
     clearList();
 }
+
+void ClientListWindow::CardShown(int) {}
 
 void ClientListWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
