@@ -58,6 +58,18 @@ QString NameBirthKey(QStringView name, QStringView birth) {
     return n + u'\n' + b;
 }
 
+QString PhoneKey(QStringView text) {
+    QString digits;
+    for (const QChar c : text)
+        if (c >= u'0' && c <= u'9')
+            digits += c;
+    if (digits.startsWith(QLatin1String("0039")) && digits.size() >= 14)
+        digits.remove(0, 4);
+    else if (digits.startsWith(QLatin1String("39")) && digits.size() >= 12)
+        digits.remove(0, 2);
+    return digits;
+}
+
 namespace {
 
 // A key as it is built, on the stack for every field the archive can hold.
@@ -186,6 +198,27 @@ void birthKey(QByteArrayView trimmed, KeyBuffer& out) {
         nameKey(trimmed, out);
 }
 
+void phoneKey(QByteArrayView stored, KeyBuffer& out) {
+    const qsizetype start = out.size();
+    for (const char c : stored)
+        if (c >= '0' && c <= '9')
+            out.append(char16_t(c));
+    const qsizetype n = out.size() - start;
+    auto startsWith = [&](const char* prefix) {
+        for (qsizetype i = 0; prefix[i]; ++i)
+            if (start + i >= out.size() || out[start + i] != char16_t(prefix[i]))
+                return false;
+        return true;
+    };
+    qsizetype drop = 0;
+    if (n >= 14 && startsWith("0039"))
+        drop = 4;
+    else if (n >= 12 && startsWith("39"))
+        drop = 2;
+    if (drop)
+        out.remove(start, drop);
+}
+
 void buildKey(Kind kind, const TScheda& scheda, KeyBuffer& out) {
     switch (kind) {
     case Kind::CodFisc:
@@ -203,6 +236,17 @@ void buildKey(Kind kind, const TScheda& scheda, KeyBuffer& out) {
             return;
         out.append(u'\n');
         birthKey(TrimmedField(scheda, Campo::DataNasc), out);
+        if (out.size() == name + 1)
+            out.clear();
+        return;
+    }
+    case Kind::NomeCellulare: {
+        nameKey(TrimmedField(scheda, Campo::Cliente), out);
+        const qsizetype name = out.size();
+        if (name == 0)
+            return;
+        out.append(u'\n');
+        phoneKey(TrimmedField(scheda, Campo::TelCel), out);
         if (out.size() == name + 1)
             out.clear();
         return;

@@ -18,8 +18,10 @@ class TArchivio;
 
 namespace Doubles {
 
-enum class Kind { CodFisc, PartitaIva, Email, Nome, NomeNascita };
-inline constexpr int KindCount = 5;
+// NomeCellulare: the name and the mobile number together (the import takes a
+// row with a card's name and mobile for that card).
+enum class Kind { CodFisc, PartitaIva, Email, Nome, NomeNascita, NomeCellulare };
+inline constexpr int KindCount = 6;
 
 // The key a text gives for a kind; empty when the text gives none (an empty
 // field never makes a double). A tax code or VAT number without its blanks
@@ -31,6 +33,9 @@ QString EmailKey(QStringView text);
 QString NameKey(QStringView text);
 QString BirthKey(QStringView text);
 QString NameBirthKey(QStringView name, QStringView birth);
+// A phone number's digits, without the Italian country code (+39, 0039)
+// before a number of ten digits or more: "+39 333 1234567" is "3331234567".
+QString PhoneKey(QStringView text);
 
 // The key of a card for a kind.
 QString KeyOf(Kind kind, const TScheda& scheda);

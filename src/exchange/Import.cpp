@@ -54,6 +54,7 @@ enum class Target {
     Company,    // the occupation, and the name when a row has no other
     PhoneValue, // a number whose kind another column says
     PhoneKind,  //
+    Business,   // a part of the office address, taken where the home address is empty
 };
 
 struct Column {
@@ -128,6 +129,14 @@ const Synonyms FieldSynonyms[] = {
     {F(Campo::Ricontatta), {"da ricontattare", "ricontattare", "ricontatta"}},
 };
 
+// Outlook's office address, by the residence field each part would fill.
+const Synonyms BusinessAddress[] = {
+    {F(Campo::IndirizzoRes), {"business street", "indirizzo (uff.)", "via (uff.)"}},
+    {F(Campo::ComuneRes), {"business city", "citta (uff.)"}},
+    {F(Campo::ProvRes), {"business state", "provincia (uff.)"}},
+    {F(Campo::CapRes), {"business postal code", "cap (uff.)"}},
+};
+
 const std::initializer_list<const char*> FullNames = {"cognome e nome",
                                                       "cognome e nome cliente",
                                                       "cognome e nome o ragione sociale",
@@ -190,6 +199,9 @@ QHash<QString, Column> headerTable() {
         put(n, Column{Target::Middle});
     for (const char* n : Companies)
         put(n, Column{Target::Company});
+    for (const Synonyms& s : BusinessAddress)
+        for (const char* n : s.names)
+            put(n, Column{Target::Business, s.field});
     return t;
 }
 
@@ -281,6 +293,8 @@ void assign(Row& row, int field, const QString& raw) {
                 return;
             if (free.isEmpty()) {
                 free = value;
+                row.notes << QStringLiteral("%1: valore in pi\u00f9 messo in %2 (%3)")
+                                 .arg(Label(field), Label(F(other)), value);
                 return;
             }
         }
@@ -290,6 +304,70 @@ void assign(Row& row, int field, const QString& raw) {
 
 void assignPhone(Row& row, int field, const QString& value) {
     assign(row, field < 0 ? F(Campo::TelCasa) : field, value);
+}
+
+// A value for the notes, after what they hold.
+void addToNote(Row& row, const QString& text) {
+    row.toNote << text;
+}
+
+// Values joined with " ::: " in one cell, as Google Contacts writes two
+// e-mail addresses or two mobiles: the first to the field, the rest to a
+// free field of its kind (a phone) or to the notes, each marked.
+void assignMulti(Row& row, int field, const QString& cell, bool phone) {
+    static const QString joiner = QStringLiteral(" ::: ");
+    if (!cell.contains(joiner)) {
+        phone ? assignPhone(row, field, cell) : assign(row, field, cell);
+        return;
+    }
+    const QStringList parts = cell.split(joiner, Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString value = clean(parts[i]);
+        if (value.isEmpty())
+            continue;
+        if (phone) {
+            assignPhone(row, field, value);
+            continue;
+        }
+        const int target = field < 0 ? F(Campo::Note) : field;
+        QString& slot = row.values[std::size_t(target)];
+        if (slot.isEmpty() || slot == value) {
+            slot = value;
+            continue;
+        }
+        addToNote(row, QStringLiteral("%1: %2").arg(Label(target), value));
+        row.notes << QStringLiteral("%1: valore in pi\u00f9 messo in Note (%2)")
+                         .arg(Label(target), value);
+    }
+}
+
+// The empty values Outlook writes: "0/0/00" for a date, "Unspecified" for
+// the sex.
+bool outlookEmpty(int field, const QString& value) {
+    const QString v = value.trimmed();
+    if (field == F(Campo::DataNasc)) {
+        static const QRegularExpression zeros(QStringLiteral("^0{1,2}[/.-]0{1,2}[/.-]0{2,4}$"));
+        return zeros.match(v).hasMatch();
+    }
+    if (field == F(Campo::Sesso))
+        return v.compare(u"unspecified", Qt::CaseInsensitive) == 0 ||
+               v.compare(u"non specificato", Qt::CaseInsensitive) == 0;
+    return false;
+}
+
+// A phone but no preferred contact: the first phone, the mobile first, is
+// where to call (the re-contact list shows that field).
+void fillRecapito(Row& row) {
+    QString& recapito = row.values[std::size_t(F(Campo::Recapito))];
+    if (!recapito.isEmpty())
+        return;
+    for (const Campo c : {Campo::TelCel, Campo::TelCasa, Campo::TelUff}) {
+        const QString& phone = row.values[std::size_t(F(c))];
+        if (!phone.isEmpty()) {
+            recapito = phone;
+            return;
+        }
+    }
 }
 
 // A place written with its province after it ("Roma RM", "Roma (RM)"), as the
@@ -310,6 +388,11 @@ void splitProvince(Row& row, Campo place, Campo province) {
 // What every row goes through, whatever its file: the forms the card keeps.
 void normalise(Row& row) {
     auto value = [&row](Campo c) -> QString& { return row.values[std::size_t(F(c))]; };
+    if (!row.toNote.isEmpty()) {
+        QString& note = value(Campo::Note);
+        note = (QStringList{note} + row.toNote).join(u' ').trimmed();
+        row.toNote.clear();
+    }
     splitProvince(row, Campo::ComuneNasc, Campo::ProvNasc);
     splitProvince(row, Campo::ComuneRes, Campo::ProvRes);
 
@@ -527,11 +610,17 @@ Source FromCsv(const Csv::Table& table) {
                                                        : header);
     }
 
+    bool recapitoColumn = false;
+    for (const Column& col : columns)
+        recapitoColumn = recapitoColumn ||
+                         (col.target == Target::Field && col.field == F(Campo::Recapito));
+
     for (const Csv::Row& r : table.rows) {
         Row row;
         row.source = r.line;
         QStringList fullNames, surname, given, middle, companies;
         QHash<int, QString> phoneValues, phoneKinds;
+        std::array<QString, FieldCount> business;
         for (qsizetype c = 0; c < columns.size() && c < r.cells.size(); ++c) {
             const QString cell = asText(r.cells[c]);
             const Column& col = columns[c];
@@ -539,10 +628,11 @@ Source FromCsv(const Csv::Table& table) {
             case Target::None:
                 break;
             case Target::Field:
-                if (isPhone(col.field))
-                    assignPhone(row, col.field, cell);
-                else
-                    assign(row, col.field, cell);
+                if (!outlookEmpty(col.field, cell))
+                    assignMulti(row, col.field, cell, isPhone(col.field));
+                break;
+            case Target::Business:
+                business[std::size_t(col.field)] = clean(cell);
                 break;
             case Target::FullName:
                 fullNames << clean(cell);
@@ -570,7 +660,40 @@ Source FromCsv(const Csv::Table& table) {
         QList<int> pairs = phoneValues.keys();
         std::sort(pairs.begin(), pairs.end());
         for (const int p : pairs)
-            assignPhone(row, phoneFieldOf({phoneKinds.value(p)}), phoneValues.value(p));
+            assignMulti(row, phoneFieldOf({phoneKinds.value(p)}), phoneValues.value(p), true);
+
+        // The office address where the home address is empty; beside a
+        // home address it is noted and left out.
+        const Campo address[] = {Campo::IndirizzoRes, Campo::ComuneRes, Campo::ProvRes,
+                                 Campo::CapRes};
+        bool homeEmpty = true, officeGiven = false;
+        QStringList office;
+        for (const Campo c : address) {
+            homeEmpty = homeEmpty && row.values[std::size_t(F(c))].isEmpty();
+            officeGiven = officeGiven || !business[std::size_t(F(c))].isEmpty();
+            if (!business[std::size_t(F(c))].isEmpty())
+                office << business[std::size_t(F(c))];
+        }
+        if (officeGiven && homeEmpty) {
+            for (const Campo c : address)
+                assign(row, F(c), business[std::size_t(F(c))]);
+            row.notes << QStringLiteral("Indirizzo dell'ufficio messo nella residenza (%1)")
+                             .arg(office.join(QStringLiteral(", ")));
+        } else if (officeGiven) {
+            addToNote(row, QStringLiteral("Ufficio: ") + office.join(QStringLiteral(", ")));
+            row.notes << QStringLiteral("Indirizzo dell'ufficio messo in Note (%1)")
+                             .arg(office.join(QStringLiteral(", ")));
+        }
+
+        // A birthday without its year ("--05-05") is no birth date.
+        QString& birth = row.values[std::size_t(F(Campo::DataNasc))];
+        static const QRegularExpression noYear(QStringLiteral("^--(\\d{2})-?(\\d{2})$"));
+        if (const auto m = noYear.match(birth); m.hasMatch()) {
+            const QString day = m.captured(2) + u'/' + m.captured(1);
+            addToNote(row, QStringLiteral("Compleanno: ") + day);
+            row.notes << QStringLiteral("Compleanno senza l'anno messo in Note (%1)").arg(birth);
+            birth.clear();
+        }
 
         // The name: surname and given names joined, else the whole name, else
         // the company's.
@@ -584,6 +707,8 @@ Source FromCsv(const Csv::Table& table) {
         row.values[std::size_t(F(Campo::Cliente))] = name;
         for (const QString& company : companies)
             assign(row, F(Campo::Occupazione), company);
+        if (!recapitoColumn)
+            fillRecapito(row);
         normalise(row);
         source.rows << row;
     }
@@ -597,7 +722,7 @@ Source FromVCards(const QList<VCard::Card>& cards) {
     for (const VCard::Card& card : cards) {
         Row row;
         row.source = ++n;
-        QString fn, fromN, org, title;
+        QString fn, fromN, org, title, nameTitles;
         const VCard::Property* address = nullptr;
         QStringList notes;
         // The fields this program's own export carries exactly, as they are.
@@ -620,6 +745,8 @@ Source FromVCards(const QList<VCard::Card>& cards) {
                 const QStringList c = p.Components();
                 // Family name, then given and further names: "Cognome Nome".
                 fromN = joined({c.value(0), c.value(1), c.value(2)});
+                // Prefix and suffix (Dott., Ing., Jr.): titles.
+                nameTitles = joined({c.value(3), c.value(4)});
             } else if (p.name == u"ORG") {
                 org = joined(p.Components());
             } else if (p.name == u"TITLE") {
@@ -640,7 +767,13 @@ Source FromVCards(const QList<VCard::Card>& cards) {
                                  !address->Types().contains(QStringLiteral("home"))))
                     address = &p;
             } else if (p.name == u"BDAY") {
-                assign(row, F(Campo::DataNasc), birthDate(clean(p.Text())));
+                QString bday = clean(p.Text());
+                // A date-time: its date.
+                static const QRegularExpression dateTime(
+                    QStringLiteral("^(\\d{4}-?\\d{2}-?\\d{2}|--\\d{2}-?\\d{2})T.*$"));
+                if (const auto m = dateTime.match(bday); m.hasMatch())
+                    bday = m.captured(1);
+                assign(row, F(Campo::DataNasc), birthDate(bday));
             } else if (p.name == u"NOTE") {
                 for (const QString& line : p.Text().split(u'\n')) {
                     static const QRegularExpression code(
@@ -661,7 +794,20 @@ Source FromVCards(const QList<VCard::Card>& cards) {
             const QStringList c = address->Components();
             // Post office box, extended address, street, locality, region,
             // postal code, country.
-            assign(row, F(Campo::IndirizzoRes), joined({c.value(2), c.value(1)}));
+            const QString box = clean(c.value(0));
+            assign(row, F(Campo::IndirizzoRes),
+                   joined({c.value(2), c.value(1),
+                           box.isEmpty() ? QString() : QStringLiteral("Casella postale ") + box}));
+            if (!box.isEmpty())
+                row.notes << QStringLiteral("Casella postale messa nell'indirizzo (%1)").arg(box);
+            // A country other than Italy goes to the notes.
+            const QString country = clean(c.value(6));
+            static const QStringList italy = {QStringLiteral("italia"), QStringLiteral("italy"),
+                                              QStringLiteral("it"), QStringLiteral("ita")};
+            if (!country.isEmpty() && !italy.contains(country.toLower())) {
+                notes << QStringLiteral("Paese: ") + country;
+                row.notes << QStringLiteral("Paese messo in Note (%1)").arg(country);
+            }
             assign(row, F(Campo::ComuneRes), c.value(3));
             const QString region = clean(c.value(4));
             if (region.size() == 2 && region.at(0).isLetter() && region.at(1).isLetter())
@@ -682,6 +828,13 @@ Source FromVCards(const QList<VCard::Card>& cards) {
             assign(row, F(Campo::Occupazione), title);
         }
         assign(row, F(Campo::Note), notes.join(u' '));
+        if (!nameTitles.isEmpty()) {
+            QString& titles = row.values[std::size_t(F(Campo::Titoli))];
+            titles = titles.isEmpty() ? nameTitles : nameTitles + QStringLiteral(", ") + titles;
+            row.notes << QStringLiteral("Titolo del nome messo in Titoli e qualifiche (%1)")
+                             .arg(nameTitles);
+        }
+        fillRecapito(row);
         normalise(row);
         for (int f = 0; f < FieldCount; ++f)
             if (const std::optional<QString>& value = exact[std::size_t(f)])
@@ -704,6 +857,14 @@ TScheda ToScheda(const Row& row) {
 }
 
 namespace {
+
+// The doubles an import looks for: those of "Schede doppie" (tax code, VAT
+// number, e-mail address), the name together with the birth date or the
+// mobile number; a name alone is no double of a row, since two customers may
+// share it.
+constexpr std::initializer_list<Doubles::Kind> DoubleKinds = {
+    Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva, Doubles::Kind::Email,
+    Doubles::Kind::NomeNascita, Doubles::Kind::NomeCellulare};
 
 // What is wrong with a row that becomes `scheda`.
 Verdict checkAs(const Row& row, const TScheda& scheda) {
@@ -751,10 +912,7 @@ Verdict Check(const Row& row) {
 QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive) {
     QList<Verdict> verdicts;
     verdicts.reserve(rows.size());
-    Doubles::Index earlier{Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
-                           Doubles::Kind::NomeNascita};
-    constexpr Doubles::Kind Kinds[] = {Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
-                                       Doubles::Kind::NomeNascita};
+    Doubles::Index earlier(DoubleKinds);
     for (qsizetype i = 0; i < rows.size(); ++i) {
         // The archive's card beside a change, and a card deleted elsewhere,
         // are what the archive holds: nothing to check.
@@ -764,7 +922,7 @@ QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive) {
         }
         const TScheda scheda = ToScheda(rows[i]);
         Verdict v = checkAs(rows[i], scheda);
-        for (const Doubles::Kind kind : Kinds) {
+        for (const Doubles::Kind kind : DoubleKinds) {
             const QString key = Doubles::KeyOf(kind, scheda);
             // A change is no double of the card it changes.
             if (const auto card = archive.Find(kind, key);
@@ -787,8 +945,7 @@ QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive) {
 }
 
 Doubles::Index ArchiveIndex(TArchivio& archivio) {
-    Doubles::Index index{Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva,
-                         Doubles::Kind::NomeNascita};
+    Doubles::Index index(DoubleKinds);
     index.Scan(archivio);
     return index;
 }
@@ -797,9 +954,11 @@ QStringList Verdict::Texts(const Source& source, int row) const {
     QStringList out;
     if (noName)
         out << QStringLiteral("Nome mancante: la riga non pu\u00f2 essere importata");
-    const char* same = twinKind == Doubles::Kind::CodFisc      ? "stesso codice fiscale"
-                       : twinKind == Doubles::Kind::PartitaIva ? "stessa partita IVA"
-                                                               : "stesso nome e data di nascita";
+    const char* same = twinKind == Doubles::Kind::CodFisc       ? "stesso codice fiscale"
+                       : twinKind == Doubles::Kind::PartitaIva  ? "stessa partita IVA"
+                       : twinKind == Doubles::Kind::Email       ? "stesso indirizzo e-mail"
+                       : twinKind == Doubles::Kind::NomeCellulare ? "stesso nome e cellulare"
+                                                                : "stesso nome e data di nascita";
     if (archiveTwin)
         out << QStringLiteral("Doppia: %1 della scheda n. %2 (%3)")
                    .arg(QLatin1String(same))

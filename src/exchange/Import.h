@@ -43,7 +43,10 @@ inline constexpr int FieldCount = 30;
 struct Row {
     int source = 0; // the file's line a CSV row begins on; a contact's place in a vCard file
     std::array<QString, FieldCount> values;
-    QStringList notes; // what the reading left out or completed
+    QStringList notes; // what the reading left out, moved or completed
+    // Values the card has no field for, which go to Note after the row's own
+    // notes ("E-mail: ...", "Compleanno: 05/05").
+    QStringList toNote;
 
     // What a row received from an address book does: a new card; a change
     // of card `card` (shown below that card as the archive holds it, an

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace {
 
 const QString Caption = QStringLiteral(" Importa clienti");
@@ -61,7 +63,17 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
                          QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("frmImporta"));
-    Window::SetupFixed(this, Caption, WindowW, WindowH);
+    // Resizable, unlike the program's other windows: a file of many columns
+    // is read better in a larger window. Never smaller than its design.
+    setWindowTitle(Caption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    setSizeGripEnabled(true);
+    setMinimumSize(WindowW, WindowH);
+    resize(WindowW, WindowH);
+    Look::Apply(this);
+    Window::KeepFromMinimising(this);
+    Window::CentreOnScreen(this);
     Look::SetRole(this, "exportWindow");
 
     const QString described = describe(source, fileName);
@@ -70,32 +82,33 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
     contacts_ = source.format == Import::Source::Format::VCard || received_;
     model_ = new ImportModel(std::move(source), std::move(archive), this);
 
-    QFrame* panel = Window::Box(
+    panel_ = Window::Box(
         this, "panContainer", Look::Of(Look::Colour::PanelGrey),
         QRect((WindowW - PanelW) / 2, (WindowH - PanelH) / 2, PanelW, PanelH), "exportPanel");
 
-    QFrame* header = Window::Box(panel, "shpIntestazione", Qt::white,
+    header_ = Window::Box(panel_, "shpIntestazione", Qt::white,
                                  QRect(Margin, Margin, InnerW, HeaderH), "exportHeader");
-    auto* banner = new QLabel(header);
+    auto* banner = new QLabel(header_);
     banner->setObjectName(QStringLiteral("imgBanner"));
     banner->setPixmap(bannerPicture());
     banner->setGeometry(10, 18, 300, 48);
-    ExchangeLook::Label(header, "lblFile", described, QRect(326, 8, InnerW - 336, 22), "caption",
+    lblFile_ = ExchangeLook::Label(header_, "lblFile", described, QRect(326, 8, InnerW - 336, 22), "caption",
                         true);
-    ExchangeLook::Label(
-        header, "lblColonne",
+    lblColonne_ = ExchangeLook::Label(
+        header_, "lblColonne",
         received_
             ? QStringLiteral("Dalla rubrica: i contatti nuovi, quelli cambiati (sotto la scheda "
                              "com'\u00e8 nell'archivio, in azzurro i valori cambiati) e quelli "
                              "eliminati, da confermare uno per uno.")
-        : contacts_ ? QStringLiteral("Dei contatti si importano nome, telefoni, e-mail, indirizzo, "
-                                   "data di nascita, organizzazione, titolo e note.")
+        : contacts_ ? QStringLiteral("Dei contatti si importano nome, sesso, telefoni, e-mail, "
+                                     "indirizzo, data di nascita, organizzazione, titolo e note.")
         : unknown.isEmpty()
             ? QStringLiteral("Tutte le colonne del file corrispondono a campi della scheda.")
             : QStringLiteral("Colonne non importate: %1.").arg(unknown.join(QStringLiteral(", "))),
         QRect(326, 32, InnerW - 336, 46), unknown.isEmpty() ? "caption" : "alert");
+    lblColonne_->setToolTip(lblColonne_->text());
 
-    grdImporta_ = new QTableView(panel);
+    grdImporta_ = new QTableView(panel_);
     grdImporta_->setObjectName(QStringLiteral("grdImporta"));
     grdImporta_->setAccessibleName(QStringLiteral("Schede da importare"));
     // One stop for Tab: the arrows move from cell to cell.
@@ -123,19 +136,19 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
     for (int c = ImportModel::FirstField; c < model_->columnCount(); ++c)
         grdImporta_->setColumnWidth(c, c == ImportModel::FirstField ? 240 : 160);
 
-    ExchangeLook::Label(
-        panel, "lblLegenda",
+    lblLegenda_ = ExchangeLook::Label(
+        panel_, "lblLegenda",
         QStringLiteral("In rosso i codici che non superano il controllo, in arancio i valori "
                        "tagliati o con caratteri non archiviabili, in giallo le righe doppie "
                        "(non spuntate). Un doppio clic su una cella permette di correggerla."),
         QRect(Margin, GridTop + GridH + 6, InnerW, 40), "caption");
     lblConteggio_ =
-        ExchangeLook::Label(panel, "lblConteggio", QString(),
+        ExchangeLook::Label(panel_, "lblConteggio", QString(),
                             QRect(Margin, GridTop + GridH + 50, InnerW, 22), "notice", true);
 
-    btnAnnulla_ = ExchangeLook::Button(panel, "btnAnnulla", QStringLiteral("Annulla"), Margin,
+    btnAnnulla_ = ExchangeLook::Button(panel_, "btnAnnulla", QStringLiteral("Annulla"), Margin,
                                        PanelH, Margin);
-    btnImporta_ = ExchangeLook::Button(panel, "btnImporta", QStringLiteral("Importa"),
+    btnImporta_ = ExchangeLook::Button(panel_, "btnImporta", QStringLiteral("Importa"),
                                        PanelW - Margin - 140, PanelH, Margin);
     connect(btnAnnulla_, &QPushButton::clicked, this, &TfrmImporta::btnAnnullaClick);
     connect(btnImporta_, &QPushButton::clicked, this, &TfrmImporta::btnImportaClick);
@@ -144,7 +157,39 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
     setTabOrder(grdImporta_, btnImporta_);
     setTabOrder(btnImporta_, btnAnnulla_);
     showCounts();
+    placeControls();
     grdImporta_->setFocus();
+}
+
+void TfrmImporta::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    placeControls();
+}
+
+// The design at its smallest size, stretched to the window: the grid takes
+// what the window grows by; the header is as tall as the list of columns not
+// imported needs, which wraps over as many lines as it takes.
+void TfrmImporta::placeControls() {
+    const int panelW = width() - (WindowW - PanelW), panelH = height() - (WindowH - PanelH);
+    const int innerW = panelW - 2 * Margin;
+    panel_->setGeometry((width() - panelW) / 2, (height() - panelH) / 2, panelW, panelH);
+    const int textW = innerW - 336;
+    const int below = PanelH - GridTop - GridH; // legend, counts and buttons
+    // However long the list, the grid keeps room for a few rows; the rest of
+    // a list longer than that is seen in a larger window or in its tip.
+    const int mostH = panelH - below - 3 * RowH - (GridTop - HeaderH) - 32 - 6;
+    const int colonneH = std::clamp(lblColonne_->heightForWidth(textW), 46, std::max(46, mostH));
+    const int headerH = std::max(HeaderH, 32 + colonneH + 6);
+    header_->setGeometry(Margin, Margin, innerW, headerH);
+    lblFile_->setGeometry(326, 8, textW, 22);
+    lblColonne_->setGeometry(326, 32, textW, colonneH);
+    const int gridTop = Margin + headerH + (GridTop - Margin - HeaderH);
+    const int gridH = std::max(3 * RowH, panelH - gridTop - below);
+    grdImporta_->setGeometry(Margin, gridTop, innerW, gridH);
+    lblLegenda_->setGeometry(Margin, gridTop + gridH + 6, innerW, 40);
+    lblConteggio_->setGeometry(Margin, gridTop + gridH + 50, innerW, 22);
+    btnAnnulla_->move(Margin, panelH - Margin - 34);
+    btnImporta_->move(panelW - Margin - 140, panelH - Margin - 34);
 }
 
 void TfrmImporta::showCounts() {

@@ -13,6 +13,7 @@
 #include <optional>
 
 class ImportModel;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -41,13 +42,23 @@ public:
     // preview, first asks whether to throw the changes away.
     void reject() override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private slots:
     void btnImportaClick();
     void btnAnnullaClick();
     void showCounts();
 
 private:
+    void placeControls();
+
     ImportModel* model_ = nullptr;
+    QFrame* panel_ = nullptr;
+    QFrame* header_ = nullptr;
+    QLabel* lblFile_ = nullptr;
+    QLabel* lblColonne_ = nullptr;
+    QLabel* lblLegenda_ = nullptr;
     QTableView* grdImporta_ = nullptr;
     QLabel* lblConteggio_ = nullptr;
     bool contacts_ = false; // a vCard file: contacts, not rows and columns

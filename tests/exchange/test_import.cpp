@@ -197,7 +197,12 @@ private slots:
         const QString expected = field == u"Ricontatta" ? QStringLiteral("S\u00ec")
                                  : field == u"CapRes"   ? QStringLiteral("00001")
                                                         : QStringLiteral("1");
-        QCOMPARE(f, QStringList{field + u'=' + expected});
+        // A phone, in a file without a column for the preferred contact, is
+        // that contact too.
+        QStringList wanted{field + u'=' + expected};
+        if (field == u"TelCasa" || field == u"TelUff" || field == u"TelCel")
+            wanted.prepend(QStringLiteral("Recapito=1"));
+        QCOMPARE(f, wanted);
     }
 
     // Surname and given name in two columns join as "Cognome Nome"; a name
@@ -245,7 +250,7 @@ private slots:
         t.rows << Csv::Row{2, {"Rossi", "blu", "", "x", "06 1", "oltre"}};
         const Source s = Import::FromCsv(t);
         QCOMPARE(s.unknownColumns, (QStringList{"Colore preferito", "colonna 4", "colonna 6"}));
-        QCOMPARE(filled(s.rows[0]), (QStringList{"Cliente=Rossi", "TelCasa=06 1"}));
+        QCOMPARE(filled(s.rows[0]), (QStringList{"Cliente=Rossi", "Recapito=06 1", "TelCasa=06 1"}));
     }
 
     // Files as the programs save them: each field where the card keeps it.
@@ -258,6 +263,7 @@ private slots:
             << fixture("google-contacts.csv") << 0
             << QStringList{"Cliente=Rossi Mario",
                            "DataNasc=31/01/1980",
+                           "Recapito=+39 333 1234567",
                            "IndirizzoRes=Via Roma 1",
                            "ProvRes=RM",
                            "ComuneRes=Roma",
@@ -276,6 +282,7 @@ private slots:
         QTest::newRow("Excel, Windows-1252 and semicolons")
             << fixture("excel-italiano.csv") << 0
             << QStringList{"Cliente=Verdi Giuseppe",
+                           "Recapito=06 5551234",
                            "IndirizzoRes=Via dell'Universit\u00e0 3",
                            "ProvRes=RM",
                            "ComuneRes=Roma",
@@ -288,6 +295,7 @@ private slots:
         QTest::newRow("Excel, a VAT number with its country and a small province")
             << fixture("excel-italiano.csv") << 1
             << QStringList{"Cliente=De Luca Niccol\u00f2",
+                           "Recapito=+39 347 7654321",
                            "IndirizzoRes=Corso Garibaldi 10",
                            "ProvRes=NA",
                            "ComuneRes=Napoli",
@@ -305,6 +313,7 @@ private slots:
         QTest::newRow("Android phone, vCard 2.1 quoted-printable")
             << fixture("telefono-android.vcf") << 0
             << QStringList{"Cliente=Fabbri Nicol\u00f2",
+                           "Recapito=+393331112222",
                            "TelCasa=0511234567",
                            "TelCel=+393331112222",
                            "Fax=0517654321",
@@ -314,11 +323,13 @@ private slots:
             << QStringList{};
         QTest::newRow("Android phone, Latin-1 and an untyped number")
             << fixture("telefono-android.vcf") << 1
-            << QStringList{"Cliente=Sant\u00e0 Lucia", "TelCasa=051 998877"} << QStringList{};
+            << QStringList{"Cliente=Sant\u00e0 Lucia", "Recapito=051 998877", "TelCasa=051 998877"}
+            << QStringList{};
         QTest::newRow("mail program, vCard 3.0 folded and escaped")
             << fixture("posta-icloud.vcf") << 0
             << QStringList{"Cliente=Verdi Laura Maria",
                            "DataNasc=15/06/1975",
+                           "Recapito=+39 348 1112233",
                            "IndirizzoRes=Via Garibaldi 5, scala A Interno 3",
                            "ProvRes=MB",
                            "ComuneRes=Monza",
@@ -328,13 +339,14 @@ private slots:
                            "Email=laura.verdi@studioverdi.example.it",
                            "CodFisc=VRDLMR75H55F205E",
                            "Occupazione=Studio Verdi, Associati Amministrazione",
-                           "Titoli=Commercialista",
+                           "Titoli=Dott., Commercialista",
                            "Note=Prima riga della nota Seconda riga con punto e virgola; e "
                            "virgola, spezzata"}
-            << QStringList{};
+            << QStringList{"Titolo del nome messo in Titoli e qualifiche (Dott.)"};
         QTest::newRow("vCard 4.0, a company with URIs and its VAT number in a note")
             << fixture("rubrica-4.vcf") << 0
-            << QStringList{"Cliente=Officine Meccaniche Gialli", "TelUff=+39-011-5556677",
+            << QStringList{"Cliente=Officine Meccaniche Gialli", "Recapito=+39-011-5556677",
+                           "TelUff=+39-011-5556677",
                            "Fax=+39-011-5556678", "PartitaIva=01234567897",
                            "Note=Fornitore storico"}
             << QStringList{};
@@ -344,6 +356,57 @@ private slots:
                            "ComuneRes=Torino",  "CapRes=10123",   "Email=elena@example.it"}
             << QStringList{"E-mail in pi\u00f9 tralasciata (elena.blu@example.it)",
                            "Provincia non riconosciuta, tralasciata (Piemonte)"};
+        // Outlook: a firm's contact has its office address only, which is
+        // the address there is; Outlook's empty birthday and sex are empty.
+        QTest::newRow("Outlook, a company contact with its office address")
+            << fixture("outlook.csv") << 0
+            << QStringList{"Cliente=Neri Giulia", "Recapito=02 5551234",
+                           "IndirizzoRes=Via Torino 8", "ProvRes=MI", "ComuneRes=Milano",
+                           "CapRes=20123", "TelUff=02 5551234", "Email=giulia@neri.example.it",
+                           "Occupazione=Neri Impianti Srl", "Titoli=Titolare"}
+            << QStringList{"Indirizzo dell'ufficio messo nella residenza (Via Torino 8, Milano, "
+                           "MI, 20123)"};
+        QTest::newRow("Outlook, a home and an office address")
+            << fixture("outlook.csv") << 1
+            << QStringList{"Cliente=Russo Carla", "DataNasc=12/04/1975", "Sesso=F",
+                           "Recapito=+39 333 9998877", "IndirizzoRes=Via Roma 1", "ProvRes=RM",
+                           "ComuneRes=Roma", "CapRes=00184", "TelCasa=06 7654321",
+                           "TelCel=+39 333 9998877", "Email=carla.russo@example.it",
+                           "Note=Cliente dal 2020 Ufficio: Via Po 2, Torino, TO, 10121"}
+            << QStringList{"Indirizzo dell'ufficio messo in Note (Via Po 2, Torino, TO, 10121)"};
+        // Google: values joined with " ::: " parted, a birthday without its
+        // year in Note.
+        QTest::newRow("Google, two e-mails and two mobiles in one cell, a birthday without year")
+            << fixture("google-multipli.csv") << 0
+            << QStringList{"Cliente=Gialli Paolo", "Recapito=+39 333 1111111",
+                           "TelCasa=+39 347 2222222", "TelUff=02 3333333",
+                           "TelCel=+39 333 1111111", "Email=paolo@casa.example.it",
+                           "Note=Conosciuto in fiera E-mail: paolo@lavoro.example.it "
+                           "Compleanno: 05/05"}
+            << QStringList{"E-mail: valore in pi\u00f9 messo in Note (paolo@lavoro.example.it)",
+                           "Tel. cellulare: valore in pi\u00f9 messo in Tel. casa (+39 347 "
+                           "2222222)",
+                           "Compleanno senza l'anno messo in Note (--05-05)"};
+        // A phone's vCard: GENDER, a date-time birthday, the name's prefix and
+        // suffix, a post office box and a country, a second mobile.
+        QTest::newRow("phone vCard, what the card can hold and the rest marked")
+            << fixture("telefono-moderno.vcf") << 0
+            << QStringList{"Cliente=Ferri Marco", "DataNasc=21/03/1979", "Sesso=M",
+                           "Recapito=+39 340 1234567",
+                           "IndirizzoRes=Rue de Rivoli 5 Casella postale 12", "ComuneRes=Paris",
+                           "CapRes=75001", "TelCasa=+39 349 7654321", "TelCel=+39 340 1234567",
+                           "Titoli=Ing. Jr.", "Note=Paese: Francia"}
+            << QStringList{"Tel. cellulare: valore in pi\u00f9 messo in Tel. casa (+39 349 "
+                           "7654321)",
+                           "Casella postale messa nell'indirizzo (12)",
+                           "Paese messo in Note (Francia)",
+                           "Titolo del nome messo in Titoli e qualifiche (Ing. Jr.)"};
+        QTest::newRow("phone vCard 4.0, a gender with its text, a basic date-time")
+            << fixture("telefono-moderno.vcf") << 1
+            << QStringList{"Cliente=Costa Elisa", "DataNasc=15/06/1985", "Sesso=F",
+                           "IndirizzoRes=Via Dante 3", "ProvRes=GE", "ComuneRes=Genova",
+                           "CapRes=16121"}
+            << QStringList{};
         // Codes as people write them, in the one form the checks read; a
         // foreign IBAN longer than the card's field is kept whole in Note,
         // never cut into a wrong one.
@@ -611,6 +674,78 @@ private slots:
         QVERIFY(!v[3].Double());
         QCOMPARE(v[4].Texts(s, 4), QStringList{"Doppia: stesso codice fiscale della riga 5"});
         QVERIFY(!v[5].Double());
+    }
+
+    // The doubles "Schede doppie" would list afterwards are doubles in the
+    // preview: the same e-mail address, or the same name with the same
+    // mobile (written with or without +39); the same name alone is not.
+    void doublesByEmailAndByNameWithMobile() {
+        ScratchFolder folder;
+        folder.write(QStringLiteral("Clienti.rbc"),
+                     HandArchive({HandRecord()
+                                      .text(Field::Cliente, "Rossi Mario")
+                                      .text(Field::Email, "Mario.Rossi@example.it")
+                                      .text(Field::TelCel, "+39 333 1234567")}));
+        const QByteArray csv = "Nome;E-mail;Cellulare\n"
+                               "Rossi Mario;mario.rossi@example.it;\n" // the card's e-mail
+                               "ROSSI  MARIO;;333 123 4567\n"          // its name and mobile
+                               "Rossi Mario;;333 7654321\n"            // the name alone
+                               "Bianchi Anna;;333 1234567\n"           // the mobile alone
+                               "Verdi Carlo;c@example.it;\n"
+                               "Verdi Carlo;C@EXAMPLE.IT;\n";          // the row before
+        const Source s = Import::Read(csv);
+        TArchivio a;
+        a.Open(ArchivePath());
+        const QList<Import::Verdict> v = Import::CheckAll(s.rows, Import::ArchiveIndex(a));
+        QCOMPARE(v.size(), 6);
+        QCOMPARE(v[0].Texts(s, 0).value(0),
+                 QStringLiteral("Doppia: stesso indirizzo e-mail della scheda n. 1 (Rossi Mario)"));
+        QCOMPARE(v[1].Texts(s, 1).value(0),
+                 QStringLiteral("Doppia: stesso nome e cellulare della scheda n. 1 (Rossi Mario)"));
+        QVERIFY(!v[2].Double());
+        QVERIFY(!v[3].Double());
+        QVERIFY(!v[4].Double());
+        QCOMPARE(v[5].Texts(s, 5).value(0),
+                 QStringLiteral("Doppia: stesso indirizzo e-mail della riga 6"));
+    }
+
+    // A file of many columns the card has no field for: the list of them
+    // wraps over as many lines as it needs, every name in view, and the
+    // preview grows with its window, the grid taking the room.
+    void previewOfManyColumnsWrapsAndResizes() {
+        ScratchFolder folder;
+        QByteArray header = "Nome";
+        QByteArray row = "Rossi";
+        for (int c = 1; c <= 40; ++c) {
+            header += ";Colonna aggiuntiva numero " + QByteArray::number(c);
+            row += ";x";
+        }
+        TfrmImporta w = previewOf(header + '\n' + row + '\n');
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* colonne = control<QLabel>(&w, "lblColonne");
+        QVERIFY(colonne->text().endsWith(QStringLiteral("Colonna aggiuntiva numero 40.")));
+        QVERIFY(colonne->wordWrap());
+        QVERIFY(colonne->height() >= colonne->heightForWidth(colonne->width()));
+        auto* header_ = control<QWidget>(&w, "shpIntestazione");
+        QVERIFY(colonne->geometry().bottom() <= header_->height());
+        auto* grid = control<QWidget>(&w, "grdImporta");
+        QVERIFY(grid->geometry().top() > header_->geometry().bottom());
+        auto* importa = control<QWidget>(&w, "btnImporta");
+        QVERIFY(grid->geometry().bottom() < importa->geometry().top());
+        w.grab().save(QStringLiteral("/tmp/i24-preview.png"));
+
+        // Larger: the grid grows, the buttons stay at the foot and the right.
+        QVERIFY(w.minimumSize() == w.size());
+        QVERIFY(w.maximumSize().width() > w.width());
+        const QRect before = grid->geometry();
+        w.resize(w.width() + 300, w.height() + 200);
+        QCoreApplication::processEvents();
+        QCOMPARE(grid->width(), before.width() + 300);
+        QVERIFY(grid->height() >= before.height() + 200); // the header may need fewer lines
+        QCOMPARE(importa->geometry().right(), importa->parentWidget()->width() - 11);
+        QVERIFY(grid->geometry().bottom() < importa->geometry().top());
+        w.grab().save(QStringLiteral("/tmp/i24-preview-large.png"));
     }
 
     // A file exported by this program's CSV export comes back as the same

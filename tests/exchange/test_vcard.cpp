@@ -60,6 +60,9 @@ private slots:
             // would have straddled the fold, so the cut comes before it.
             "NOTE:Cliente dal 2019 \\\\ preferisce la mattina e una telefonata prima di: \r\n"
             " \xc3\xa8 molto cortese\r\n"
+            // The import would take the first phone as the preferred contact:
+            // the card's own, empty, goes with it.
+            "X-RUBRICORA-RECAPITO:\r\n"
             "X-RUBRICORA-CODFISC:PRRNCL80A31D704X\r\n"
             "X-RUBRICORA-PARTITAIVA:01234567897\r\n"
             "X-RUBRICORA-IBAN:IT60X0542811101000000123456\r\n"
