@@ -19,7 +19,7 @@
 #include "exchange/TfrmDoppioni.h"
 #include "output/TfrmExpClienti.h"
 #include "platform/Messages.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
 

@@ -15,7 +15,7 @@
 #include "output/ExpClientiModel.h"
 #include "output/TfrmExpClienti.h"
 #include "platform/Messages.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

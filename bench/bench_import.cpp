@@ -15,7 +15,7 @@
 #include "archive/Scheda.h"
 #include "exchange/Import.h"
 #include "exchange/ImportModel.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -22,7 +22,7 @@
 #include "archive/SafetyCopies.h"
 #include "card/TfrmClienti.h"
 #include "platform/Messages.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
 

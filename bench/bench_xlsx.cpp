@@ -12,7 +12,7 @@
 
 #include "archive/Archivio.h"
 #include "output/XlsxWriter.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

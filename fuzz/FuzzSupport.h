@@ -3,7 +3,7 @@
 // libFuzzer saves the input), and a record is built from whatever bytes came.
 
 #include "archive/Scheda.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,11 +1,11 @@
 #include "access/PasswordFile.h"
 
 #include "access/Crypt.h"
-#include "platform/ProgramFolder.h"
-#include "platform/TextRules.h"
+#include "core/ProgramFolder.h"
+#include "core/TextRules.h"
 
 #include "archive/Archivio.h"
-#include "platform/SaveFile.h"
+#include "core/SaveFile.h"
 
 #include <QFile>
 

@@ -7,7 +7,7 @@
 #include "platform/Accessible.h"
 #include "platform/InputField.h"
 #include "platform/Messages.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 #include "platform/Window.h"
 
 #include <QCloseEvent>

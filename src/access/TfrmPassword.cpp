@@ -10,7 +10,7 @@
 #include "platform/InputField.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 #include "platform/Window.h"
 
 #include <QCloseEvent>

@@ -16,7 +16,7 @@
 #include "checks/TfrmPartitaIva.h"
 #include "checks/Verdetti.h"
 #include "platform/Messages.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 #include <QAction>
 #include <QPointer>

@@ -12,8 +12,8 @@
 #include "exchange/TfrmImporta.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SaveFile.h"
+#include "core/ProgramFolder.h"
+#include "core/SaveFile.h"
 
 #include <QAction>
 #include <QDir>

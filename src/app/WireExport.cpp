@@ -11,7 +11,7 @@
 #include "output/XlsxWriter.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "platform/Window.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "archive/SafetyCopies.h"
 #include "platform/Language.h"
 #include "platform/Messages.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 #include "BuildSettings.h"
 

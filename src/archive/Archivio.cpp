@@ -1,8 +1,8 @@
 #include "archive/Archivio.h"
 
 #include "archive/MappedWindow.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SaveFile.h"
+#include "core/ProgramFolder.h"
+#include "core/SaveFile.h"
 
 #include <QFile>
 #include <QIODevice>

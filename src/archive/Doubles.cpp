@@ -1,9 +1,9 @@
 #include "archive/Doubles.h"
 
 #include "archive/Archivio.h"
-#include "archive/CodePage.h"
-#include "platform/FormatSettings.h"
-#include "platform/TextRules.h"
+#include "core/CodePage.h"
+#include "core/FormatSettings.h"
+#include "core/TextRules.h"
 
 #include <QDate>
 #include <QVarLengthArray>

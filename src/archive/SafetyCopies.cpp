@@ -2,8 +2,9 @@
 
 #include "archive/Archivio.h"
 #include "archive/Scheda.h"
-#include "platform/Progress.h"
-#include "platform/SaveFile.h"
+#include "core/Progress.h"
+#include "core/SaveFile.h"
+#include "core/Failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -278,27 +279,9 @@ QList<Copy> Expired(const QList<Copy>& copies, QDate today) {
 }
 
 QString ReasonOf(int error) {
+    // The archive's own causes on a shared folder; every other one is the
+    // system's, said as everywhere.
     switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("spazio su disco esaurito");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("permesso negato");
-    case EROFS:
-        return QStringLiteral("disco di sola lettura");
-    case ENOENT:
-        return QStringLiteral("cartella non trovata");
-    case ENOTDIR:
-    case EEXIST:
-        return QStringLiteral("al suo posto c'\u00e8 un file");
-    case EISDIR:
-        return QStringLiteral("al posto della copia c'\u00e8 una cartella");
-    case EIO:
-        return QStringLiteral("errore di lettura o scrittura sul disco");
-    case ELOOP:
-        return QStringLiteral("al suo posto c'\u00e8 un collegamento a un'altra cartella, non una "
-                              "cartella del programma");
     case LockNotShared:
         return QStringLiteral("la cartella condivisa non offre un blocco che tutte le "
                               "postazioni vedano, e non vi si pu\u00f2 creare il file di blocco");
@@ -309,10 +292,8 @@ QString ReasonOf(int error) {
     case LockLost:
         return QStringLiteral("il blocco dell'archivio \u00e8 passato a un'altra postazione "
                               "mentre questa era ferma");
-    case EFBIG:
-        return QStringLiteral("file troppo grande per il sistema");
     default:
-        return QStringLiteral("errore di sistema %1").arg(error);
+        return ::Failure::Cause(error, QStringLiteral("della copia"));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "archive/Scheda.h"
 
-#include "archive/CodePage.h"
-#include "platform/TextRules.h"
+#include "core/CodePage.h"
+#include "core/TextRules.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "attach/Misc.h"
 
 #include "platform/Messages.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 #include "BuildSettings.h"
 

@@ -1,12 +1,14 @@
 #include "attach/TfrmAllegaCartella.h"
 
+#include "archive/FieldTable.h"
+
 #include "attach/Misc.h"
 #include "attach/Pictures.h"
 #include "card/TfrmClienti.h"
 #include "platform/Accessible.h"
 #include "platform/Dialogs.h"
 #include "platform/Look.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 #include "platform/Window.h"
 
 #include <QDir>
@@ -43,12 +45,6 @@ constexpr int BandTop = HeaderH + 6, BandH = 120, BandGap = 6;
 constexpr int FieldX = 40, FieldH = 26;
 
 
-const char* const FileCaption = "Percorso %1\u00b0 file allegato:";
-const char* const DescCaption = "Descrizione %1\u00b0 file allegato:";
-
-QString numbered(const char* before, int slot) {
-    return QString::fromUtf8(before).arg(slot + 1);
-}
 
 // One slot's band: light blue at the top, fading to white.
 class Band : public QWidget {
@@ -131,7 +127,7 @@ void TfrmAllegaCartella::buildSlot(int slot, int top) {
         return l;
     };
     Slot& s = slots_[slot];
-    QLabel* fileLabel = label(numbered(FileCaption, slot), 10);
+    QLabel* fileLabel = label(Etichetta(FileCampi[slot]), 10);
     s.txtFile = new QLineEdit(band);
     s.txtFile->setObjectName(slotName("txtFile", slot));
     s.txtFile->setReadOnly(true);
@@ -170,7 +166,7 @@ void TfrmAllegaCartella::buildSlot(int slot, int top) {
         Window::PressOnEnter(b);
     }
 
-    QLabel* descLabel = label(numbered(DescCaption, slot), 64);
+    QLabel* descLabel = label(Etichetta(DescCampi[slot]), 64);
     s.txtDesc = new QLineEdit(band);
     s.txtDesc->setObjectName(slotName("txtDesc", slot));
     s.txtDesc->setFont(fieldFont);
@@ -182,16 +178,6 @@ void TfrmAllegaCartella::buildSlot(int slot, int top) {
     connect(btnSfoglia, &QPushButton::clicked, this, [this, slot] { btnSfogliaClick(slot); });
     connect(imgCancella, &QToolButton::clicked, this, [this, slot] { imgCancellaClick(slot); });
     connect(s.btnApri, &QPushButton::clicked, this, [this, slot] { btnApriClick(slot); });
-}
-
-QString TfrmAllegaCartella::Etichetta(Campo campo) {
-    for (int slot = 0; slot < Slots; ++slot) {
-        if (campo == FileCampi[slot])
-            return numbered(FileCaption, slot);
-        if (campo == DescCampi[slot])
-            return numbered(DescCaption, slot);
-    }
-    return QString();
 }
 
 void TfrmAllegaCartella::Open(TfrmClienti* card) {

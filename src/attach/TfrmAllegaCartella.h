@@ -27,10 +27,6 @@ public:
     // filled from its labels, shown modally and destroyed when it closes.
     static void Open(TfrmClienti* card);
 
-    // The caption of an attachment field (File01 .. Desc03) in this window;
-    // empty for any other field.
-    static QString Etichetta(Campo campo);
-
     // Copies the six labels of the card window, trimmed, into the fields.
     void LoadFromCard();
 

@@ -4,7 +4,7 @@
 #include "attach/Misc.h"
 #include "attach/Pictures.h"
 #include "platform/Look.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "platform/Window.h"
 
 #include <QLabel>

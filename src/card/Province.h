@@ -1,9 +1,7 @@
 #pragma once
-#include <QComboBox>
-#include <QStringList>
+#include "checks/ProvinceCodes.h"
 
-// The 112 province codes offered by both province fields, in list order.
-const QStringList& ProvinceCodes();
+#include <QComboBox>
 
 // A province field: two letters typed, or one code picked from the list,
 // which opens at the code the field holds.

@@ -1,18 +1,19 @@
 #include "card/TfrmClienti.h"
 
 #include "archive/Archivio.h"
+#include "archive/FieldTable.h"
 #include "platform/Accessible.h"
 #include "archive/Doubles.h"
 #include "archive/SafetyCopies.h"
 #include "card/CardPictures.h"
 #include "card/Province.h"
-#include "platform/FormatSettings.h"
+#include "core/FormatSettings.h"
 #include "platform/InputField.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/ProgressWindow.h"
 #include "platform/StatusLine.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 #include "platform/Window.h"
 
 #include <QApplication>
@@ -37,7 +38,6 @@ namespace {
 
 struct FieldLayout {
     const char* name;  // the control; its highlight is "eff" + name without "txt"
-    const char* label; // shown just above the field
     int section;       // 1..5
     int row;           // within the section
     int x;             // left edge within the section's field area
@@ -54,67 +54,52 @@ using enum InputField::Normalise;
 using enum InputField::Accept;
 // clang-format off
 const std::array<FieldLayout, TfrmClienti::InputCount> Fields = {{
-    {.name = "txtCliente", .label = "Cognome e nome o ragione sociale:",
-     .section = 1, .row = 0, .x = 0, .width = 330},
-    {.name = "txtDataNasc", .label = "Data di nascita:", .section = 1, .row = 0, .x = 340, .width = 130,
+    {.name = "txtCliente", .section = 1, .row = 0, .x = 0, .width = 330},
+    {.name = "txtDataNasc", .section = 1, .row = 0, .x = 340, .width = 130,
      .centred = true},
-    {.name = "txtComuneNasc", .label = "Comune di nascita:",
-     .section = 1, .row = 0, .x = 480, .width = 240},
-    {.name = "txtProvNasc", .label = "Prov.", .section = 1, .row = 0, .x = 730, .width = 60,
+    {.name = "txtComuneNasc", .section = 1, .row = 0, .x = 480, .width = 240},
+    {.name = "txtProvNasc", .section = 1, .row = 0, .x = 730, .width = 60,
      .rules = {.onKeyUp = Trim | Upper, .onExit = Trim | Upper}, .province = true,
      .spoken = "Prov. di nascita"},
-    {.name = "txtSesso", .label = "Sesso:", .section = 1, .row = 1, .x = 0, .width = 60,
+    {.name = "txtSesso", .section = 1, .row = 1, .x = 0, .width = 60,
      .rules = {.onKeyUp = Upper}, .centred = true},
-    {.name = "txtRecapito", .label = "Recapito preferenziale:",
-     .section = 1, .row = 1, .x = 70, .width = 260},
-    {.name = "txtIndirizzoRes", .label = "Residente in Via / Piazza e numero civico:",
-     .section = 1, .row = 1, .x = 340, .width = 380},
-    {.name = "txtProvRes", .label = "Prov.", .section = 1, .row = 1, .x = 730, .width = 60,
+    {.name = "txtRecapito", .section = 1, .row = 1, .x = 70, .width = 260},
+    {.name = "txtIndirizzoRes", .section = 1, .row = 1, .x = 340, .width = 380},
+    {.name = "txtProvRes", .section = 1, .row = 1, .x = 730, .width = 60,
      .rules = {.onKeyUp = Trim | Upper, .onExit = Trim | Upper}, .province = true,
      .spoken = "Prov. di residenza"},
-    {.name = "txtComuneRes", .label = "Comune di residenza:",
-     .section = 1, .row = 2, .x = 0, .width = 260},
-    {.name = "txtCapRes", .label = "CAP:", .section = 1, .row = 2, .x = 270, .width = 80,
+    {.name = "txtComuneRes", .section = 1, .row = 2, .x = 0, .width = 260},
+    {.name = "txtCapRes", .section = 1, .row = 2, .x = 270, .width = 80,
      .rules = {.onKeyUp = Upper}},
-    {.name = "txtEstremi", .label = "Modalit\u00e0 di pagamento:",
-     .section = 1, .row = 2, .x = 360, .width = 430},
-    {.name = "txtTelCasa", .label = "Tel. casa:", .section = 2, .row = 0, .x = 0, .width = 256},
-    {.name = "txtTelUff", .label = "Tel. ufficio:", .section = 2, .row = 0, .x = 266, .width = 257},
-    {.name = "txtTelCel", .label = "Tel. cellulare:",
-     .section = 2, .row = 0, .x = 533, .width = 257},
-    {.name = "txtFax", .label = "Fax:", .section = 2, .row = 1, .x = 0, .width = 256},
-    {.name = "txtEmail", .label = "E-mail:", .section = 2, .row = 1, .x = 266, .width = 494,
+    {.name = "txtEstremi", .section = 1, .row = 2, .x = 360, .width = 430},
+    {.name = "txtTelCasa", .section = 2, .row = 0, .x = 0, .width = 256},
+    {.name = "txtTelUff", .section = 2, .row = 0, .x = 266, .width = 257},
+    {.name = "txtTelCel", .section = 2, .row = 0, .x = 533, .width = 257},
+    {.name = "txtFax", .section = 2, .row = 1, .x = 0, .width = 256},
+    {.name = "txtEmail", .section = 2, .row = 1, .x = 266, .width = 494,
      .rules = {.onKeyUp = Trim, .onExit = Trim}},
-    {.name = "txtCodFisc", .label = "Codice fiscale:", .section = 3, .row = 0, .x = 0, .width = 250,
+    {.name = "txtCodFisc", .section = 3, .row = 0, .x = 0, .width = 250,
      .rules = {.onKeyUp = Trim | Upper}},
-    {.name = "txtCarta", .label = "Carta di credito n.", .section = 3, .row = 0, .x = 290, .width = 270,
+    {.name = "txtCarta", .section = 3, .row = 0, .x = 290, .width = 270,
      .rules = {.accept = Digits}},
-    {.name = "txtScadeCarta", .label = "Scadenza:", .section = 3, .row = 0, .x = 600, .width = 190},
-    {.name = "txtPartitaIva", .label = "Partita IVA:", .section = 3, .row = 1, .x = 0, .width = 220,
+    {.name = "txtScadeCarta", .section = 3, .row = 0, .x = 600, .width = 190},
+    {.name = "txtPartitaIva", .section = 3, .row = 1, .x = 0, .width = 220,
      .rules = {.accept = Digits}},
-    {.name = "txtIban", .label = "IBAN:", .section = 3, .row = 1, .x = 260, .width = 500,
+    {.name = "txtIban", .section = 3, .row = 1, .x = 260, .width = 500,
      .rules = {.accept = NoBlanks, .onKeyUp = Trim | Upper}},
-    {.name = "txtDocumento", .label = "Estremi documento:",
-     .section = 4, .row = 0, .x = 0, .width = 390},
-    {.name = "txtOccupazione", .label = "Occupazione:",
-     .section = 4, .row = 0, .x = 400, .width = 190},
-    {.name = "txtCivile", .label = "Stato civile:", .section = 4, .row = 0, .x = 600, .width = 190},
-    {.name = "txtTitoli", .label = "Titoli e qualifiche:",
-     .section = 4, .row = 1, .x = 0, .width = 290},
-    {.name = "txtProdotti", .label = "Prodotti o servizi di interesse:",
-     .section = 4, .row = 1, .x = 300, .width = 290},
-    {.name = "txtZona", .label = "Zona di appartenenza:",
-     .section = 4, .row = 1, .x = 600, .width = 190},
-    {.name = "txtQuestioni", .label = "Questioni in sospeso:",
-     .section = 5, .row = 0, .x = 0, .width = 590},
-    {.name = "txtNote", .label = "Note:", .section = 5, .row = 1, .x = 0, .width = 790},
+    {.name = "txtDocumento", .section = 4, .row = 0, .x = 0, .width = 390},
+    {.name = "txtOccupazione", .section = 4, .row = 0, .x = 400, .width = 190},
+    {.name = "txtCivile", .section = 4, .row = 0, .x = 600, .width = 190},
+    {.name = "txtTitoli", .section = 4, .row = 1, .x = 0, .width = 290},
+    {.name = "txtProdotti", .section = 4, .row = 1, .x = 300, .width = 290},
+    {.name = "txtZona", .section = 4, .row = 1, .x = 600, .width = 190},
+    {.name = "txtQuestioni", .section = 5, .row = 0, .x = 0, .width = 590},
+    {.name = "txtNote", .section = 5, .row = 1, .x = 0, .width = 790},
 }};
 // clang-format on
 
 constexpr Campo AttachmentCampi[6] = {Campo::File01, Campo::File02, Campo::File03,
                                       Campo::Desc01, Campo::Desc02, Campo::Desc03};
-
-const QString RicontattaCaption = QStringLiteral("Da ricontattare");
 
 const QString StatusReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
 const QString ErasedNotice =
@@ -131,13 +116,6 @@ constexpr int SectionRows[5] = {3, 2, 2, 2, 2};
 
 
 } // namespace
-
-QString TfrmClienti::Etichetta(Campo campo) {
-    const int i = static_cast<int>(campo);
-    if (i < InputCount)
-        return QString::fromUtf8(Fields[i].label);
-    return campo == Campo::Ricontatta ? RicontattaCaption : QString();
-}
 
 // Where a command's picture button stands.
 enum class TfrmClienti::Place {
@@ -537,7 +515,7 @@ void TfrmClienti::buildLayout() {
         const int y = SectionPad + field.row * RowH;
         Input& in = inputs_[i];
 
-        auto* label = new QLabel(QString::fromUtf8(field.label), section);
+        auto* label = new QLabel(Etichetta(Campo(i)), section);
         label->setObjectName(QStringLiteral("lbl") + QLatin1String(field.name + 3));
         label->setFont(labelFont);
         Look::SetRole(label, "caption");
@@ -573,7 +551,7 @@ void TfrmClienti::buildLayout() {
     // The check and e-mail buttons right of their fields.
     placeCommands(Place::BesideField, nullptr);
 
-    chkRicontatta_ = new QCheckBox(RicontattaCaption, sections[4]);
+    chkRicontatta_ = new QCheckBox(Etichetta(Campo::Ricontatta), sections[4]);
     chkRicontatta_->setObjectName(QStringLiteral("chkRicontatta"));
     chkRicontatta_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
     Look::SetRole(chkRicontatta_, "caption");

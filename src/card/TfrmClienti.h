@@ -53,11 +53,6 @@ public:
     // edits, goes on at once. True to go on.
     bool AskBeforeReplacing();
 
-    // The caption the window shows for a card field: the label above one of
-    // the 29 input fields, or the re-contact check box's text; empty for the
-    // attachment fields, which the window does not show.
-    static QString Etichetta(Campo campo);
-
     // What other windows read from or write into the card window.
     QString FieldText(Campo campo) const; // one of the 29 input fields, as shown
     // Puts a text into one of the 29 input fields, as if the user had typed it.

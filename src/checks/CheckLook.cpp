@@ -1,7 +1,7 @@
 #include "checks/CheckLook.h"
 
-#include "platform/FormatSettings.h"
-#include "platform/TextRules.h"
+#include "core/FormatSettings.h"
+#include "core/TextRules.h"
 #include "platform/Window.h"
 
 #include <QLabel>

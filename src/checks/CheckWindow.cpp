@@ -4,7 +4,7 @@
 
 #include "platform/Accessible.h"
 #include "platform/Messages.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 #include "platform/Window.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "checks/Checks.h"
 
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "checks/TaxCode.h"
 
 #include "checks/Checks.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 #include <array>
 

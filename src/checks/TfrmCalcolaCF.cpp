@@ -3,7 +3,7 @@
 #include "checks/CheckLook.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 #include "platform/Window.h"
 
 #include <QAbstractItemView>

@@ -1,7 +1,7 @@
 #include "checks/TfrmCarta.h"
 
 #include "checks/Verdetti.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 #include "checks/TfrmCodFisc.h"
 
 #include "checks/Verdetti.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 #include <QDate>
 #include <QLineEdit>

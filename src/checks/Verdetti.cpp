@@ -2,7 +2,7 @@
 
 #include "checks/Checks.h"
 #include "checks/IbanPaesi.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 namespace {
 

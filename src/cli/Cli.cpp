@@ -3,8 +3,8 @@
 #include "BuildSettings.h"
 #include "archive/Archivio.h"
 #include "archive/SafetyCopies.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SaveFile.h"
+#include "core/ProgramFolder.h"
+#include "core/SaveFile.h"
 
 #include <QRegularExpression>
 

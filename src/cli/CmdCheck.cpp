@@ -4,7 +4,7 @@
 #include "checks/TaxCode.h"
 #include "checks/Verdetti.h"
 #include "cli/Commands.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 #include <QDate>
 

@@ -9,8 +9,8 @@
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
 #include "output/XlsxWriter.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SaveFile.h"
+#include "core/ProgramFolder.h"
+#include "core/SaveFile.h"
 
 #include <QFileInfo>
 

@@ -5,7 +5,7 @@
 #include "cli/Commands.h"
 #include "cli/Formats.h"
 #include "exchange/Import.h"
-#include "exchange/ImportModel.h"
+#include "exchange/ImportRows.h"
 
 #include <QFileInfo>
 
@@ -87,16 +87,15 @@ public:
         }
 
         // The preview's own rows, ticked as it ticks them.
-        ImportModel preview(std::move(*source), std::move(*archive));
+        ImportRows preview(std::move(*source), std::move(*archive));
         if (context.isSet(IncludeDoubles))
-            for (int r = 0; r < preview.rowCount(); ++r)
-                if (preview.VerdictOf(r).Double() && !preview.VerdictOf(r).noName)
-                    preview.setData(preview.index(r, ImportModel::TickColumn), Qt::Checked,
-                                    Qt::CheckStateRole);
+            for (int r = 0; r < preview.Count(); ++r)
+                if (preview.VerdictOf(r).Double())
+                    preview.SetTicked(r, true);
         if (!context.write(previewLines(preview)))
             return Failure;
 
-        const int rows = preview.rowCount();
+        const int rows = preview.Count();
         const std::vector<TScheda> cards = preview.TickedCards();
         const int left = rows - int(cards.size());
         if (context.isSet(DryRun)) {
@@ -153,10 +152,10 @@ private:
 
     // One line a row: where it comes from, whether it goes in, its name and
     // what the preview says of it.
-    static QByteArray previewLines(const ImportModel& preview) {
+    static QByteArray previewLines(const ImportRows& preview) {
         QByteArray out;
         const Import::Source& source = preview.Source();
-        for (int r = 0; r < preview.rowCount(); ++r) {
+        for (int r = 0; r < preview.Count(); ++r) {
             const bool in = preview.Ticked(r) && !preview.VerdictOf(r).noName;
             const QStringList columns = {
                 Printable(source.Where(r)),

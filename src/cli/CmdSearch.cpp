@@ -2,7 +2,7 @@
 // terminal.
 
 #include "archive/Archivio.h"
-#include "archive/CodePage.h"
+#include "core/CodePage.h"
 #include "cli/Commands.h"
 #include "cli/Formats.h"
 #include "output/CsvWriter.h"

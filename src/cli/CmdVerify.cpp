@@ -1,7 +1,7 @@
 // verify: the archive's health, for a nightly check.
 
 #include "archive/Archivio.h"
-#include "archive/CodePage.h"
+#include "core/CodePage.h"
 #include "archive/Doubles.h"
 #include "checks/Verdetti.h"
 #include "cli/Commands.h"

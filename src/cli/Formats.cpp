@@ -1,8 +1,7 @@
 #include "cli/Formats.h"
 
-#include "archive/CodePage.h"
-#include "attach/TfrmAllegaCartella.h"
-#include "card/TfrmClienti.h"
+#include "core/CodePage.h"
+#include "archive/FieldTable.h"
 #include "exchange/Import.h"
 
 namespace Cli {
@@ -13,8 +12,7 @@ namespace {
 QString FieldCaption(Campo campo) {
     if (campo == Campo::ProvNasc || campo == Campo::ProvRes)
         return Import::Label(static_cast<int>(campo));
-    const QString card = TfrmClienti::Etichetta(campo);
-    return card.isEmpty() ? TfrmAllegaCartella::Etichetta(campo) : card;
+    return Etichetta(campo);
 }
 
 // A JSON string (quotes included) of Windows-1252 bytes.

@@ -1,7 +1,7 @@
 // rubricora-cli: the register from a terminal and from scripts.
 
 #include "cli/Cli.h"
-#include "platform/SaveFile.h"
+#include "core/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QFile>

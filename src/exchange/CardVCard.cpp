@@ -3,8 +3,8 @@
 #include "checks/TaxCode.h"
 #include "exchange/Import.h"
 #include "exchange/VCard.h"
-#include "platform/TextRules.h"
-#include "platform/FormatSettings.h"
+#include "core/TextRules.h"
+#include "core/FormatSettings.h"
 
 #include <QRegularExpression>
 

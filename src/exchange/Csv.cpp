@@ -1,6 +1,6 @@
 #include "exchange/Csv.h"
 
-#include "archive/CodePage.h"
+#include "core/CodePage.h"
 
 #include <QStringDecoder>
 

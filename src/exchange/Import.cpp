@@ -1,18 +1,18 @@
 #include "exchange/Import.h"
 
-#include "platform/Progress.h"
+#include "core/Progress.h"
 
 #include "archive/Archivio.h"
-#include "archive/CodePage.h"
-#include "card/Province.h"
-#include "card/TfrmClienti.h"
+#include "core/CodePage.h"
+#include "checks/ProvinceCodes.h"
+#include "archive/FieldTable.h"
 #include "checks/Checks.h"
 #include "checks/Verdetti.h"
 #include "exchange/Csv.h"
 #include "exchange/VCard.h"
 #include "output/CsvWriter.h"
-#include "platform/FormatSettings.h"
-#include "platform/TextRules.h"
+#include "core/FormatSettings.h"
+#include "core/TextRules.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,7 +177,7 @@ QHash<QString, Column> headerTable() {
         put(c.header, c.campo == Campo::Cliente ? Column{Target::FullName}
                                                 : Column{Target::Field, F(c.campo)});
     for (int f = 0; f < FieldCount; ++f) {
-        const QString caption = TfrmClienti::Etichetta(Campo(f));
+        const QString caption = Etichetta(Campo(f));
         if (f == F(Campo::Cliente)) {
             t.insert(fold(caption), Column{Target::FullName});
             continue;
@@ -488,7 +488,7 @@ QString Label(int field) {
         return QStringLiteral("Prov. di nascita");
     if (field == F(Campo::ProvRes))
         return QStringLiteral("Prov. di residenza");
-    QString caption = TfrmClienti::Etichetta(Campo(field));
+    QString caption = Etichetta(Campo(field));
     if (caption.endsWith(u':'))
         caption.chop(1);
     return caption;

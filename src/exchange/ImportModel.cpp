@@ -52,101 +52,38 @@ QString fieldTexts(const Import::Verdict& v, int field, const QString& value) {
 } // namespace
 
 ImportModel::ImportModel(Import::Source source, Doubles::Index archive, QObject* parent)
-    : QAbstractTableModel(parent), source_(std::move(source)), archive_(std::move(archive)) {
-    // The name first, then the fields the file fills, in the card's order.
-    fields_.push_back(int(Campo::Cliente));
-    for (int f = 1; f < Import::FieldCount; ++f) {
-        bool used = false;
-        for (const Import::Row& r : source_.rows) {
-            if (r.kind == Kind::Archive || r.kind == Kind::Deleted)
-                continue; // what the archive holds already
-            const QString& v = r.values[std::size_t(f)];
-            used = used || (!v.isEmpty() && !(Campo(f) == Campo::Ricontatta && v == u"No"));
-        }
-        if (used)
-            fields_.push_back(f);
-    }
-    checkAll();
-    ticked_.resize(std::size_t(source_.rows.size()));
-    for (qsizetype i = 0; i < source_.rows.size(); ++i)
-        ticked_[std::size_t(i)] = defaultTick(int(i));
-}
-
-bool ImportModel::defaultTick(int row) const {
-    switch (source_.rows[row].kind) {
-    case Kind::Archive:
-        return false;
-    case Kind::Deleted:
-        return false; // erasing a customer's card is asked, never assumed
-    case Kind::Changed:
-        return !verdicts_[row].noName;
-    case Kind::New:
-        break;
-    }
-    return !verdicts_[row].noName && !verdicts_[row].Double();
-}
-
-bool ImportModel::Importable(int row) const {
-    const Import::Row& r = source_.rows[row];
-    return r.kind == Kind::Deleted || (r.kind != Kind::Archive && !verdicts_[row].noName);
-}
-
-QStringList ImportModel::TextsOf(int row) const {
-    const Import::Row& r = source_.rows[row];
-    switch (r.kind) {
-    case Kind::Archive:
-        return {QStringLiteral("Nell'archivio: la scheda n. %1 com'\u00e8 ora").arg(r.card)};
-    case Kind::Deleted:
-        return {QStringLiteral("Eliminato dalla rubrica: eliminare anche la scheda n. %1? "
-                               "(spuntato: s\u00ec)")
-                    .arg(r.card)};
-    case Kind::Changed: {
-        QStringList fields;
-        for (const int f : r.differs)
-            fields << Import::Label(f);
-        QStringList out{QStringLiteral("Cambiato nella rubrica: %1 della scheda n. %2")
-                            .arg(fields.join(QStringLiteral(", ")))
-                            .arg(r.card)};
-        return out + verdicts_[row].Texts(source_, row);
-    }
-    case Kind::New:
-        break;
-    }
-    return verdicts_[row].Texts(source_, row);
-}
-
-void ImportModel::checkAll() {
-    verdicts_ = Import::CheckAll(source_.rows, archive_);
-}
+    : QAbstractTableModel(parent), rows_(std::move(source), std::move(archive)) {}
 
 int ImportModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(source_.rows.size());
+    return parent.isValid() ? 0 : rows_.Count();
 }
 
 int ImportModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : FirstField + int(fields_.size());
+    return parent.isValid() ? 0 : FirstField + int(rows_.Fields().size());
 }
 
 int ImportModel::FieldOf(int column) const {
     const int i = column - FirstField;
-    return i >= 0 && i < int(fields_.size()) ? fields_[std::size_t(i)] : -1;
+    const std::vector<int>& fields = rows_.Fields();
+    return i >= 0 && i < int(fields.size()) ? fields[std::size_t(i)] : -1;
 }
 
 QVariant ImportModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid())
         return {};
     const int row = index.row(), column = index.column();
-    const Import::Row& r = source_.rows[row];
-    const Import::Verdict& v = verdicts_[row];
+    const Import::Source& source = rows_.Source();
+    const Import::Row& r = source.rows[row];
+    const Import::Verdict& v = rows_.VerdictOf(row);
     const int field = FieldOf(column);
     switch (role) {
     case Qt::CheckStateRole:
         if (column == TickColumn)
-            return ticked_[std::size_t(row)] ? Qt::Checked : Qt::Unchecked;
+            return rows_.Ticked(row) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::DisplayRole:
         if (column == SourceColumn)
-            return source_.format == Import::Source::Format::CardDav && r.kind == Kind::New
+            return source.format == Import::Source::Format::CardDav && r.kind == Kind::New
                        ? QVariant(QStringLiteral("nuova %1").arg(r.source))
                        : QVariant(r.source);
         if (column == TextsColumn)
@@ -161,7 +98,7 @@ QVariant ImportModel::data(const QModelIndex& index, int role) const {
             return TextsOf(row).join(u'\n');
         if (field >= 0 && r.kind == Kind::Changed && differs(r, field) && row > 0)
             return QStringLiteral("Nell'archivio: %1")
-                .arg(stored(field, source_.rows[row - 1].values[std::size_t(field)]));
+                .arg(stored(field, source.rows[row - 1].values[std::size_t(field)]));
         if (field >= 0) {
             const QString tip = fieldTexts(v, field, r.values[std::size_t(field)]);
             return tip.isEmpty() ? QVariant() : QVariant(tip);
@@ -198,8 +135,8 @@ QVariant ImportModel::headerData(int section, Qt::Orientation orientation, int r
     case TickColumn:
         return QStringLiteral("Importa");
     case SourceColumn:
-        return source_.format == Import::Source::Format::Csv      ? QStringLiteral("Riga")
-               : source_.format == Import::Source::Format::CardDav ? QStringLiteral("Scheda")
+        return rows_.Source().format == Import::Source::Format::Csv      ? QStringLiteral("Riga")
+               : rows_.Source().format == Import::Source::Format::CardDav ? QStringLiteral("Scheda")
                                                                    : QStringLiteral("Contatto");
     case TextsColumn:
         return QStringLiteral("Da controllare");
@@ -212,10 +149,9 @@ Qt::ItemFlags ImportModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    const Kind kind = source_.rows[index.row()].kind;
     if (index.column() == TickColumn && Importable(index.row()))
         f |= Qt::ItemIsUserCheckable;
-    if (FieldOf(index.column()) >= 0 && kind != Kind::Archive && kind != Kind::Deleted)
+    if (FieldOf(index.column()) >= 0 && rows_.Editable(index.row()))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -225,11 +161,8 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
         return false;
     const int row = index.row();
     if (index.column() == TickColumn && role == Qt::CheckStateRole) {
-        if (!Importable(row))
+        if (!rows_.SetTicked(row, value.toInt() == Qt::Checked))
             return false;
-        const bool tick = value.toInt() == Qt::Checked;
-        changed_ = changed_ || tick != ticked_[std::size_t(row)];
-        ticked_[std::size_t(row)] = tick;
         emit dataChanged(index, index, {Qt::CheckStateRole});
         emit countsChanged();
         return true;
@@ -237,61 +170,10 @@ bool ImportModel::setData(const QModelIndex& index, const QVariant& value, int r
     const int field = FieldOf(index.column());
     if (field < 0 || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable))
         return false;
-    QString& stored = source_.rows[row].values[std::size_t(field)];
-    if (stored == value.toString())
+    if (!rows_.SetValue(row, field, value.toString()))
         return true; // an edit left as it was changes nothing
-    stored = value.toString();
-    changed_ = true;
-    // A change can make or undo a double anywhere below: every row is
-    // checked again. A row whose double or name changed gets its default
-    // tick back; the user's ticks stay on every other row.
-    const QList<Import::Verdict> before = verdicts_;
-    checkAll();
-    for (qsizetype i = 0; i < verdicts_.size(); ++i) {
-        const Import::Verdict& now = verdicts_[i];
-        if (now.Double() != before[i].Double() || now.noName != before[i].noName)
-            ticked_[std::size_t(i)] = defaultTick(int(i));
-    }
+    // A change can make or undo a double anywhere: every row may show anew.
     emit dataChanged(this->index(0, 0), this->index(rowCount() - 1, columnCount() - 1));
     emit countsChanged();
     return true;
-}
-
-ImportModel::Counts ImportModel::Count() const {
-    Counts c;
-    for (int i = 0; i < rowCount(); ++i) {
-        const Import::Row& r = source_.rows[i];
-        if (r.kind == Kind::Archive)
-            continue;
-        ++c.rows;
-        c.changed += r.kind == Kind::Changed ? 1 : 0;
-        c.deleted += r.kind == Kind::Deleted ? 1 : 0;
-        const Import::Verdict& v = verdicts_[i];
-        c.ticked += ticked_[std::size_t(i)] ? 1 : 0;
-        c.doubles += v.Double() ? 1 : 0;
-        c.noName += v.noName ? 1 : 0;
-        bool marked = false;
-        for (const unsigned m : v.marks)
-            marked = marked || m != 0;
-        c.marked += marked || !source_.rows[i].notes.isEmpty() ? 1 : 0;
-    }
-    return c;
-}
-
-std::vector<TScheda> ImportModel::TickedCards() const {
-    auto taken = [this](int i) {
-        return ticked_[std::size_t(i)] && !verdicts_[i].noName &&
-               source_.rows[i].kind == Kind::New;
-    };
-    int count = 0;
-    for (int i = 0; i < rowCount(); ++i)
-        count += taken(i);
-    // Sized once: each card is 3372 bytes, and growing the vector would copy
-    // them all again and again.
-    std::vector<TScheda> cards;
-    cards.reserve(std::size_t(count));
-    for (int i = 0; i < rowCount(); ++i)
-        if (taken(i))
-            cards.push_back(Import::ToScheda(source_.rows[i]));
-    return cards;
 }

@@ -1,11 +1,12 @@
 #pragma once
-// The rows of the import preview: one per row of the file, a tick for the
-// rows to import, where each comes from, what is wrong with it, and its
-// fields as the archive will hold them. A value can be put right in the
-// preview; the row is checked again, and so are the doubles of every row.
+// The import preview's table: the rows of the import (exchange/ImportRows.h)
+// with a tick for the rows to import, where each comes from, what is wrong
+// with it (coloured), and its fields as the archive will hold them. A value
+// can be put right in the preview; the rows are checked again.
 
 #include "archive/Doubles.h"
 #include "exchange/Import.h"
+#include "exchange/ImportRows.h"
 
 #include <QAbstractTableModel>
 
@@ -30,41 +31,29 @@ public:
 
     // The card field of a column, or -1.
     int FieldOf(int column) const;
-    const Import::Source& Source() const { return source_; }
-    const Import::Verdict& VerdictOf(int row) const { return verdicts_[std::size_t(row)]; }
-    bool Ticked(int row) const { return ticked_[std::size_t(row)]; }
+    const Import::Source& Source() const { return rows_.Source(); }
+    const Import::Verdict& VerdictOf(int row) const { return rows_.VerdictOf(row); }
+    bool Ticked(int row) const { return rows_.Ticked(row); }
     // Whether the user has put a value right or changed a tick since the
     // file was read: what closing the preview would throw away.
-    bool Changed() const { return changed_; }
+    bool Changed() const { return rows_.Changed(); }
 
-    // Rows received from an address book count their changes and deletions
-    // too; the archive's card shown beside a change is no row of its own.
-    struct Counts {
-        int rows = 0, ticked = 0, doubles = 0, marked = 0, noName = 0, changed = 0, deleted = 0;
-    };
-    Counts Count() const;
+    using Counts = ImportRows::Counts;
+    Counts Count() const { return rows_.Tally(); }
 
     // Whether a row can be ticked at all.
-    bool Importable(int row) const;
+    bool Importable(int row) const { return rows_.Importable(row); }
     // What the preview says of a row, one text a point.
-    QStringList TextsOf(int row) const;
+    QStringList TextsOf(int row) const { return rows_.TextsOf(row); }
     // The rows as the preview holds them (values put right included).
-    const QList<Import::Row>& Rows() const { return source_.rows; }
+    const QList<Import::Row>& Rows() const { return rows_.Rows(); }
 
     // The cards of the ticked new rows, in the file's order.
-    std::vector<TScheda> TickedCards() const;
+    std::vector<TScheda> TickedCards() const { return rows_.TickedCards(); }
 
 signals:
     void countsChanged();
 
 private:
-    void checkAll();
-    bool defaultTick(int row) const;
-
-    Import::Source source_;
-    Doubles::Index archive_;
-    std::vector<int> fields_; // the field of each column from FirstField on
-    QList<Import::Verdict> verdicts_;
-    std::vector<bool> ticked_;
-    bool changed_ = false;
+    ImportRows rows_; // the field of each column from FirstField on: rows_.Fields()
 };

@@ -4,8 +4,8 @@
 #include "exchange/CardUid.h"
 #include "exchange/CardVCard.h"
 #include "exchange/VCard.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SaveFile.h"
+#include "core/ProgramFolder.h"
+#include "core/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "exchange/TfrmDoppioni.h"
 
 #include "archive/Archivio.h"
-#include "archive/CodePage.h"
+#include "core/CodePage.h"
 #include "archive/Doubles.h"
 #include "card/TfrmClienti.h"
 #include "platform/Look.h"

@@ -1,6 +1,6 @@
 #include "exchange/VCard.h"
 
-#include "archive/CodePage.h"
+#include "core/CodePage.h"
 #include "exchange/Csv.h"
 
 #include <QStringDecoder>

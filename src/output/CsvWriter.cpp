@@ -1,6 +1,6 @@
 #include "output/CsvWriter.h"
 
-#include "archive/CodePage.h"
+#include "core/CodePage.h"
 
 namespace CsvWriter {
 

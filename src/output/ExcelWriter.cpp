@@ -1,12 +1,12 @@
 #include "output/ExcelWriter.h"
 
-#include "archive/CodePage.h"
+#include "core/CodePage.h"
 #include "archive/Scheda.h"
 #include "output/ExpClientiModel.h"
-#include "platform/ProgramFolder.h"
-#include "platform/Progress.h"
-#include "platform/SaveFile.h"
-#include "platform/TextRules.h"
+#include "core/ProgramFolder.h"
+#include "core/Progress.h"
+#include "core/SaveFile.h"
+#include "core/TextRules.h"
 
 #include <QIODevice>
 

@@ -1,9 +1,9 @@
 #include "output/ExpClientiModel.h"
 
-#include "platform/Progress.h"
+#include "core/Progress.h"
 
 #include "archive/Archivio.h"
-#include "archive/CodePage.h"
+#include "core/CodePage.h"
 
 #include <algorithm>
 #include <atomic>

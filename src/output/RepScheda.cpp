@@ -1,10 +1,10 @@
 #include "output/RepScheda.h"
 
 #include "card/TfrmClienti.h"
-#include "platform/FormatSettings.h"
+#include "core/FormatSettings.h"
 #include "platform/Messages.h"
-#include "platform/ProgramFolder.h"
-#include "platform/TextRules.h"
+#include "core/ProgramFolder.h"
+#include "core/TextRules.h"
 
 #include "BuildSettings.h"
 

@@ -7,7 +7,7 @@
 #include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/ProgressWindow.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "platform/StatusLine.h"
 #include "platform/Window.h"
 

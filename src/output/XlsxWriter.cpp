@@ -1,8 +1,8 @@
 #include "output/XlsxWriter.h"
 
 #include "archive/Archivio.h"
-#include "archive/CodePage.h"
-#include "platform/SaveFile.h"
+#include "core/CodePage.h"
+#include "core/SaveFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "platform/InputField.h"
 
 #include "platform/Highlight.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 #include <QAction>
 #include <QClipboard>

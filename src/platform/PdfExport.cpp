@@ -1,7 +1,7 @@
 #include "platform/PdfExport.h"
 
 #include "platform/Report.h"
-#include "platform/SaveFile.h"
+#include "core/SaveFile.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -9,7 +9,7 @@
 //     Import::Append(path, cards, &progress);
 //     if (progress.Stopped()) ...
 
-#include "platform/Progress.h"
+#include "core/Progress.h"
 
 #include <QElapsedTimer>
 #include <QDialog>

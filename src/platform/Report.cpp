@@ -1,6 +1,6 @@
 #include "platform/Report.h"
 
-#include "platform/FormatSettings.h"
+#include "core/FormatSettings.h"
 
 #include <QDate>
 

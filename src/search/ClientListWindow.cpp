@@ -2,11 +2,11 @@
 
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
-#include "platform/FormatSettings.h"
+#include "core/FormatSettings.h"
 #include "platform/InputField.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 #include "platform/Window.h"
 #include "search/ListLine.h"
 #include "search/ListReport.h"

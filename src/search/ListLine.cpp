@@ -1,7 +1,7 @@
 #include "search/ListLine.h"
 
-#include "archive/CodePage.h"
-#include "platform/TextRules.h"
+#include "core/CodePage.h"
+#include "core/TextRules.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "search/Ricerca.h"
 
 #include "archive/Archivio.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 #include "search/ListLine.h"
 
 #include <algorithm>

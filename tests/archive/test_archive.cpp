@@ -1,7 +1,7 @@
 #include "archive/Archivio.h"
-#include "archive/CodePage.h"
+#include "core/CodePage.h"
 #include "archive/Scheda.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -7,7 +7,7 @@
 
 #include "archive/Archivio.h"
 #include "archive/Scheda.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>

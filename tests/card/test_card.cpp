@@ -1,7 +1,7 @@
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
 #include "platform/Accessible.h"
-#include "platform/FormatSettings.h"
+#include "core/FormatSettings.h"
 #include "platform/Messages.h"
 #include "support/TestSupport.h"
 

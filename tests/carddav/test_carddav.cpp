@@ -11,7 +11,7 @@
 #include "exchange/ImportModel.h"
 #include "exchange/RubricaSync.h"
 #include "exchange/VCard.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "support/Radicale.h"
 #include "support/TestSupport.h"
 

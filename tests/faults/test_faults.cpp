@@ -18,7 +18,7 @@
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
 #include "platform/Messages.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

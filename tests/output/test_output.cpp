@@ -2,7 +2,7 @@
 #include "attach/Misc.h"
 #include "card/TfrmClienti.h"
 #include "output/RepScheda.h"
-#include "platform/FormatSettings.h"
+#include "core/FormatSettings.h"
 #include "platform/Messages.h"
 #include "platform/PrintDialogs.h"
 #include "support/TestSupport.h"

@@ -4,7 +4,7 @@
 
 #include "archive/Archivio.h"
 #include "output/XlsxWriter.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "support/Record.h"
 #include "support/SheetReader.h"
 #include "support/TestSupport.h"

@@ -1,13 +1,13 @@
 #include "platform/Commands.h"
 #include "platform/Dialogs.h"
-#include "platform/FormatSettings.h"
+#include "core/FormatSettings.h"
 #include "platform/Highlight.h"
 #include "platform/InputField.h"
 #include "platform/Language.h"
 #include "platform/Messages.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 #include "platform/ProgressWindow.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 #include "platform/Window.h"
 
 #include <QAbstractButton>

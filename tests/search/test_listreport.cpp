@@ -1,4 +1,4 @@
-#include "platform/FormatSettings.h"
+#include "core/FormatSettings.h"
 #include "platform/Messages.h"
 #include "platform/PrintDialogs.h"
 #include "search/ListReport.h"

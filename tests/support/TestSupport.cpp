@@ -1,6 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

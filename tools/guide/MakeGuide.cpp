@@ -22,7 +22,7 @@
 #include "attach/TfrmGuida.h"
 #include "card/TfrmClienti.h"
 #include "guide/GuidePages.h"
-#include "platform/ProgramFolder.h"
+#include "core/ProgramFolder.h"
 
 #include "BuildSettings.h"
 

@@ -1,4 +1,4 @@
-#include "archive/CodePage.h"
+#include "core/CodePage.h"
 
 #include <array>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 namespace TextRules {
 

@@ -1,4 +1,4 @@
-#include "platform/SaveFile.h"
+#include "core/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>

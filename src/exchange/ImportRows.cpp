@@ -1,0 +1,142 @@
+#include "exchange/ImportRows.h"
+
+namespace {
+using Kind = Import::Row::Kind;
+}
+
+ImportRows::ImportRows(Import::Source source, Doubles::Index archive)
+    : source_(std::move(source)), archive_(std::move(archive)) {
+    fields_.push_back(int(Campo::Cliente));
+    for (int f = 1; f < Import::FieldCount; ++f) {
+        bool used = false;
+        for (const Import::Row& r : source_.rows) {
+            if (r.kind == Kind::Archive || r.kind == Kind::Deleted)
+                continue; // what the archive holds already
+            const QString& v = r.values[std::size_t(f)];
+            used = used || (!v.isEmpty() && !(Campo(f) == Campo::Ricontatta && v == u"No"));
+        }
+        if (used)
+            fields_.push_back(f);
+    }
+    checkAll();
+    ticked_.resize(std::size_t(source_.rows.size()));
+    for (qsizetype i = 0; i < source_.rows.size(); ++i)
+        ticked_[std::size_t(i)] = defaultTick(int(i));
+}
+
+void ImportRows::checkAll() {
+    verdicts_ = Import::CheckAll(source_.rows, archive_);
+}
+
+bool ImportRows::defaultTick(int row) const {
+    switch (source_.rows[row].kind) {
+    case Kind::Archive:
+        return false;
+    case Kind::Deleted:
+        return false; // erasing a customer's card is asked, never assumed
+    case Kind::Changed:
+        return !verdicts_[row].noName;
+    case Kind::New:
+        break;
+    }
+    return !verdicts_[row].noName && !verdicts_[row].Double();
+}
+
+bool ImportRows::Importable(int row) const {
+    const Import::Row& r = source_.rows[row];
+    return r.kind == Kind::Deleted || (r.kind != Kind::Archive && !verdicts_[row].noName);
+}
+
+bool ImportRows::Editable(int row) const {
+    const Kind kind = source_.rows[row].kind;
+    return kind != Kind::Archive && kind != Kind::Deleted;
+}
+
+QStringList ImportRows::TextsOf(int row) const {
+    const Import::Row& r = source_.rows[row];
+    switch (r.kind) {
+    case Kind::Archive:
+        return {QStringLiteral("Nell'archivio: la scheda n. %1 com'\u00e8 ora").arg(r.card)};
+    case Kind::Deleted:
+        return {QStringLiteral("Eliminato dalla rubrica: eliminare anche la scheda n. %1? "
+                               "(spuntato: s\u00ec)")
+                    .arg(r.card)};
+    case Kind::Changed: {
+        QStringList fields;
+        for (const int f : r.differs)
+            fields << Import::Label(f);
+        QStringList out{QStringLiteral("Cambiato nella rubrica: %1 della scheda n. %2")
+                            .arg(fields.join(QStringLiteral(", ")))
+                            .arg(r.card)};
+        return out + verdicts_[row].Texts(source_, row);
+    }
+    case Kind::New:
+        break;
+    }
+    return verdicts_[row].Texts(source_, row);
+}
+
+bool ImportRows::SetTicked(int row, bool tick) {
+    if (!Importable(row))
+        return false;
+    changed_ = changed_ || tick != ticked_[std::size_t(row)];
+    ticked_[std::size_t(row)] = tick;
+    return true;
+}
+
+bool ImportRows::SetValue(int row, int field, const QString& value) {
+    QString& stored = source_.rows[row].values[std::size_t(field)];
+    if (stored == value)
+        return false; // an edit left as it was changes nothing
+    stored = value;
+    changed_ = true;
+    // A change can make or undo a double anywhere below: every row is
+    // checked again.
+    const QList<Import::Verdict> before = verdicts_;
+    checkAll();
+    for (qsizetype i = 0; i < verdicts_.size(); ++i) {
+        const Import::Verdict& now = verdicts_[i];
+        if (now.Double() != before[i].Double() || now.noName != before[i].noName)
+            ticked_[std::size_t(i)] = defaultTick(int(i));
+    }
+    return true;
+}
+
+ImportRows::Counts ImportRows::Tally() const {
+    Counts c;
+    for (int i = 0; i < Count(); ++i) {
+        const Import::Row& r = source_.rows[i];
+        if (r.kind == Kind::Archive)
+            continue;
+        ++c.rows;
+        c.changed += r.kind == Kind::Changed ? 1 : 0;
+        c.deleted += r.kind == Kind::Deleted ? 1 : 0;
+        const Import::Verdict& v = verdicts_[i];
+        c.ticked += ticked_[std::size_t(i)] ? 1 : 0;
+        c.doubles += v.Double() ? 1 : 0;
+        c.noName += v.noName ? 1 : 0;
+        bool marked = false;
+        for (const unsigned m : v.marks)
+            marked = marked || m != 0;
+        c.marked += marked || !r.notes.isEmpty() ? 1 : 0;
+    }
+    return c;
+}
+
+std::vector<TScheda> ImportRows::TickedCards() const {
+    auto taken = [this](int i) {
+        return ticked_[std::size_t(i)] && !verdicts_[i].noName &&
+               source_.rows[i].kind == Kind::New;
+    };
+    int count = 0;
+    for (int i = 0; i < Count(); ++i)
+        count += taken(i);
+    // Sized once: each card is 3372 bytes, and growing the vector would copy
+    // them all again and again.
+    std::vector<TScheda> cards;
+    cards.reserve(std::size_t(count));
+    for (int i = 0; i < Count(); ++i)
+        if (taken(i))
+            cards.push_back(Import::ToScheda(source_.rows[i]));
+    return cards;
+}
