@@ -1,7 +1,7 @@
 #include "app/CardPlaces.h"
 
 #include "card/TfrmClienti.h"
-#include "platform/TextRules.h"
+#include "core/TextRules.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
