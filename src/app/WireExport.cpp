@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
 #include "core/ProgramFolder.h"
+#include "platform/ProgressWindow.h"
 #include "platform/Window.h"
 
 #include <QAction>
@@ -52,8 +53,12 @@ void esportaXlsx(TfrmClienti* card) {
         Window::WaitCursor wait;
         TArchivio archivio;
         archivio.Open(ArchivePath());
-        written = XlsxWriter::Export(archivio, path, ProgramDataFiles(), &error);
+        ProgressWindow progress(card, QStringLiteral(" Esporta foglio di calcolo"));
+        written = XlsxWriter::Export(archivio, path, ProgramDataFiles(), &error, &progress);
         archivio.Close();
+        // Stopped: nothing written, any earlier file as it was, nothing more said.
+        if (progress.Stopped())
+            return;
     } catch (const EArchivio&) {
         Messages::Error(AccessFailureText, card);
         return;

@@ -2,6 +2,7 @@
 
 #include "archive/Archivio.h"
 #include "core/CodePage.h"
+#include "core/Progress.h"
 #include "core/SaveFile.h"
 
 #include <QDir>
@@ -179,20 +180,27 @@ private:
 };
 
 // The workbook of the archive's cards, built in `book`.
-bool build(TArchivio& archivio, Workbook& book, QString* error) {
+bool build(TArchivio& archivio, Workbook& book, QString* error, Progress* progress) {
     if (!book.open(error))
         return false;
     {
         // One shared lock for the whole pass: no card changes under it.
         TArchivio::ReadPass pass(archivio);
         const int count = archivio.Count();
+        BeginStep(progress, QStringLiteral("Esportazione delle schede nel foglio di calcolo..."),
+                  count, true);
         TScheda scheda;
         for (int n = 0; n < count; ++n) {
+            if (n % 1024 == 0 && !AdvanceStep(progress, n))
+                return false;
             archivio.Read(scheda);
             if (!IsErased(scheda) && !book.addCard(scheda, error))
                 return false;
         }
     }
+    // The library compresses the sheet into the workbook in one go.
+    BeginStep(progress, QStringLiteral("Compressione del foglio di calcolo..."), 0, false);
+    AdvanceStep(progress, 0);
     return book.close(error);
 }
 
@@ -220,13 +228,15 @@ bool copyOut(const QString& path, const std::function<bool(QByteArrayView)>& wri
 } // namespace
 
 bool Export(TArchivio& archivio, const QString& path, const QStringList& keepOff,
-            QString* error) {
+            QString* error, Progress* progress) {
     QString cause;
     if (!error)
         error = &cause;
     Workbook book;
-    if (!build(archivio, book, error))
+    if (!build(archivio, book, error, progress))
         return false;
+    BeginStep(progress, QStringLiteral("Salvataggio del file sul disco..."), 0, false);
+    AdvanceStep(progress, 0);
     SaveFile save(path, keepOff);
     if (!save.Open()) {
         *error = save.ErrorString();
@@ -245,12 +255,12 @@ bool Export(TArchivio& archivio, const QString& path, const QStringList& keepOff
     return true;
 }
 
-bool Write(TArchivio& archivio, QIODevice& out, QString* error) {
+bool Write(TArchivio& archivio, QIODevice& out, QString* error, Progress* progress) {
     QString cause;
     if (!error)
         error = &cause;
     Workbook book;
-    if (!build(archivio, book, error))
+    if (!build(archivio, book, error, progress))
         return false;
     return copyOut(
         book.path(),

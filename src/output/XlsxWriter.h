@@ -17,6 +17,7 @@
 
 #include <array>
 
+class Progress;
 class QIODevice;
 class TArchivio;
 
@@ -42,12 +43,14 @@ inline constexpr int MaxSheetRows = 1'048'576;
 // put in its place only once complete, never over a file of `keepOff`. False,
 // with the cause in `error` (in Italian) and any earlier file as it was, when
 // the workbook could not be written. An archive that fails to read raises
-// EArchivio, nothing written.
+// EArchivio, nothing written. `progress` hears how far the work has come;
+// stopped there (while the cards are read), nothing is written and any
+// earlier file stays as it was.
 bool Export(TArchivio& archivio, const QString& path, const QStringList& keepOff,
-            QString* error);
+            QString* error, Progress* progress = nullptr);
 
 // The same workbook written to `out` (standard output, for the command
 // line), which is left open.
-bool Write(TArchivio& archivio, QIODevice& out, QString* error);
+bool Write(TArchivio& archivio, QIODevice& out, QString* error, Progress* progress = nullptr);
 
 } // namespace XlsxWriter

@@ -14,6 +14,7 @@
 #include "exchange/TfrmImporta.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
+#include "platform/ProgressWindow.h"
 #include "support/Record.h"
 #include "support/TestSupport.h"
 
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -176,6 +178,50 @@ private slots:
         QVERIFY(hook.last().startsWith(
             QStringLiteral("Attenzione: il sistema non permette di scrivere il file ") +
             folder->file(QStringLiteral("manca/Clienti.xlsx"))));
+    }
+
+    // The workbook export shows how far it has come; Annulla while the
+    // cards are read writes nothing and leaves the earlier file, silently.
+    void esportaXlsxShowsItsProgressAndStops() {
+        QList<QByteArray> cards;
+        for (int i = 0; i < 3000; ++i)
+            cards << HandRecord().text(Field::Cliente, QStringLiteral("Cliente %1").arg(i));
+        folder->write(QStringLiteral("Clienti.rbc"), HandArchive(cards));
+        folder->write(QStringLiteral("Clienti.xlsx"), "prima");
+        Messages::MessageHook hook;
+        hook.answers = {false}; // not opened
+        Dialogs::OpenFileHook files;
+        QStringList steps;
+        QString caption;
+        bool stop = false;
+        ProgressWindow::SetHookForTests([&](ProgressWindow& progress) {
+            caption = progress.Window()->windowTitle();
+            const QString step =
+                progress.Window()->findChild<QLabel*>(QStringLiteral("lblPassaggio"))->text();
+            if (steps.isEmpty() || steps.last() != step)
+                steps << step;
+            auto* annulla = progress.Window()->findChild<QPushButton*>(QStringLiteral("btnAnnulla"));
+            if (stop && annulla->isEnabled())
+                annulla->click();
+        });
+        files.answers << folder->file(QStringLiteral("Clienti.xlsx"));
+        card->Command(QStringLiteral("actEsportaXlsx"))->trigger();
+        QCOMPARE(caption, QStringLiteral(" Esporta foglio di calcolo"));
+        QCOMPARE(steps, (QStringList{"Esportazione delle schede nel foglio di calcolo...",
+                                     "Compressione del foglio di calcolo...",
+                                     "Salvataggio del file sul disco..."}));
+        QVERIFY(folder->read(QStringLiteral("Clienti.xlsx")).startsWith("PK"));
+        QCOMPARE(hook.shown.size(), 1);
+
+        folder->write(QStringLiteral("Clienti.xlsx"), "prima");
+        hook.clear();
+        stop = true;
+        files.answers << folder->file(QStringLiteral("Clienti.xlsx"));
+        card->Command(QStringLiteral("actEsportaXlsx"))->trigger();
+        ProgressWindow::SetHookForTests({});
+        QCOMPARE(folder->read(QStringLiteral("Clienti.xlsx")), QByteArray("prima"));
+        QCOMPARE(hook.shown.size(), 0);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     // The import and vCard dialogs open in the documents folder, or in the

@@ -93,6 +93,10 @@ const QList<Card> Cards = {
      {Note, "@SUM(A1)"}, {Ricontatta, "No"}, {Desc03, "12:30"}},
     {}, // an erased card: no row
     {{Cliente, "  Bianchi Anna  "}, {TelCel, "  0039 333 1 "}, {Note, "-1"}},
+    // The code page's own letters and signs, and slots filled to their width.
+    {{Cliente, "D\u2019Angelo \u201cZio\u201d \u2013 \u00e0\u00e8\u00ec\u00f2\u00f9 \u2026 \u0160\u017e"},
+     {Sesso, "M"}, {Ricontatta, "S\u00ec"}, {Note, QString(250, u'n')},
+     {Desc03, QString(125, u'<') + QString(125, u'&')}},
 };
 
 QByteArray archiveBytes() {
@@ -215,7 +219,7 @@ private slots:
         archivio.Close();
         QCOMPARE(folder.read("Clienti.rbc"), archive);
         const QList<QStringList> expected = expectedRows(archive);
-        QCOMPARE(expected.size(), 4);
+        QCOMPARE(expected.size(), 5);
 
         // OpenDocument: the sheet as LibreOffice stores it, content.xml of
         // the .ods read out of its zip.
@@ -295,7 +299,7 @@ private slots:
         QVERIFY(said.contains(QStringLiteral("<b/>"))); // the bold format of the header
         QVERIFY(said.contains(QStringLiteral("ySplit=\"1\"")));
         QVERIFY(said.contains(QStringLiteral("state=\"frozen\"")));
-        QVERIFY(said.contains(QStringLiteral("<autoFilter ref=\"A1:AJ4\"/>")));
+        QVERIFY(said.contains(QStringLiteral("<autoFilter ref=\"A1:AJ5\"/>")));
         QVERIFY(!said.contains(QStringLiteral("<f>")));
         QVERIFY(!said.contains(QStringLiteral("<f ")));
 
@@ -323,6 +327,7 @@ private slots:
             QVERIFY2(widths[c] >= 6, qPrintable(QString::number(c)));
         QVERIFY(widths[1] >= 29); // "Rossi & Figli <Srl> "Il Faro"": 29 characters
         QVERIFY(widths[29] > widths[5]);
+        QVERIFY(widths[29] <= 61); // a note of 250 characters does not fill the screen
     }
 
     // An empty archive gives the header row alone; a file that cannot be
