@@ -95,6 +95,26 @@ QString UidOf(const QByteArray& vcard) {
     return {};
 }
 
+Plan PlanOf(const QList<LocalCard>& cards, const SyncState& state) {
+    Plan plan;
+    QSet<QString> live;
+    for (const LocalCard& card : cards) {
+        if (live.contains(card.uid))
+            continue;
+        live.insert(card.uid);
+        const auto known = state.cards.constFind(card.uid);
+        if (known == state.cards.cend())
+            ++plan.create;
+        else if (known->hash == HashOf(card.vcard))
+            ++plan.unchanged;
+        else
+            ++plan.update;
+    }
+    for (auto it = state.cards.cbegin(); it != state.cards.cend(); ++it)
+        plan.erase += live.contains(it.key()) ? 0 : 1;
+    return plan;
+}
+
 SendReport Send(Client& client, const QUrl& book, const QList<LocalCard>& cards, SyncState& state,
                 const Progress& progress, const Checkpoint& checkpoint) {
     SendReport report;

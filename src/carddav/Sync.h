@@ -43,6 +43,13 @@ struct SendReport {
     bool Complete() const { return !failure; }
 };
 
+// What a send would do, without a request: cards to create, to update, to
+// delete, and left as they are.
+struct Plan {
+    int create = 0, update = 0, erase = 0, unchanged = 0;
+};
+Plan PlanOf(const QList<LocalCard>& cards, const SyncState& state);
+
 // Progress of a send: requests done of those planned.
 using Progress = std::function<void(int done, int total)>;
 // Called now and then during a send, and at its end, with the state as it

@@ -42,6 +42,7 @@ QByteArray SyncState::ToBytes() const {
     for (auto it = certificates.cbegin(); it != certificates.cend(); ++it)
         certs.insert(it.key(), it.value());
     root.insert(QStringLiteral("certificates"), certs);
+    root.insert(QStringLiteral("archive"), archive);
     root.insert(QStringLiteral("syncToken"), token);
     QJsonObject all;
     for (auto it = cards.cbegin(); it != cards.cend(); ++it) {
@@ -80,6 +81,7 @@ std::optional<SyncState> SyncState::FromBytes(const QByteArray& bytes, QString* 
     const QJsonObject certs = root.value(QStringLiteral("certificates")).toObject();
     for (auto it = certs.begin(); it != certs.end(); ++it)
         s.certificates.insert(it.key(), it.value().toString());
+    s.archive = root.value(QStringLiteral("archive")).toString();
     s.token = root.value(QStringLiteral("syncToken")).toString();
     const QJsonObject all = root.value(QStringLiteral("cards")).toObject();
     for (auto it = all.begin(); it != all.end(); ++it) {

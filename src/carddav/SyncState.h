@@ -39,6 +39,7 @@ struct SyncState {
     QString bookName; // its display name
     QHash<QString, QString> certificates; // ServerKey -> accepted fingerprint
 
+    QString archive; // the identity of the archive the cards are of (their UIDs hang on it)
     QString token;                   // sync-collection, of the last receive taken whole
     QHash<QString, CardState> cards; // by UID
     QHash<QString, QString> ignored; // href -> ETag of a contact the user left out

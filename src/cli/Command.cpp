@@ -119,7 +119,7 @@ namespace Cli {
 const std::vector<const Command*>& Commands() {
     static const std::vector<const Command*> commands = {
         &CountCommand(), &ShowCommand(),   &SearchCommand(), &ExportCommand(), &ImportCommand(),
-        &CheckCommand(), &VerifyCommand(), &CopiesCommand(), &EraseCommand(),
+        &CheckCommand(), &VerifyCommand(), &CopiesCommand(), &EraseCommand(), &SyncCommand(),
     };
     return commands;
 }

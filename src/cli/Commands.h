@@ -14,5 +14,6 @@ const Command& VerifyCommand();
 const Command& ImportCommand();
 const Command& CopiesCommand();
 const Command& EraseCommand();
+const Command& SyncCommand();
 
 } // namespace Cli

@@ -104,6 +104,20 @@ bool SaveState(const CardDav::SyncState& state, QString* error) {
     return false;
 }
 
+bool ForArchive(CardDav::SyncState& state, const QString& archivePath, QString* error) {
+    const QString identity = CardUid::ArchiveIdentity(archivePath).toString(QUuid::WithoutBraces);
+    if (state.archive.isEmpty() || state.cards.isEmpty())
+        state.archive = identity;
+    if (state.archive == identity)
+        return true;
+    if (error)
+        *error = QStringLiteral("Il file %1 è di un altro archivio: la rubrica %2 tiene le "
+                                "schede di quello. Per inviare questo archivio a un'altra "
+                                "rubrica, sceglierla nella finestra Rubrica condivisa (CardDAV).")
+                     .arg(QLatin1String(CardDav::StateFileName), state.bookName);
+    return false;
+}
+
 std::optional<Register> ReadRegister(const QString& archivePath, QString* error) {
     Register reg;
     if (!QFileInfo::exists(archivePath))

@@ -37,6 +37,12 @@ std::optional<CardDav::SyncState> LoadState(QString* error);
 // Written through the save-file helper: whole, or not at all.
 bool SaveState(const CardDav::SyncState& state, QString* error);
 
+// The state belongs to the archive at `archivePath`: the cards of another
+// archive have other UIDs, and sending them would take every card of this
+// one out of the address book. False, with `error` set, when it is
+// another's; a state of no archive yet becomes this one's.
+bool ForArchive(CardDav::SyncState& state, const QString& archivePath, QString* error);
+
 // Every live card of the archive as it is sent, with the number of each UID.
 struct Register {
     QList<CardDav::LocalCard> cards;

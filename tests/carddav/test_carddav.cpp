@@ -7,6 +7,7 @@
 #include "carddav/DavClient.h"
 #include "carddav/Keyring.h"
 #include "carddav/Sync.h"
+#include "cli/Cli.h"
 #include "exchange/CardVCard.h"
 #include "exchange/ImportModel.h"
 #include "exchange/RubricaSync.h"
@@ -15,6 +16,7 @@
 #include "support/Radicale.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QTcpServer>
 #include <QTest>
 
@@ -536,6 +538,84 @@ private slots:
         send(third, &requests);
         QCOMPARE(requests, 0);
         Q_UNUSED(before);
+    }
+
+    // rubricora-cli sync: the same send and receive without a window, the
+    // settings saved by the first run, the password from a file; receive
+    // imports only with --yes.
+    void commandLine() {
+        server_->AddBook(QStringLiteral("famiglia"), QStringLiteral("Famiglia e amici"));
+        folder_->write(QStringLiteral("Clienti.rbc"), archiveOf(8));
+        folder_->write(QStringLiteral("password"), server_->Password().toUtf8() + "\n");
+        folder_->write(QStringLiteral("sbagliata"), "sbagliata\n");
+        auto cli = [&](QStringList args) {
+            QByteArray none;
+            QBuffer in(&none), out, err;
+            in.open(QIODevice::ReadOnly);
+            out.open(QIODevice::WriteOnly);
+            err.open(QIODevice::WriteOnly);
+            const int status = Cli::Run(QStringList{QStringLiteral("rubricora-cli"),
+                                                    QStringLiteral("sync")} + args,
+                                        {in, out, err});
+            return std::tuple{status, QString::fromUtf8(out.data()), QString::fromUtf8(err.data())};
+        };
+        const QString password = folder_->file(QStringLiteral("password"));
+        const QStringList account{QStringLiteral("--server"), server_->Root().toString(),
+                                  QStringLiteral("--user"), server_->User(),
+                                  QStringLiteral("--rubrica"), QStringLiteral("clienti"),
+                                  QStringLiteral("--password-file"), password};
+
+        auto [status, out, err] = cli(QStringList{QStringLiteral("send")} + account);
+        QVERIFY2(status == 0, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("8 schede aggiunte")), qPrintable(err));
+        QVERIFY(!err.contains(server_->Password()));
+        QCOMPARE(server_->Cards().size(), 8);
+        QVERIFY(!folder_->read(QStringLiteral("Rubrica.sync")).contains(server_->Password().toUtf8()));
+
+        // The saved settings: nothing to send.
+        std::tie(status, out, err) = cli({QStringLiteral("send"), QStringLiteral("--dry-run")});
+        QCOMPARE(status, 0);
+        QVERIFY2(err.contains(QStringLiteral("0 schede nuove, 0 cambiate")), qPrintable(err));
+        std::tie(status, out, err) =
+            cli({QStringLiteral("send"), QStringLiteral("--password-file"), password});
+        QCOMPARE(status, 0);
+        QVERIFY2(err.contains(QStringLiteral("8 invariate")), qPrintable(err));
+
+        const QString uid = RubricaSync::CardOf(AsCard<TScheda>(varied(2)), 3).uid;
+        QVERIFY(phoneChanges(uid, "EMAIL:cliente2@esempio.it", "EMAIL:dalla@riga.it") < 300);
+        const QByteArray archive = folder_->read(QStringLiteral("Clienti.rbc"));
+        std::tie(status, out, err) =
+            cli({QStringLiteral("receive"), QStringLiteral("--password-file"), password});
+        QCOMPARE(status, 1);
+        QVERIFY2(out.startsWith(QStringLiteral("cambiato n. 3\taggiornata\t")), qPrintable(out));
+        QVERIFY(out.contains(QStringLiteral("E-mail")));
+        QCOMPARE(folder_->read(QStringLiteral("Clienti.rbc")), archive);
+        std::tie(status, out, err) = cli(
+            {QStringLiteral("receive"), QStringLiteral("--yes"), QStringLiteral("--password-file"), password});
+        QVERIFY2(status == 0, qPrintable(err));
+        QCOMPARE(Text(CardAt(folder_->read(QStringLiteral("Clienti.rbc")), 3), Field::Email),
+                 QStringLiteral("dalla@riga.it"));
+
+        // A wrong password: status 2, the cause, and the archive untouched.
+        const QByteArray before = folder_->read(QStringLiteral("Clienti.rbc"));
+        std::tie(status, out, err) = cli({QStringLiteral("receive"), QStringLiteral("--yes"),
+                                          QStringLiteral("--password-file"),
+                                          folder_->file(QStringLiteral("sbagliata"))});
+        QCOMPARE(status, 2);
+        QVERIFY2(err.contains(QStringLiteral("401")), qPrintable(err));
+        QCOMPARE(folder_->read(QStringLiteral("Clienti.rbc")), before);
+
+        // Another address book by its display name.
+        std::tie(status, out, err) =
+            cli({QStringLiteral("send"), QStringLiteral("--rubrica"), QStringLiteral("famiglia E amici"),
+                 QStringLiteral("--password-file"), password});
+        QVERIFY2(status == 0, qPrintable(err));
+        QCOMPARE(server_->Cards(QStringLiteral("famiglia")).size(), 8);
+        std::tie(status, out, err) = cli({QStringLiteral("send"), QStringLiteral("--rubrica"),
+                                          QStringLiteral("nessuna"), QStringLiteral("--password-file"),
+                                          password});
+        QCOMPARE(status, 2);
+        QVERIFY2(err.contains(QStringLiteral("Famiglia e amici")), qPrintable(err));
     }
 
     // An untrusted certificate is refused with its fingerprint; accepted, it

@@ -1343,7 +1343,7 @@ private slots:
         QTest::addColumn<QStringList>("offered");
         QTest::newRow("commands") << QStringList{""}
                                   << QStringList{"count", "show",   "search", "export", "import",
-                                                 "check", "verify", "copies", "erase"};
+                                                 "check", "verify", "copies", "erase", "sync"};
         QTest::newRow("a command begun") << QStringList{"se"} << QStringList{"search"};
         QTest::newRow("after the archive")
             << QStringList{"--archive", "/tmp/x", "ch"} << QStringList{"check"};
@@ -1359,6 +1359,10 @@ private slots:
             << QStringList{"copies", ""} << QStringList{"list", "make", "restore"};
         QTest::newRow("erase asks for --yes")
             << QStringList{"erase", "3", "--y"} << QStringList{"--yes"};
+        QTest::newRow("what to do with the address book")
+            << QStringList{"sync", ""} << QStringList{"send", "receive"};
+        QTest::newRow("the password from a file")
+            << QStringList{"sync", "send", "--pass"} << QStringList{"--password-file"};
     }
     void bashCompletion() {
         QFETCH(QStringList, words);
