@@ -84,8 +84,9 @@ TfrmPassword::TfrmPassword(QWidget* parent) : QWidget(parent) {
 
     lblMemory_ = Memory(panContainer);
     setTabOrder(txtPassword_, cmdOK_);
-    setTabOrder(cmdOK_, btnCambiaPassword);
-    setTabOrder(btnCambiaPassword, cmdEsci);
+    // The bottom pair in reading order, left to right.
+    setTabOrder(cmdOK_, cmdEsci);
+    setTabOrder(cmdEsci, btnCambiaPassword);
 }
 
 void TfrmPassword::Reopen() {

@@ -32,15 +32,18 @@ CardBirth cardBirth(TfrmClienti* card) {
             trimmedField(card, Campo::ComuneNasc), trimmedField(card, Campo::ProvNasc)};
 }
 
+// The check window of the card field `campo`; once it is closed, the work
+// goes on in that field.
 template <typename CheckWindow>
-void openCheck(TfrmClienti* card, const QString& value,
+void openCheck(TfrmClienti* card, Campo campo,
                const std::function<void(CheckWindow*)>& prepare = {}) {
     QPointer<CheckWindow> window = new CheckWindow(card);
-    window->SetValue(value);
+    window->SetValue(trimmedField(card, campo));
     if (prepare)
         prepare(window);
     window->exec();
     delete window;
+    card->FocusField(campo);
 }
 
 } // namespace
@@ -49,20 +52,20 @@ void WireChecks(TfrmClienti* card) {
     QObject::connect(card, &TfrmClienti::btnCodFiscClicked, card, [card] {
         const QString code = trimmedField(card, Campo::CodFisc);
         if (CodFiscDiSocieta(code))
-            openCheck<TfrmPartitaIva>(card, code);
+            openCheck<TfrmPartitaIva>(card, Campo::CodFisc);
         else
-            openCheck<TfrmCodFisc>(card, code,
+            openCheck<TfrmCodFisc>(card, Campo::CodFisc,
                                    std::function<void(TfrmCodFisc*)>([card](TfrmCodFisc* w) {
                                        w->SetCardBirth(cardBirth(card));
                                    }));
     });
     QObject::connect(card, &TfrmClienti::btnPartitaIvaClicked, card, [card] {
-        openCheck<TfrmPartitaIva>(card, trimmedField(card, Campo::PartitaIva));
+        openCheck<TfrmPartitaIva>(card, Campo::PartitaIva);
     });
     QObject::connect(card, &TfrmClienti::btnCartaClicked, card,
-                     [card] { openCheck<TfrmCarta>(card, trimmedField(card, Campo::Carta)); });
+                     [card] { openCheck<TfrmCarta>(card, Campo::Carta); });
     QObject::connect(card, &TfrmClienti::btnIbanClicked, card,
-                     [card] { openCheck<TfrmIban>(card, trimmedField(card, Campo::Iban)); });
+                     [card] { openCheck<TfrmIban>(card, Campo::Iban); });
 
     // The tax-code commands, in the Controlli menu under the four checks.
     QAction* calcola = card->AddCommand({.name = "actCalcolaCF",
@@ -89,13 +92,18 @@ void OpenCalcolaCF(TfrmClienti* card) {
                     card->FieldText(Campo::CodFisc));
     // The code, and the birth place it was computed for where the card
     // lacks it.
+    bool chosen = false;
     QObject::connect(window, &TfrmCalcolaCF::codeChosen, card,
-                     [card, window](const QString& code) {
+                     [card, window, &chosen](const QString& code) {
                          card->SetFieldText(Campo::CodFisc, code);
                          CardPlaces::FillBirthPlace(card, window->Luogo());
+                         chosen = true;
                      });
     window->exec();
     delete window;
+    // The code written into the card is where the work goes on.
+    if (chosen)
+        card->FocusField(Campo::CodFisc);
 }
 
 void CompilaDaCodiceFiscale(TfrmClienti* card) {

@@ -1,6 +1,7 @@
 #include "checks/TfrmCalcolaCF.h"
 
 #include "checks/CheckLook.h"
+#include "platform/Accessible.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
 #include "core/TextRules.h"
@@ -68,8 +69,10 @@ TfrmCalcolaCF::TfrmCalcolaCF(QWidget* parent)
     lblCalcRisultato_->setObjectName(QStringLiteral("lblCalcRisultato"));
     lblCalcRisultato_->setFont(Window::Font(QStringLiteral("Courier New"), 20, true));
     Look::SetRole(lblCalcRisultato_, "result");
-    lblCalcRisultato_->setAccessibleName(QStringLiteral("Codice fiscale calcolato"));
-    lblCalcRisultato_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Reached by Tab and read with its code (see calcChanged).
+    lblCalcRisultato_->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                               Qt::TextSelectableByKeyboard);
+    lblCalcRisultato_->setFocusPolicy(Qt::StrongFocus);
     lblCalcRisultato_->setAlignment(Qt::AlignCenter);
     const int codeW =
         lblCalcRisultato_->fontMetrics().horizontalAdvance(QString(16, QLatin1Char('M'))) + 28;
@@ -91,7 +94,8 @@ TfrmCalcolaCF::TfrmCalcolaCF(QWidget* parent)
     QWidget* previous = nullptr;
     for (QWidget* w :
          std::initializer_list<QWidget*>{txtCalcCognome_, txtCalcNome_, txtCalcSesso_, txtCalcData_,
-                                         txtCalcComune_, btnCalcUsa_, btnChiudi()}) {
+                                         txtCalcComune_, lblCalcRisultato_, btnCalcUsa_,
+                                         btnChiudi()}) {
         if (previous)
             setTabOrder(previous, w);
         previous = w;
@@ -109,7 +113,7 @@ QLineEdit* TfrmCalcolaCF::addField(QWidget* parent, const char* name, const char
     field->setObjectName(QLatin1String(name));
     field->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
     field->setGeometry(geometry);
-    caption->setBuddy(field);
+    Accessible::Label(field, caption);
     field->installEventFilter(this);
     connect(field, &QLineEdit::textChanged, this, &TfrmCalcolaCF::calcChanged);
     fields_.append(field);
@@ -202,9 +206,19 @@ void TfrmCalcolaCF::calcChanged() {
         txtCalcSesso_->setText(s.toUpper());
     QString why;
     const QString code = compute(why);
+    const bool changed = code != lblCalcRisultato_->text();
     lblCalcRisultato_->setText(code);
     lblCalcAvviso_->setText(why);
     btnCalcUsa_->setEnabled(!code.isEmpty());
+    // A screen reader reads the code by the result's name, and hears each
+    // new code as it follows the typing (or what is missing, once there is
+    // none); the result with the focus says its new name by itself.
+    const QString spoken = code.isEmpty()
+                               ? QStringLiteral("Codice fiscale calcolato: nessuno. ") + why
+                               : QStringLiteral("Codice fiscale calcolato: ") + code;
+    lblCalcRisultato_->setAccessibleName(spoken);
+    if (changed && !lblCalcRisultato_->hasFocus())
+        Accessible::Announce(lblCalcRisultato_, spoken);
 }
 
 void TfrmCalcolaCF::btnCalcUsaClick() {

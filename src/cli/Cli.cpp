@@ -394,7 +394,9 @@ QByteArray ManPage() {
            u'\n';
     out +=
         QStringLiteral(".SH \"VEDERE ANCHE\"\n") +
-        roff(QStringLiteral("La guida del programma, Guida.pdf, nella cartella del programma.")) +
+        roff(QStringLiteral("La guida del programma, Guida.pdf, nella cartella del programma o, "
+                            "per il programma installato, in /usr/share/rubricora; "
+                            "rubricora(1).")) +
         u'\n';
     return out.toUtf8();
 }

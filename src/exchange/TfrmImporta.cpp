@@ -154,8 +154,9 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
     connect(btnImporta_, &QPushButton::clicked, this, &TfrmImporta::btnImportaClick);
     connect(model_, &ImportModel::countsChanged, this, &TfrmImporta::showCounts);
 
-    setTabOrder(grdImporta_, btnImporta_);
-    setTabOrder(btnImporta_, btnAnnulla_);
+    // The bottom pair in reading order, left to right.
+    setTabOrder(grdImporta_, btnAnnulla_);
+    setTabOrder(btnAnnulla_, btnImporta_);
     showCounts();
     placeControls();
     grdImporta_->setFocus();

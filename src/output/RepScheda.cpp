@@ -17,6 +17,8 @@
 
 namespace {
 
+// The title and the foot are black on the dark orange: white on it stands at
+// 2.3 : 1 only, black at 9 : 1.
 const QColor DarkOrange(0xFF, 0x8C, 0x00);
 const QColor Teal(0x00, 0x80, 0x80);
 
@@ -87,7 +89,7 @@ TRepScheda::TRepScheda()
     using Report::TextObject;
     page->add<PictureObject>(QStringLiteral("imgLogo"), QRectF(3, 3, 17, 13), FolderPicture());
     page->add<TextObject>(QStringLiteral("txtTitolo"), QRectF(23, 3, 165, 9),
-                          memo(DarkOrange, 16, Qt::white, Qt::AlignHCenter),
+                          memo(DarkOrange, 16, Qt::black, Qt::AlignHCenter),
                           QStringLiteral("Titolo Scheda"));
     page->add<LineObject>(QStringLiteral("linSepara01"), QRectF(23, 16, 165, 0));
     for (int n = 1; n <= Rows; ++n) {
@@ -100,7 +102,7 @@ TRepScheda::TRepScheda()
     }
     page->add<LineObject>(QStringLiteral("linSepara02"), QRectF(3, 265, 185, 0));
     page->add<TextObject>(QStringLiteral("txtCalce"), QRectF(3, 269, 185, 6),
-                          memo(DarkOrange, 10, Qt::white, Qt::AlignHCenter),
+                          memo(DarkOrange, 10, Qt::black, Qt::AlignHCenter),
                           QStringLiteral("Termine scheda"));
 }
 
@@ -186,10 +188,20 @@ Report::PdfExport SchedaPdfExport(const QString& fileName) {
 
 namespace CardOutput {
 
+// What the preview's page holds, for a screen reader: the page is a picture.
+QString PreviewDescription(const QString& cliente) {
+    const QString name = TextRules::Trim(cliente);
+    return (name.isEmpty() ? QStringLiteral("Scheda informativa di una scheda senza nome")
+                           : QStringLiteral("Scheda informativa del cliente ") + name) +
+           QStringLiteral(", come sar\u00e0 stampata. La pagina \u00e8 un'immagine: il suo "
+                          "testo si legge nel file Cliente.pdf, scritto dal comando PDF della "
+                          "scheda.");
+}
+
 void cmdAnteprimaClick(TfrmClienti& card) {
     TRepScheda rep;
     rep.Fill(card);
-    Report::ShowReport(rep.report(), &card);
+    Report::ShowReport(rep.report(), &card, PreviewDescription(card.FieldText(Campo::Cliente)));
 }
 
 void cmdStampaClick(TfrmClienti& card) {

@@ -50,6 +50,9 @@ namespace CardOutput {
 
 // The card in the print preview; returns when the preview is closed.
 void cmdAnteprimaClick(TfrmClienti& card);
+// What the preview tells a screen reader of its page (a picture): whose card
+// it is and where its text can be read.
+QString PreviewDescription(const QString& cliente);
 
 // The card to the printer, after the print dialog (cancel prints nothing).
 void cmdStampaClick(TfrmClienti& card);

@@ -1,5 +1,7 @@
 #include "platform/Look.h"
 
+#include "platform/FocusFrame.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QPalette>
@@ -88,13 +90,19 @@ QString StyleSheet() {
 
 void Apply(QWidget* window) {
     // White on the style's own selection blue stands at 3.7 : 1 only.
+    // The style's grey of a field's hint text ("gg/mm/aaaa") stands at
+    // 4.0 : 1 on white; this one at 5.3 : 1.
+    const QColor hint(0x6B, 0x6B, 0x6B);
     QPalette program = QApplication::palette();
-    if (program.color(QPalette::Highlight) != Of(Colour::Selection)) {
+    if (program.color(QPalette::Highlight) != Of(Colour::Selection) ||
+        program.color(QPalette::PlaceholderText) != hint) {
         program.setColor(QPalette::Highlight, Of(Colour::Selection));
         program.setColor(QPalette::HighlightedText, Qt::white);
+        program.setColor(QPalette::PlaceholderText, hint);
         QApplication::setPalette(program);
     }
     window->setStyleSheet(StyleSheet());
+    FocusFrame::Install();
 }
 
 void SetRole(QWidget* widget, const char* role) {

@@ -1,11 +1,15 @@
 #include "platform/PrintDialogs.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace PrintDialogs {
 namespace {
@@ -39,7 +43,45 @@ bool ExecPrintDialog(QPrinter& printer, int pageCount, QWidget* parent) {
     return dialog.exec() == QDialog::Accepted;
 }
 
-void ExecPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint) {
+namespace {
+QString& lastDescription() {
+    static QString text;
+    return text;
+}
+
+// The preview's tool bar for the keyboard and a screen reader: every tool
+// takes the focus by Tab and says what it does; the zoom and page fields say
+// what they hold.
+void openToolBar(QPrintPreviewDialog& dialog, const QString& description) {
+    for (QToolBar* bar : dialog.findChildren<QToolBar*>()) {
+        bar->setAccessibleName(QStringLiteral("Strumenti dell'anteprima"));
+        for (QToolButton* tool : bar->findChildren<QToolButton*>()) {
+            tool->setFocusPolicy(Qt::TabFocus);
+            if (QAction* a = tool->defaultAction())
+                tool->setAccessibleName(QString(a->text()).remove(QLatin1Char('&')));
+        }
+        for (QComboBox* zoom : bar->findChildren<QComboBox*>())
+            zoom->setAccessibleName(QStringLiteral("Ingrandimento"));
+        for (QLineEdit* field : bar->findChildren<QLineEdit*>())
+            if (!qobject_cast<QComboBox*>(field->parentWidget()))
+                field->setAccessibleName(QStringLiteral("Pagina"));
+    }
+    if (auto* widget = dialog.findChild<QPrintPreviewWidget*>()) {
+        widget->setAccessibleName(QStringLiteral("Pagina in anteprima"));
+        widget->setAccessibleDescription(description);
+        widget->setFocusPolicy(Qt::StrongFocus);
+    }
+    dialog.setAccessibleDescription(description);
+}
+} // namespace
+
+QString LastPreviewDescription() {
+    return lastDescription();
+}
+
+void ExecPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint,
+                 const QString& description) {
+    lastDescription() = description;
     if (PrintHook* hook = currentHook()) {
         ++hook->previews;
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -59,6 +101,7 @@ void ExecPreview(QPrinter& printer, QWidget* parent, const std::function<void(QP
     for (const char* fit : {"fitWidthAction", "fitPageAction"})
         if (auto* action = dialog.findChild<QAction*>(QLatin1String(fit)))
             action->setChecked(false);
+    openToolBar(dialog, description);
     dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();
 }

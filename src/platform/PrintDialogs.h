@@ -18,8 +18,14 @@ bool ExecPrintDialog(QPrinter& printer, int pageCount, QWidget* parent);
 
 // The print preview: a modal, maximised window at 100 % showing what `paint`
 // draws on the printer it is handed; it can print from there too. Returns
-// when the user closes it.
-void ExecPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint);
+// when the user closes it. The page is a picture: `description` tells a
+// screen reader what it holds. Its tool bar is reached by Tab, each tool and
+// field with its Italian name.
+void ExecPreview(QPrinter& printer, QWidget* parent, const std::function<void(QPrinter*)>& paint,
+                 const QString& description = QString());
+
+// What the hook's last preview told a screen reader of its page.
+QString LastPreviewDescription();
 
 // While one exists, neither window is shown:
 //  - a print dialog records itself and answers with the next of `answers`

@@ -252,8 +252,9 @@ private:
 void PaintPage(QPainter& painter, const PreparedPage& page, double dotsPerMm);
 
 // The prepared report in a modal, maximised preview window; returns when the
-// user closes it. The preview can print the report.
-void ShowReport(const TReport& report, QWidget* parent);
+// user closes it. The preview can print the report; `description` tells a
+// screen reader what its page, a picture, holds.
+void ShowReport(const TReport& report, QWidget* parent, const QString& description = QString());
 
 // Prints the prepared report: the print dialog comes first (printer, pages,
 // copies) and cancelling it prints nothing. A printer (or print file) that

@@ -149,14 +149,14 @@ QImage RenderPage(const PreparedPage& page, double dotsPerMm) {
     return image;
 }
 
-void ShowReport(const TReport& report, QWidget* parent) {
+void ShowReport(const TReport& report, QWidget* parent, const QString& description) {
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, report);
     const QList<PreparedPage>& pages = report.PreparedPages();
     PrintDialogs::ExecPreview(printer, parent, [&pages](QPrinter* p) {
         if (!pages.isEmpty())
             paintSheets(p, pages, 1, int(pages.size()), 1);
-    });
+    }, description);
 }
 
 bool Print(const TReport& report, QWidget* parent) {

@@ -201,8 +201,9 @@ void ClientListWindow::buildResultPanel(QFrame* panel, const QString& listName) 
     lstRecords_->setAccessibleName(listName);
     setTabOrder(txtTrova_, btnTrova_);
     setTabOrder(btnTrova_, lstRecords_);
-    setTabOrder(lstRecords_, btnStampa_);
-    setTabOrder(btnStampa_, btnChiudi_);
+    // The bottom pair in reading order, left to right.
+    setTabOrder(lstRecords_, btnChiudi_);
+    setTabOrder(btnChiudi_, btnStampa_);
 }
 
 void ClientListWindow::clearList() {

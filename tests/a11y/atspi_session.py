@@ -237,9 +237,30 @@ class Session:
         self.pump()
         return predicate()
 
+    def quiet(self, still=0.6, timeout=10.0):
+        """Waits until neither the bus nor Orca has had anything new for
+        `still` seconds: what the last keys caused has been said (on a busy
+        machine Orca runs late)."""
+        end = time.monotonic() + timeout
+        last = (len(self.events), self._log_size())
+        since = time.monotonic()
+        while time.monotonic() < end:
+            self.pump(0.05)
+            now = (len(self.events), self._log_size())
+            if now != last:
+                last, since = now, time.monotonic()
+            elif time.monotonic() - since >= still:
+                return
+
+    def _log_size(self):
+        try:
+            return os.path.getsize(self.orca_log)
+        except OSError:
+            return 0
+
     def mark(self):
-        """Where the events and Orca's speech stand now."""
-        self.pump()
+        """Where the events and Orca's speech stand, once both are quiet."""
+        self.quiet()
         return (len(self.events), len(self.speech()))
 
     def speech(self):
@@ -256,6 +277,14 @@ class Session:
         for k in keys:
             subprocess.run(["xdotool", "key", "--clearmodifiers", k], env=self.env, check=True)
             time.sleep(0.08)
+        self.pump(settle)
+
+    def chord(self, modifier, key, settle=0.4):
+        """`key` with `modifier` held, pressed and released one by one (a
+        menu's mnemonic)."""
+        for args in (["keydown", modifier], ["key", key], ["keyup", modifier]):
+            subprocess.run(["xdotool"] + args, env=self.env, check=True)
+            time.sleep(0.1)
         self.pump(settle)
 
     def type(self, text, settle=0.4):

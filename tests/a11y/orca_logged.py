@@ -1,8 +1,10 @@
-"""Runs Orca with its debug log written line by line, so that a test can read
-what Orca says while it runs (Orca buffers its log), and keeps only what is
-said at the information level and above."""
+"""Runs Orca for a test: its debug log written line by line, so that the test
+reads what Orca says while it runs (Orca buffers its log), keeping only what
+is said at the information level and above; and on its private desktop only.
+Orca refuses to start while any process of the user is named "orca", on any
+desktop (it asks pgrep), so two tests at once would stop each other: this one
+neither looks for others nor takes that name."""
 
-import runpy
 import sys
 
 from orca import debug
@@ -19,5 +21,12 @@ def println(level, text="", timestamp=False):
 
 
 debug.println = println
-sys.argv = ["orca"] + sys.argv[1:]
-runpy.run_path("/usr/bin/orca", run_name="__main__")
+
+with open("/usr/bin/orca", encoding="utf-8") as f:
+    source = f.read()
+launcher = {"__name__": "orca_launcher", "__file__": "/usr/bin/orca"}
+exec(compile(source, "/usr/bin/orca", "exec"), launcher)
+launcher["otherOrcas"] = lambda: []
+launcher["setProcessName"] = lambda name: False
+sys.argv = ["orca-test"] + sys.argv[1:]
+sys.exit(launcher["main"]())

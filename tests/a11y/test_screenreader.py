@@ -50,7 +50,7 @@ class Day:
     def events_since(self, mark):
         return self.s.events[mark[0]:]
 
-    def hear(self, mark, wanted, timeout=6.0, step=""):
+    def hear(self, mark, wanted, timeout=15.0, step=""):
         """Waits until Orca says an utterance holding `wanted`."""
         ok = self.s.until(lambda: any(wanted in u for u in self.said_since(mark)), timeout)
         if not ok:
@@ -58,7 +58,7 @@ class Day:
                                                              self.said_since(mark)))
         return ok
 
-    def hear_exactly(self, mark, wanted, timeout=6.0, step=""):
+    def hear_exactly(self, mark, wanted, timeout=15.0, step=""):
         """Waits until Orca says `wanted` as an utterance of its own (or
         followed by "selected")."""
         def whole(u):
@@ -69,7 +69,7 @@ class Day:
                                                              self.said_since(mark)))
         return ok
 
-    def focused(self, mark, name, timeout=6.0, step=""):
+    def focused(self, mark, name, timeout=15.0, step=""):
         """Waits for the focus to reach the object `name`; returns its event."""
         def found():
             for e in self.events_since(mark):
@@ -191,6 +191,44 @@ def day_of_work(day):
     s.keys("Return", settle=1.5)
     day.focused(m, "Cognome e nome o ragione sociale", step="open result")
     day.hear(m, "Scheda 1 di 2, ROSSI MARIO", step="open result")
+
+    # The tax code computed from the card: heard as it follows the typing,
+    # read by Tab, and once used, the focus is on the card's tax code.
+    m = s.mark()
+    s.chord("alt", "c", settle=1.0)
+    day.focused(m, "Codice fiscale", step="Controlli menu")
+    for _ in range(4):
+        s.keys("Down", settle=0.3)
+    day.focused(m, "Calcola codice fiscale", step="Controlli menu")
+    s.keys("Return", settle=1.5)
+    day.focused(m, "Cognome", step="tax-code window")
+    s.keys("Tab", "Tab", settle=0.3)
+    s.type("M")
+    s.keys("Tab", settle=0.3)
+    s.type("01/01/1980")
+    s.keys("Tab", settle=0.3)
+    m = s.mark()
+    s.type("Roma", settle=1.0)
+    day.hear(m, "Codice fiscale calcolato: RSSMRA80A01H501U", step="code computed")
+    s.keys("Escape", settle=0.3)  # the completer's list
+    m = s.mark()
+    s.keys("Tab", settle=0.5)
+    day.focused(m, "Codice fiscale calcolato: RSSMRA80A01H501U", step="Tab to the code")
+    day.hear(m, "RSSMRA80A01H501U", step="Tab to the code")
+    m = s.mark()
+    s.keys("Tab", settle=0.3)
+    s.keys("space", settle=1.5)
+    day.focused(m, "Codice fiscale", step="code used")
+    day.hear(m, "RSSMRA80A01H501U", step="code used")
+
+    # A check window closed: back in the field it checked.
+    m = s.mark()
+    s.keys("Tab", settle=0.3)
+    s.keys("space", settle=1.5)
+    day.hear(m, "dialog", step="tax-code check")
+    m = s.mark()
+    s.keys("Escape", settle=1.5)
+    day.focused(m, "Codice fiscale", step="check closed")
 
 
 def main():

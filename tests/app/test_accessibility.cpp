@@ -10,6 +10,7 @@
 #include "exchange/TfrmCopie.h"
 #include "exchange/TfrmDoppioni.h"
 #include "exchange/TfrmImporta.h"
+#include "platform/FocusFrame.h"
 #include "platform/InputField.h"
 #include "platform/Messages.h"
 #include "support/Record.h"
@@ -177,13 +178,13 @@ private slots:
             "txtOccupazione", "txtProdotti", "txtZona", "txtQuestioni", "txtNote",
             "btnAnnulla", "btnCerca"};
         QTest::newRow("re-contact") << "frmRicontatta" << QStringList{
-            "txtTrova", "btnTrova", "lstRecords", "btnStampa", "btnChiudi"};
+            "txtTrova", "btnTrova", "lstRecords", "btnChiudi", "btnStampa"};
         for (const auto& [name, field] :
              {std::pair{"frmCodFisc", "txtCodFisc"}, std::pair{"frmPartitaIva", "txtPartitaIva"},
               std::pair{"frmCarta", "txtNumero"}, std::pair{"frmIban", "txtIban"}})
             QTest::newRow(name) << name << QStringList{field, "btnControlla", "btnChiudi"};
         QTest::newRow("login") << "frmPassword" << QStringList{
-            "txtPassword", "cmdOK", "btnCambiaPassword", "cmdEsci"};
+            "txtPassword", "cmdOK", "cmdEsci", "btnCambiaPassword"};
         QTest::newRow("change password") << "frmCambiaPassword" << QStringList{
             "txtPasswordOld", "txtPasswordNew", "txtConferma", "cmdOK", "cmdEsci"};
         QTest::newRow("attachments") << "frmAllegaCartella" << QStringList{
@@ -193,6 +194,11 @@ private slots:
             "btnAnnulla", "btnApplica"};
         QTest::newRow("export") << "frmExpClienti" << QStringList{
             "cmdEsporta", "cmdGuida", "cmdEsci", "grdRecords"};
+        QTest::newRow("import preview") << "frmImporta" << QStringList{
+            "grdImporta", "btnAnnulla", "btnImporta"};
+        QTest::newRow("tax-code calculation") << "frmCalcolaCF" << QStringList{
+            "txtCalcCognome", "txtCalcNome", "txtCalcSesso", "txtCalcData", "txtCalcComune",
+            "lblCalcRisultato", "btnChiudi"};
         QTest::newRow("guide") << "frmGuida" << QStringList{"txtGuida", "lnkWeb", "btnChiudi"};
         QTest::newRow("information") << "frmInfo" << QStringList{"lnkWeb", "btnChiudi"};
     }
@@ -320,8 +326,13 @@ private slots:
                 if (text.trimmed().isEmpty() || !w->isVisibleTo(window) || !w->isEnabled())
                     return;
                 const QRect area(w->mapTo(window, QPoint(0, 0)), w->size());
-                const QColor ink = w->palette().color(role);
+                QColor ink = w->palette().color(role);
                 const QColor paper = commonest(shot, area);
+                // A see-through ink (Qt's hint text) is what it makes of the paper.
+                if (const double a = ink.alphaF(); a < 1.0)
+                    ink = QColor::fromRgbF(ink.redF() * a + paper.redF() * (1 - a),
+                                           ink.greenF() * a + paper.greenF() * (1 - a),
+                                           ink.blueF() * a + paper.blueF() * (1 - a));
                 const double ratio = contrast(ink, paper);
                 if (ratio < needed(w->font()))
                     faint << QStringLiteral("%1/%2: %3 on %4, %5")
@@ -334,6 +345,10 @@ private slots:
                     check(l, l->text(), QPalette::WindowText);
             for (QCheckBox* c : window->findChildren<QCheckBox*>())
                 check(c, c->text(), QPalette::WindowText);
+            // The hint an empty field shows ("gg/mm/aaaa").
+            for (QLineEdit* e : window->findChildren<QLineEdit*>())
+                if (e->text().isEmpty())
+                    check(e, e->placeholderText(), QPalette::PlaceholderText);
             window->hide();
         }
         for (const QString& f : faint)
@@ -369,7 +384,7 @@ private slots:
                 if (!field && !ringed)
                     continue;
                 if (qobject_cast<QPushButton*>(w))
-                    continue; // the style draws their focus
+                    continue; // the program's focus frame, below
                 w->setFocus(Qt::TabFocusReason);
                 QApplication::processEvents();
                 const QImage shot = window->grab().toImage();
@@ -395,6 +410,59 @@ private slots:
         for (const QString& f : faint)
             qWarning("%s", qPrintable(f));
         QVERIFY2(faint.isEmpty(), "focus marks below 3 : 1");
+    }
+
+    // A push button, and a text field without a highlight frame, show the
+    // program's focus frame: its dark ring stands out at 3 : 1 or more from
+    // the white ring around it, and one of the two from what lies outside
+    // (the check windows' dark strip, a light window).
+    void buttonsAndPlainFieldsShowTheFocusFrame() {
+        Windows windows;
+        QStringList faint;
+        int seen = 0;
+        for (QWidget* window : windows.all()) {
+            window->show();
+            QApplication::setActiveWindow(window);
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            for (QWidget* w : window->findChildren<QWidget*>()) {
+                const bool plainField =
+                    (qobject_cast<QLineEdit*>(w) && !w->objectName().isEmpty() &&
+                     !(InputField::Of(w) && InputField::Of(w)->highlight()));
+                if (!w->isVisibleTo(window) || !w->isEnabled() ||
+                    !(w->focusPolicy() & Qt::TabFocus) ||
+                    !(qobject_cast<QPushButton*>(w) || plainField))
+                    continue;
+                w->setFocus(Qt::TabFocusReason);
+                QApplication::processEvents();
+                const QString where = window->objectName() + QStringLiteral("/") + w->objectName();
+                if (FocusFrame::Around() != w) {
+                    faint << where + QStringLiteral(": no focus frame");
+                    continue;
+                }
+                ++seen;
+                const QWidget* frame = w->parentWidget()->findChild<QWidget*>(
+                    QStringLiteral("focusFrame"), Qt::FindDirectChildrenOnly);
+                QVERIFY(frame);
+                const QImage shot = window->grab().toImage();
+                // RUBRICORA_SHOTS=folder keeps each picture, to look at.
+                if (const QString keep = qEnvironmentVariable("RUBRICORA_SHOTS"); !keep.isEmpty())
+                    shot.save(keep + QStringLiteral("/focus-%1.png").arg(QString(where).replace(u'/', u'-')));
+                const QPoint left = frame->parentWidget()->mapTo(
+                    window, QPoint(frame->x(), frame->y() + frame->height() / 2));
+                const QColor halo(shot.pixel(left));
+                const QColor ring(shot.pixel(left + QPoint(2, 0)));
+                const QColor outside(shot.pixel(left - QPoint(2, 0)));
+                if (contrast(ring, halo) < 3.0 ||
+                    std::max(contrast(halo, outside), contrast(ring, outside)) < 3.0)
+                    faint << QStringLiteral("%1: ring %2, white %3, outside %4")
+                                 .arg(where, ring.name(), halo.name(), outside.name());
+            }
+            window->hide();
+        }
+        for (const QString& f : faint)
+            qWarning("%s", qPrintable(f));
+        QVERIFY2(faint.isEmpty(), "focused controls without a clear focus frame");
+        QVERIFY(seen > 20);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "checks/TaxCode.h"
 #include "checks/TfrmCalcolaCF.h"
 #include "checks/TfrmCodFisc.h"
+#include "platform/Accessible.h"
 #include "platform/Messages.h"
 #include "support/TestSupport.h"
 
@@ -895,6 +896,16 @@ private slots:
         QCOMPARE(control<QLineEdit>(&w, QStringLiteral("txtCalcSesso"))->text(),
                  QStringLiteral("F"));
         QCOMPARE(CheckCF(risultato->text()), std::optional<bool>(true));
+        // A screen reader hears the new code, and reads it by the result's
+        // name, which Tab reaches between the fields and the button.
+        QCOMPARE(Accessible::Announced(&w),
+                 QStringLiteral("Codice fiscale calcolato: ") + risultato->text());
+        QCOMPARE(risultato->accessibleName(), Accessible::Announced(&w));
+        control<QLineEdit>(&w, QStringLiteral("txtCalcComune"))->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), risultato);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), usa);
 
         auto* comune = control<QLineEdit>(&w, QStringLiteral("txtCalcComune"));
         const std::pair<const char*, const char*> places[] = {
@@ -912,6 +923,8 @@ private slots:
         auto* data = control<QLineEdit>(&w, QStringLiteral("txtCalcData"));
         data->setText(QDate::currentDate().addDays(1).toString(QStringLiteral("dd/MM/yyyy")));
         QCOMPARE(risultato->text(), QString());
+        QCOMPARE(Accessible::Announced(&w),
+                 QStringLiteral("Codice fiscale calcolato: nessuno. ") + avviso->text());
 
         // The completer offers the places with their provinces.
         QCompleter* completer = comune->completer();

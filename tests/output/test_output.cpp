@@ -9,10 +9,15 @@
 
 #include "BuildSettings.h"
 
+#include <cmath>
+#include <QDialog>
+#include <QTimer>
+#include <QPrintPreviewWidget>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <qpdf/QPDF.hh>
@@ -148,6 +153,26 @@ private slots:
         QCOMPARE(page.find("txtCampo01")->style.pointSize, 10.0);
         QCOMPARE(page.find("titCampo01")->style.pointSize, 9.0);
         QCOMPARE(page.find("txtTitolo")->style.pointSize, 16.0);
+        // Every text stands out from its fill as WCAG 2.1 AA asks (4.5 : 1;
+        // 3 : 1 from 18 pt, or 14 pt bold).
+        const auto luminance = [](const QColor& c) {
+            const auto channel = [](double v) {
+                return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            };
+            return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+                   0.0722 * channel(c.blueF());
+        };
+        for (const Report::Item& item : page.items) {
+            if (item.kind != Report::Object::Kind::Text)
+                continue;
+            const QColor paper = item.style.fill.isValid() ? item.style.fill : QColor(Qt::white);
+            double a = luminance(item.style.color), b = luminance(paper);
+            if (a < b)
+                std::swap(a, b);
+            const double size = item.style.pointSize;
+            const double needed = size >= 18 || (item.style.bold && size >= 14) ? 3.0 : 4.5;
+            QVERIFY2((a + 0.05) / (b + 0.05) >= needed, qPrintable(item.name));
+        }
     }
 
     void rowValues_data() {
@@ -333,6 +358,59 @@ private slots:
         QCOMPARE(print.previews, 1);
         QCOMPARE(print.printDialogs, 0);
         QCOMPARE(readPdf(print.previewFile).pages, 1);
+        QCOMPARE(PrintDialogs::LastPreviewDescription(), CardOutput::PreviewDescription({}));
+        if (const QString keep = qEnvironmentVariable("RUBRICORA_SHOTS"); !keep.isEmpty()) {
+            TRepScheda rep;
+            rep.Fill(card);
+            Report::RenderPage(rep.report().PreparedPages().first(), 3)
+                .save(keep + QStringLiteral("/card-page.png"));
+        }
+    }
+
+    // The real preview window, for the keyboard and a screen reader: every
+    // tool of its bar is reached by Tab and named in Italian, the zoom and
+    // page fields are named, the page says what it holds.
+    void previewToolBarIsReachableAndNamed() {
+        TfrmClienti card;
+        card.SetFieldText(Campo::Cliente, QStringLiteral("Rossi Mario"));
+        QStringList faults;
+        QString description;
+        int tools = 0;
+        QTimer::singleShot(0, [&] {
+            QWidget* preview = QApplication::activeModalWidget();
+            if (!preview) {
+                faults << QStringLiteral("no preview");
+                return;
+            }
+            for (QToolButton* tool : preview->findChildren<QToolButton*>()) {
+                if (!tool->defaultAction() || !qobject_cast<QToolBar*>(tool->parentWidget()))
+                    continue;
+                ++tools;
+                if (!(tool->focusPolicy() & Qt::TabFocus))
+                    faults << tool->accessibleName() + QStringLiteral(": not reached by Tab");
+                if (tool->accessibleName().isEmpty())
+                    faults << QStringLiteral("a tool without a name");
+            }
+            for (QWidget* field : preview->findChildren<QWidget*>())
+                if ((qobject_cast<QComboBox*>(field) ||
+                     (qobject_cast<QLineEdit*>(field) &&
+                      !qobject_cast<QComboBox*>(field->parentWidget()))) &&
+                    field->isVisibleTo(preview) && field->accessibleName().isEmpty())
+                    faults << field->metaObject()->className() + QStringLiteral(" without a name");
+            if (auto* page = preview->findChild<QPrintPreviewWidget*>())
+                description = page->accessibleDescription();
+            // RUBRICORA_SHOTS=folder keeps a picture of the window, to look at.
+            if (const QString keep = qEnvironmentVariable("RUBRICORA_SHOTS"); !keep.isEmpty())
+                preview->grab().save(keep + QStringLiteral("/preview.png"));
+            static_cast<QDialog*>(preview)->reject();
+        });
+        CardOutput::cmdAnteprimaClick(card);
+        for (const QString& f : faults)
+            qWarning("%s", qPrintable(f));
+        QVERIFY(faults.isEmpty());
+        QVERIFY2(tools >= 10, qPrintable(QString::number(tools)));
+        QVERIFY2(description.contains(QStringLiteral("del cliente Rossi Mario")), qPrintable(description));
+        QVERIFY(description.contains(QStringLiteral("Cliente.pdf")));
     }
 
     void cardWindowButtonsAreWired() {

@@ -473,12 +473,12 @@ private slots:
                               "txtDocumento", "txtOccupazione", "txtProdotti", "txtZona",
                               "txtQuestioni", "txtNote", "btnAnnulla", "btnCerca"}));
         QCOMPARE(chainOf(w.get(), QStringLiteral("txtTrova"), 5),
-                 (QStringList{"txtTrova", "btnTrova", "lstRecords", "btnStampa", "btnChiudi"}));
+                 (QStringList{"txtTrova", "btnTrova", "lstRecords", "btnChiudi", "btnStampa"}));
         // The re-contact list follows its screen as the search window does:
         // Trova beside its field, before the list.
         auto r = open<TfrmRicontatta>();
         QCOMPARE(chainOf(r.get(), QStringLiteral("txtTrova"), 5),
-                 (QStringList{"txtTrova", "btnTrova", "lstRecords", "btnStampa", "btnChiudi"}));
+                 (QStringList{"txtTrova", "btnTrova", "lstRecords", "btnChiudi", "btnStampa"}));
     }
 
     // Sorted lines: ALFA UNO, BETA DUE, DELTA, GAMMA UNO.
