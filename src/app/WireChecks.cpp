@@ -107,62 +107,48 @@ void OpenCalcolaCF(TfrmClienti* card) {
 }
 
 void CompilaDaCodiceFiscale(TfrmClienti* card) {
-    const QString code = TextRules::UpperAZ(trimmedField(card, Campo::CodFisc));
-    if (code.isEmpty()) {
+    const CardModel::Filling filling = card->FillFromTaxCode();
+    switch (filling.result) {
+    case CardModel::Filling::Result::NoCode:
         Messages::Warning(QStringLiteral("Attenzione: per compilare i dati di nascita \u00e8 "
                                          "necessario indicare il codice fiscale della scheda."),
                           card);
         return;
-    }
-    const std::optional<BirthData> data = VerdettoCodFisc(code).esito == Verdetto::Valido
-                                              ? DecodeCF(code, QDate::currentDate())
-                                              : std::nullopt;
-    if (!data) {
+    case CardModel::Filling::Result::Wrong:
         Messages::Warning(QStringLiteral("Attenzione: il codice fiscale della scheda \u00e8 "
                                          "ERRATO: i dati di nascita non possono esserne "
                                          "ricavati."),
                           card);
         return;
-    }
-
-    struct Target {
-        Campo campo;
-        const char* label;
-        QString value;
-    };
-    const Target targets[] = {
-        {Campo::DataNasc, "Data di nascita", data->born.toString(QStringLiteral("dd/MM/yyyy"))},
-        {Campo::Sesso, "Sesso", QString(data->sex)},
-        {Campo::ComuneNasc, "Comune di nascita",
-         Places::InCase(data->place, CardPlaces::InCapitals(card, Campo::ComuneNasc))},
-        {Campo::ProvNasc, "Prov. di nascita", data->place.province},
-    };
-    QStringList filled;
-    bool anyEmpty = false;
-    bool placeLeft = false; // an empty place field the code cannot fill
-    for (const Target& t : targets) {
-        if (!trimmedField(card, t.campo).isEmpty())
-            continue;
-        anyEmpty = true;
-        if (t.value.isEmpty()) {
-            placeLeft = true;
-            continue;
-        }
-        card->SetFieldText(t.campo, t.value);
-        filled << QString::fromUtf8(t.label);
-    }
-    if (!anyEmpty) {
+    case CardModel::Filling::Result::AllFilled:
         Messages::Information(QStringLiteral("Data di nascita, Sesso, Comune di nascita e Prov. "
                                              "di nascita sono gi\u00e0 compilati: la scheda non "
                                              "\u00e8 stata cambiata."),
                               card);
         return;
+    case CardModel::Filling::Result::Filled:
+        break;
     }
+    const auto label = [](Campo campo) {
+        switch (campo) {
+        case Campo::DataNasc:
+            return QStringLiteral("Data di nascita");
+        case Campo::Sesso:
+            return QStringLiteral("Sesso");
+        case Campo::ComuneNasc:
+            return QStringLiteral("Comune di nascita");
+        default:
+            return QStringLiteral("Prov. di nascita");
+        }
+    };
+    QStringList filled;
+    for (const Campo campo : filling.filled)
+        filled << label(campo);
     QString text = filled.isEmpty() ? QStringLiteral("La scheda non \u00e8 stata cambiata.")
                                     : QStringLiteral("Compilati dal codice fiscale: ") +
                                           filled.join(QStringLiteral(", ")) + QLatin1Char('.');
-    if (placeLeft)
-        text += QStringLiteral("\nIl luogo di nascita (codice ") + data->placeCode +
+    if (filling.placeLeft)
+        text += QStringLiteral("\nIl luogo di nascita (codice ") + filling.placeCode +
                 QStringLiteral(") non \u00e8 nell'elenco dei comuni e degli stati esteri.");
     Messages::Information(text, card);
 }

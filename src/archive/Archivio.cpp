@@ -215,7 +215,31 @@ void TArchivio::Scan(const std::function<void(const TScheda&, int)>& visit) {
         // Sized afresh for each window: a card added meanwhile is scanned too.
         if (position_ >= records)
             return;
-        const long long end = std::min(records, position_ + ScanWindowRecords);
+        long long end = std::min(records, position_ + ScanWindowRecords);
+        // A stretch the file system keeps as a hole holds only zeros: erased
+        // slots, which no scan hands on. Records wholly inside one are
+        // stepped over, so that a sparse archive of a terabyte scans in the
+        // time its data takes. (Where the file system cannot say, all of it
+        // counts as data.)
+        const off_t from = off_t(position_) * SchedaSize;
+        const off_t data = ::lseek(fd_, from, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            position_ = int(records); // a hole to the end
+            return;
+        }
+        if (data > from) {
+            const long long first = std::min<long long>(data / SchedaSize, records);
+            if (first > position_) {
+                position_ = int(first);
+                continue;
+            }
+        }
+        if (data >= 0) {
+            const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+            if (hole > data)
+                end = std::min(end, std::max<long long>(position_ + 1,
+                                                        (hole + SchedaSize - 1) / SchedaSize));
+        }
         if (!scanWindow(position_, end, visit))
             return;
     }

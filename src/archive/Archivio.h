@@ -159,7 +159,9 @@ public:
     };
 
     // Hands every whole record from the current index on to `visit`, in file
-    // order, with its 1-based number, where its bytes lie: the file mapped a
+    // order, with its 1-based number, where its bytes lie (except records
+    // wholly in a stretch the file system keeps as a hole: all zeros, erased
+    // slots, which are stepped over): the file mapped a
     // window at a time (read into memory where the file system maps
     // nothing), each window under a shared lock of its own, so that no record
     // is copied and none comes out half written. A record another copy adds

@@ -3,7 +3,6 @@
 #include "archive/Archivio.h"
 #include "archive/FieldTable.h"
 #include "platform/Accessible.h"
-#include "archive/Doubles.h"
 #include "archive/SafetyCopies.h"
 #include "card/CardPictures.h"
 #include "card/Province.h"
@@ -407,6 +406,21 @@ TfrmClienti::TfrmClienti(QWidget* parent) : QMainWindow(parent) {
     for (QToolButton* b : panContainer_->findChildren<QToolButton*>())
         if (!besideFields.contains(b))
             next(b);
+    // The model's seams: edits are told as the fields tidy their text, the
+    // doubles question is a question box, the day's copy shows its progress.
+    model_.SetNormaliser([](Campo campo, const QString& text) {
+        const int i = int(campo);
+        if (i >= InputCount)
+            return text;
+        return InputField::Normalised(
+            Fields[i].rules.onKeyUp | Fields[i].rules.onExit | InputField::Trim, text);
+    });
+    model_.SetConfirmDouble([this](const QString& question) {
+        return Messages::Confirm(question, this, Messages::Default::No);
+    });
+    model_.SetCopyProgress([this]() -> std::unique_ptr<Progress> {
+        return std::make_unique<ProgressWindow>(this, QStringLiteral(" Copia di sicurezza"));
+    });
     startAfresh();
 }
 
@@ -621,11 +635,11 @@ void TfrmClienti::buildBottomBar() {
 // ---- The card's data -------------------------------------------------------
 
 QString TfrmClienti::positionText(int count) const {
-    const QString n = TextRules::Trim(lblPosizione_->text());
-    if (n.isEmpty())
+    const std::optional<int> n = model_.Number();
+    if (!n)
         return QStringLiteral("Nuova scheda");
-    return count > 0 ? QStringLiteral("Scheda %1 di %2").arg(n).arg(count)
-                     : QStringLiteral("Scheda %1").arg(n);
+    return count > 0 ? QStringLiteral("Scheda %1 di %2").arg(*n).arg(count)
+                     : QStringLiteral("Scheda %1").arg(*n);
 }
 
 // Which card is shown, for a screen reader: the position's description, and
@@ -640,7 +654,23 @@ void TfrmClienti::announce(int count, const QString& news) {
                                                     : where + QStringLiteral(", ") + name);
 }
 
-void TfrmClienti::ShowScheda(const TScheda& scheda, int position, int count) {
+void TfrmClienti::showNumber() {
+    const std::optional<int> n = model_.Number();
+    lblPosizione_->setText(n ? QString::number(*n) : QString());
+}
+
+TScheda TfrmClienti::gathered() const {
+    TScheda scheda{};
+    GatherScheda(scheda);
+    return scheda;
+}
+
+void TfrmClienti::sync() {
+    model_.SetScheda(gathered());
+}
+
+void TfrmClienti::showModel() {
+    const TScheda& scheda = model_.Scheda();
     for (int i = 0; i < InputCount; ++i) {
         const QString text = GetField(scheda, Campo(i));
         if (inputs_[i].combo)
@@ -660,7 +690,12 @@ void TfrmClienti::ShowScheda(const TScheda& scheda, int position, int count) {
     }
     for (int i = 0; i < 6; ++i)
         attachments_[i]->setText(GetField(scheda, AttachmentCampi[i]));
-    lblPosizione_->setText(QString::number(position));
+    showNumber();
+}
+
+void TfrmClienti::ShowScheda(const TScheda& scheda, int position, int count) {
+    model_.Load(scheda, position, count);
+    showModel();
     showStarts(nullptr);
     startAfresh();
     announce(count);
@@ -683,42 +718,28 @@ void TfrmClienti::GatherScheda(TScheda& scheda) const {
 }
 
 void TfrmClienti::ClearScheda() {
+    model_.New();
     for (Input& in : inputs_)
         in.edit->clear();
     chkRicontatta_->setChecked(false);
     for (QLabel* l : attachments_)
         l->clear();
-    lblPosizione_->clear();
+    showNumber();
     startAfresh();
     announce(0);
 }
 
-QStringList TfrmClienti::contents() const {
-    QStringList out;
-    for (int i = 0; i < InputCount; ++i)
-        out << InputField::Normalised(Fields[i].rules.onKeyUp | Fields[i].rules.onExit |
-                                          InputField::Trim,
-                                      inputs_[i].edit->text());
-    out << QString::number(chkRicontatta_->isChecked());
-    for (const QLabel* l : attachments_)
-        out << TextRules::Trim(l->text());
-    return out;
-}
-
 void TfrmClienti::startAfresh() {
-    lastShown_ = contents();
+    // What the controls show now is what later edits are told from.
+    model_.Settle(gathered());
     // The erase notice asks to save the erased card; once that card is saved
     // or another is shown, it would tell of something no longer on screen.
     if (panInfo_->text() == ErasedNotice)
         panInfo_->clear();
 }
 
-void TfrmClienti::markUnsaved() {
-    lastShown_.clear();
-}
-
 bool TfrmClienti::Edited() const {
-    return contents() != lastShown_;
+    return model_.EditedAs(gathered());
 }
 
 bool TfrmClienti::AskBeforeReplacing() {
@@ -735,6 +756,15 @@ bool TfrmClienti::AskBeforeReplacing() {
         break;
     }
     return false;
+}
+
+CardModel::Filling TfrmClienti::FillFromTaxCode() {
+    sync();
+    const CardModel::Filling filling = model_.FillFromTaxCode(QDate::currentDate());
+    // Only the fields filled change, as if the user had typed them.
+    for (const Campo campo : filling.filled)
+        SetFieldText(campo, GetField(model_.Scheda(), campo));
+    return filling;
 }
 
 QString TfrmClienti::FieldText(Campo campo) const {
@@ -776,7 +806,8 @@ void TfrmClienti::SetAttachmentLabel(Campo campo, const QString& text) {
 }
 
 QString TfrmClienti::Posizione() const {
-    return lblPosizione_->text();
+    const std::optional<int> n = model_.Number();
+    return n ? QString::number(*n) : QString();
 }
 
 // ---- Window events ---------------------------------------------------------
@@ -837,51 +868,27 @@ void TfrmClienti::cmdSalvaClick() {
 }
 
 bool TfrmClienti::save() {
-    if (TextRules::Trim(inputs_[0].edit->text()).isEmpty()) {
+    sync();
+    const CardModel::Outcome out = model_.Save();
+    switch (out.result) {
+    case CardModel::Result::NoName:
         Messages::Warning(QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario "
                                          "indicare il nome del Cliente."),
                           this);
         inputs_[0].widget->setFocus();
         return false;
-    }
-    const QString position = TextRules::Trim(lblPosizione_->text());
-    if (position.isEmpty() && !confirmDoubles())
+    case CardModel::Result::Declined:
         return false;
-    bool stored = false;
-    int count = 0;
-    QString copyFailure;
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        copyFailure = beforeWrite(archivio);
-        // A fresh record each time: bytes left behind a shorter text would keep
-        // what the customer asked to have removed, or another card's data.
-        scheda_ = TScheda{};
-        GatherScheda(scheda_);
-        if (!position.isEmpty()) {
-            bool ok = false;
-            const int n = position.toInt(&ok);
-            if (!ok)
-                throw EArchivio("bad position", EINVAL);
-            archivio.Seek(n - 1);
-            archivio.Write(scheda_);
-            lblPosizione_->setText(QString::number(archivio.Position()));
-        } else {
-            lblPosizione_->setText(QString::number(archivio.Append(scheda_)));
-        }
-        count = archivio.Count();
-        archivio.Close();
-        stored = true;
-    } catch (const EArchivio& e) {
-        // The card is in the file though the disk did not confirm it: show its
-        // number, so that saving again overwrites it instead of adding it twice.
-        if (e.written() > 0)
-            lblPosizione_->setText(QString::number(e.written()));
+    default:
+        break;
     }
+    // The number as it stands: a card the disk did not confirm keeps the
+    // number it was written at, so that saving again overwrites it.
+    showNumber();
     // The copy never stands in the way of the save; its failure is told after.
-    if (!copyFailure.isEmpty())
-        Messages::Warning(copyFailure, this);
-    if (!stored) {
+    if (out.copyFailure)
+        Messages::Warning(SafetyCopies::FailureText(*out.copyFailure), this);
+    if (!out.ok()) {
         Messages::Error(AccessFailureText, this);
         return false;
     }
@@ -889,9 +896,10 @@ bool TfrmClienti::save() {
     // its caret.
     showStarts(QApplication::focusWidget());
     startAfresh();
+    const int count = model_.ArchiveCount();
     announce(count, QStringLiteral("%1 salvata in archivio.").arg(positionText(count)));
     Messages::Information(
-        position.isEmpty()
+        out.appended
             ? QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.")
             : QStringLiteral("Le modifiche apportate alla scheda corrente sono state salvate "
                              "in archivio."),
@@ -899,54 +907,8 @@ bool TfrmClienti::save() {
     return true;
 }
 
-bool TfrmClienti::confirmDoubles() {
-    const QString codFisc = Doubles::CodeKey(inputs_[int(Campo::CodFisc)].edit->text());
-    const QString partitaIva = Doubles::CodeKey(inputs_[int(Campo::PartitaIva)].edit->text());
-    if (codFisc.isEmpty() && partitaIva.isEmpty())
-        return true;
-    Doubles::CodeTwins twins;
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        twins = Doubles::FindCodeTwins(archivio, codFisc, partitaIva);
-        archivio.Close();
-    } catch (const EArchivio&) {
-        // The save that follows meets the same archive and says so.
-        return true;
-    }
-    struct Ask {
-        const std::optional<Doubles::Card>& other;
-        const char* what;
-    };
-    const Ask asks[] = {{twins.codFisc, "con lo stesso codice fiscale"},
-                        {twins.partitaIva, "con la stessa partita IVA"}};
-    for (const Ask& ask : asks) {
-        const std::optional<Doubles::Card>& other = ask.other;
-        if (!other)
-            continue;
-        const QString question = QStringLiteral("Esiste gi\u00e0 la scheda n. %1 (%2) %3. "
-                                                "Salvare comunque questa scheda?")
-                                     .arg(other->number)
-                                     .arg(other->name, QLatin1String(ask.what));
-        if (!Messages::Confirm(question, this, Messages::Default::No))
-            return false;
-    }
-    return true;
-}
-
-QString TfrmClienti::beforeWrite(TArchivio& archivio) {
-    // The day's first write copies the whole archive first: on a large one,
-    // or on a slow share, that takes a while.
-    ProgressWindow progress(this, QStringLiteral(" Copia di sicurezza"));
-    const auto failure = SafetyCopies::BeforeWrite(archivio, ArchivePath(), &progress);
-    return failure ? SafetyCopies::FailureText(*failure) : QString();
-}
-
 void TfrmClienti::EliminaScheda() {
-    const QString position = TextRules::Trim(lblPosizione_->text());
-    bool ok = false;
-    const int n = position.toInt(&ok);
-    if (position.isEmpty() || !ok || n < 1) {
+    if (!model_.Number() || *model_.Number() < 1) {
         Messages::Warning(QStringLiteral("Attenzione: l'eliminazione di una scheda pu\u00f2 "
                                          "avvenire soltanto dopo che questa \u00e8 stata "
                                          "inserita in archivio."),
@@ -958,54 +920,42 @@ void TfrmClienti::EliminaScheda() {
         return;
     // The question names the customer whose data go: the card as the archive
     // holds it, whatever the window shows.
-    QString name = TextRules::Trim(inputs_[int(Campo::Cliente)].edit->text());
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        archivio.Seek(n - 1);
-        archivio.Read(scheda_);
-        archivio.Close();
-        if (!IsErased(scheda_))
-            name = GetField(scheda_, Campo::Cliente);
-    } catch (const EArchivio&) {
+    sync();
+    const CardModel::EraseQuestion question = model_.PrepareErase();
+    if (!question.outcome.ok()) {
         Messages::Error(AccessFailureText, this);
         return;
     }
     if (!Messages::Confirm(QStringLiteral("Eliminare definitivamente la scheda di %1? I dati del "
                                           "Cliente saranno cancellati dall'archivio.")
-                               .arg(name),
+                               .arg(question.name),
                            this, Messages::Default::No))
         return;
-    TScheda erased;
-    QString copyFailure;
-    bool done = false;
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        copyFailure = beforeWrite(archivio);
-        archivio.Erase(n, erased);
-        archivio.Close();
-        done = true;
-    } catch (const EArchivio&) {
+    const std::optional<int> number = model_.Number();
+    const CardModel::Outcome out = model_.Erase();
+    if (out.copyFailure)
+        Messages::Warning(SafetyCopies::FailureText(*out.copyFailure), this);
+    if (out.result == CardModel::Result::Changed) {
+        Messages::Warning(CardModel::NotErasedText(*number),
+                          this);
+        return;
     }
-    if (!copyFailure.isEmpty())
-        Messages::Warning(copyFailure, this);
-    if (!done) {
+    if (!out.ok()) {
         Messages::Error(AccessFailureText, this);
         return;
     }
-    // The erased data stay on screen as a new card: Save puts them back (as
-    // a new last card). A card another copy of the program had erased
-    // already leaves what the window showed.
-    if (!IsErased(erased))
-        ShowScheda(erased, n);
-    lblPosizione_->clear();
-    markUnsaved();
+    // The erased data stay on screen as a new card with edits: Save puts
+    // them back (as a new last card).
+    showModel();
+    showStarts(nullptr);
+    announce(0);
     panInfo_->setText(ErasedNotice);
 }
 
 void TfrmClienti::cmdDuplicaClick() {
-    if (TextRules::Trim(lblPosizione_->text()).isEmpty()) {
+    sync();
+    const CardModel::Outcome out = model_.Duplicate();
+    if (out.result == CardModel::Result::NotStored) {
         Messages::Warning(QStringLiteral("Attenzione: la duplicazione di una scheda pu\u00f2 "
                                          "avvenire soltanto dopo che questa \u00e8 stata "
                                          "inserita in archivio."),
@@ -1014,12 +964,8 @@ void TfrmClienti::cmdDuplicaClick() {
     }
     for (QLabel* l : attachments_)
         l->clear();
-    lblPosizione_->clear();
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        archivio.Close();
-    } catch (const EArchivio&) {
+    showNumber();
+    if (!out.ok()) {
         Messages::Error(AccessFailureText, this);
         return;
     }
@@ -1031,109 +977,66 @@ void TfrmClienti::cmdDuplicaClick() {
         this);
 }
 
-bool TfrmClienti::navigate(const Find& find, bool emptyOnNoCard) {
-    bool empty = false;
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        const int count = archivio.Count();
-        const int card = count == 0 ? NoCard : find(archivio, count);
-        if (card == NoCard)
-            empty = true;
-        else if (card > 0)
-            ShowScheda(scheda_, card, count);
-        archivio.Close();
-    } catch (const EArchivio&) {
-        Messages::Error(AccessFailureText, this);
-        return false;
+void TfrmClienti::move(CardModel::Move move) {
+    // Only a move that shows another card asks about the edits; on the last
+    // card, or on an archive with no card to show, nothing replaces the card.
+    if (Edited()) {
+        CardModel::Outcome failure;
+        failure.result = CardModel::Result::Done;
+        const int card = model_.Peek(move, &failure);
+        if (!failure.ok()) {
+            Messages::Error(AccessFailureText, this);
+            return;
+        }
+        if (card > 0 && !AskBeforeReplacing())
+            return;
     }
-    // The empty-archive box comes after the archive is closed.
-    if (empty) {
-        if (emptyOnNoCard)
-            lblPosizione_->clear();
+    // A Previous on card 1 (perhaps reached by the save just asked for) does
+    // nothing.
+    if (move == CardModel::Move::Previous && model_.Number() == 1)
+        return;
+    // The move starts from the card as the window shows it.
+    sync();
+    const CardModel::Outcome out = model_.Go(move);
+    switch (out.result) {
+    case CardModel::Result::Done:
+        showModel();
+        showStarts(nullptr);
+        startAfresh();
+        announce(model_.ArchiveCount());
+        break;
+    case CardModel::Result::Empty:
+        // The empty-archive box comes after the archive is closed.
+        showNumber();
         Messages::Information(EmptyArchive, this);
-    }
-    return true;
-}
-
-bool TfrmClienti::askBeforeMoving(const Find& find) {
-    if (!Edited())
-        return true;
-    // Only a move that shows another card asks; on the last card, or on an
-    // archive with no card to show, nothing replaces the card.
-    int card = NoCard;
-    try {
-        TArchivio archivio;
-        archivio.Open(ArchivePath());
-        const int count = archivio.Count();
-        if (count > 0)
-            card = find(archivio, count);
-        archivio.Close();
-    } catch (const EArchivio&) {
+        break;
+    case CardModel::Result::Failed:
         Messages::Error(AccessFailureText, this);
-        return false;
+        break;
+    default:
+        break;
     }
-    return card <= 0 || AskBeforeReplacing();
 }
 
 // Each move reads the position when it runs: a card saved on the way (Sì to
 // the question) moves on from its own place. Erased slots are stepped over:
 // each button goes to the nearest card that is not erased in its direction.
 void TfrmClienti::cmdPrimoClick() {
-    const Find first = [this](TArchivio& archivio, int) {
-        const int n = archivio.FindCard(0, +1, scheda_);
-        return n > 0 ? n : NoCard;
-    };
-    if (askBeforeMoving(first))
-        navigate(first);
+    move(CardModel::Move::First);
 }
 
 void TfrmClienti::cmdUltimoClick() {
-    const Find last = [this](TArchivio& archivio, int count) {
-        const int n = archivio.FindCard(count - 1, -1, scheda_);
-        return n > 0 ? n : NoCard;
-    };
-    if (askBeforeMoving(last))
-        navigate(last);
+    move(CardModel::Move::Last);
 }
 
 void TfrmClienti::cmdAvantiClick() {
-    const Find next = [this](TArchivio& archivio, int count) {
-        const int p = TextRules::Trim(lblPosizione_->text()).toInt(); // empty counts as 0
-        if (p >= count)
-            return 0; // on the last card nothing happens
-        const int n = archivio.FindCard(p, +1, scheda_);
-        if (n > 0)
-            return n;
-        // Nothing after a new card: the archive holds only erased slots.
-        return p == 0 ? NoCard : 0;
-    };
-    if (!askBeforeMoving(next))
-        return;
-    const bool wasNew = TextRules::Trim(lblPosizione_->text()).isEmpty();
-    if (wasNew)
-        lblPosizione_->setText(QStringLiteral("0"));
-    if (!navigate(next, true) && wasNew) {
-        // A "0" standing in for a new card must not outlive a failed action: it
-        // would make the next Save write over a card that does not exist.
-        lblPosizione_->clear();
-    }
+    move(CardModel::Move::Next);
 }
 
 void TfrmClienti::cmdIndietroClick() {
-    const Find previous = [this](TArchivio& archivio, int) {
-        const QString p = TextRules::Trim(lblPosizione_->text());
-        if (p.isEmpty()) {
-            const int n = archivio.FindCard(0, +1, scheda_);
-            return n > 0 ? n : NoCard;
-        }
-        // Nothing before this card: as on card 1, nothing happens.
-        return archivio.FindCard(p.toInt() - 2, -1, scheda_);
-    };
-    const auto onFirst = [this] { return TextRules::Trim(lblPosizione_->text()) == u"1"; };
-    if (onFirst() || !askBeforeMoving(previous) || onFirst())
+    if (model_.Number() == 1)
         return;
-    navigate(previous);
+    move(CardModel::Move::Previous);
 }
 
 // ---- InputField behaviour and status hints --------------------------------------

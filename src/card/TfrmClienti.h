@@ -1,6 +1,9 @@
 #pragma once
 // The card window: shows one customer card at a time and is the hub of the
-// program. The card being worked on is what its controls show.
+// program. The card being worked on is a CardModel (card/CardModel.h): the
+// window copies it into its controls and back, asks the questions its use
+// cases raise and shows their outcomes. lblPosizione shows the card's number;
+// the number is the model's.
 //
 // The window knows none of the windows it opens: the buttons that open another
 // window only announce themselves through a signal, and app/ wires each to
@@ -9,6 +12,7 @@
 // AddCommand.
 
 #include "archive/Scheda.h"
+#include "card/CardModel.h"
 #include "platform/Commands.h"
 
 #include <QHash>
@@ -63,7 +67,11 @@ public:
     bool Ricontatta() const;
     QString AttachmentLabel(Campo campo) const; // File01 .. Desc03
     void SetAttachmentLabel(Campo campo, const QString& text);
-    QString Posizione() const;
+    QString Posizione() const; // the card's number, empty for a new card
+
+    // Fills the card's empty birth fields from its tax code (the fields
+    // filled change as if typed); the outcome says what was done.
+    CardModel::Filling FillFromTaxCode();
 
     // Erases the card shown from the archive, after asking; the window then
     // shows the erased data as a new card with edits, so that Save undoes
@@ -128,37 +136,23 @@ private:
     void buildBottomBar();
     // Makes the picture buttons of the commands that stand at `place`.
     void placeCommands(Place place, QWidget* parent);
-    // Navigation, on one opening of the archive: `find` is given the open
-    // archive and its count (never 0) and reads the card to show into
-    // scheda_, returning its number, 0 when nothing is to happen, or NoCard
-    // when the archive holds no card to show at all (only erased slots),
-    // which is said as for an empty archive. False when the archive failed,
-    // which it has reported.
-    static constexpr int NoCard = -1;
-    using Find = std::function<int(TArchivio& archivio, int count)>;
-    bool navigate(const Find& find, bool emptyOnNoCard = false);
-    // Before a navigation: asks about the edits when `find` would show
-    // another card. True to go on.
-    bool askBeforeMoving(const Find& find);
+    // A move of the arrows: asks about the edits when it would show another
+    // card, then shows the card the model moves to.
+    void move(CardModel::Move move);
     // Save; true when the card was written.
     bool save();
-    // Asks before saving a new card whose tax code or VAT number another
-    // card has already; false when the user says No.
-    bool confirmDoubles();
-    // Before every write, with the archive open: today's safety copy. What
-    // to warn of when it failed, else an empty text.
-    QString beforeWrite(TArchivio& archivio);
-    // What the card shown holds, as the fields' normalisation and Save keep it.
-    QStringList contents() const;
     void startAfresh();
     // Every field's caret to its start, so that each shows the beginning of
     // its text; all but `except` (the field being typed in).
     void showStarts(const QWidget* except);
     QString positionText(int count) const;
     void announce(int count, const QString& news = QString());
-    // The card shown is not what the archive holds, whatever it shows: the
-    // erased card on screen after an erase.
-    void markUnsaved();
+    void showNumber();
+    // The card as the controls show it; into the model; the model into the
+    // controls.
+    TScheda gathered() const;
+    void sync();
+    void showModel();
 
     int inputIndexOf(QObject* watched) const;
 
@@ -170,6 +164,5 @@ private:
     QLabel* lblPosizione_ = nullptr;
     QLabel* panInfo_ = nullptr;
     StatusLine* status_ = nullptr;
-    QStringList lastShown_; // the contents last shown, cleared or saved
-    TScheda scheda_{};
+    CardModel model_;
 };

@@ -27,11 +27,11 @@ public:
             return Failure;
         int count = 0;
         try {
-            TScheda scheda;
-            while (!archivio.AtEnd()) {
-                archivio.Read(scheda);
+            // Where the bytes lie, holes stepped over: a sparse archive of a
+            // terabyte is counted in the time its cards take.
+            archivio.Scan([&count](const TScheda& scheda, int) {
                 count += IsErased(scheda) ? 0 : 1;
-            }
+            });
         } catch (const EArchivio&) {
             return context.accessFailure();
         }

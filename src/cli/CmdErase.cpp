@@ -34,15 +34,12 @@ public:
         if (number == 0)
             return Failure;
 
-        // The customer whose data would go, as the archive holds the card.
-        TArchivio archivio;
-        if (!context.openForReading(archivio))
-            return Failure;
-        TScheda scheda;
-        if (const int status = context.readCard(archivio, number, scheda); status != Success)
+        // The customer whose data would go, as the archive holds the card:
+        // the card window's model reads it and erases it.
+        CardModel card([&context] { return context.archivePath(); });
+        if (const int status = context.showCard(card, number); status != Success)
             return status;
-        archivio.Close();
-        const QString name = GetField(scheda, Campo::Cliente);
+        const QString name = GetField(card.Scheda(), Campo::Cliente);
         if (!context.isSet(Yes)) {
             context.say(QStringLiteral("La scheda n. %1 (%2) non \u00e8 stata eliminata: per "
                                        "eliminarla, con i dati del Cliente, ripetere il comando "
@@ -55,22 +52,13 @@ public:
         // Only the card as it was read and named above is erased: when another
         // copy of the program changed, erased or replaced it meanwhile,
         // nothing is written.
-        TScheda found;
-        TArchivio::Outcome outcome = TArchivio::Outcome::Written;
-        try {
-            archivio.Open(context.archivePath());
-            if (const auto failure = SafetyCopies::BeforeWrite(archivio, context.archivePath()))
-                context.say(context.oneLine(SafetyCopies::FailureText(*failure)));
-            outcome = archivio.EraseIfUnchanged(number, scheda, &found);
-            archivio.Close();
-        } catch (const EArchivio&) {
+        const CardModel::Outcome outcome = card.Erase();
+        if (outcome.copyFailure)
+            context.say(context.oneLine(SafetyCopies::FailureText(*outcome.copyFailure)));
+        if (outcome.result == CardModel::Result::Failed)
             return context.accessFailure();
-        }
-        if (outcome != TArchivio::Outcome::Written) {
-            context.say(QStringLiteral("La scheda n. %1 \u00e8 stata modificata o eliminata da "
-                                       "un'altra postazione dopo che \u00e8 stata letta: non "
-                                       "\u00e8 stata eliminata.")
-                            .arg(number));
+        if (outcome.result == CardModel::Result::Changed) {
+            context.say(CardModel::NotErasedText(number));
             return Findings;
         }
         context.say(QStringLiteral("Scheda n. %1 (%2) eliminata.").arg(number).arg(name));

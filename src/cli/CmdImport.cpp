@@ -2,6 +2,7 @@
 // preview brings them in, without its window.
 
 #include "archive/Archivio.h"
+#include "archive/SafetyCopies.h"
 #include "cli/Commands.h"
 #include "cli/Formats.h"
 #include "exchange/Import.h"
@@ -92,13 +93,12 @@ public:
             for (int r = 0; r < preview.Count(); ++r)
                 if (preview.VerdictOf(r).Double())
                     preview.SetTicked(r, true);
-        if (!context.write(previewLines(preview)))
-            return Failure;
-
         const int rows = preview.Count();
         const std::vector<TScheda> cards = preview.TickedCards();
         const int left = rows - int(cards.size());
         if (context.isSet(DryRun)) {
+            if (!context.write(previewLines(preview, int(cards.size()), false)))
+                return Failure;
             context.say(QStringLiteral("Prova, nulla \u00e8 stato scritto: si importerebbero %1 "
                                        "schede, %2 sarebbero tralasciate.")
                             .arg(cards.size())
@@ -106,16 +106,28 @@ public:
             return left == 0 ? Success : Findings;
         }
         if (cards.empty()) {
+            if (!context.write(previewLines(preview, 0, true)))
+                return Failure;
             context.say(Import::ResultText(0, rows));
             return Findings;
         }
+        // The lines come once the cards are in the archive, flushed: a row is
+        // said to be added only when it is.
         const Import::Outcome outcome = Import::Append(context.archivePath(), cards);
         if (outcome.copyFailure)
             context.say(Context::oneLine(SafetyCopies::FailureText(*outcome.copyFailure)));
+        const bool written = context.write(previewLines(preview, outcome.written, true));
         const QString result = Import::ResultText(outcome.written, rows - outcome.written);
         if (outcome.failed) {
             context.accessFailure();
-            context.say(QStringLiteral("Importazione interrotta: ") + result);
+            context.say(QStringLiteral("Importazione interrotta (%1): ")
+                            .arg(SafetyCopies::ReasonOf(outcome.error)) +
+                        result +
+                        (outcome.written > 0
+                             ? QStringLiteral(" Le schede importate vanno dalla n. %1 alla n. %2.")
+                                   .arg(outcome.first)
+                                   .arg(outcome.first + outcome.written - 1)
+                             : QString()));
             return Failure;
         }
         context.say(result + (outcome.written > 0
@@ -123,6 +135,8 @@ public:
                                         .arg(outcome.first)
                                         .arg(outcome.first + outcome.written - 1)
                                   : QString()));
+        if (!written)
+            return Failure;
         return left == 0 ? Success : Findings;
     }
 
@@ -135,7 +149,22 @@ private:
                 context.say(error);
             return source;
         }
-        const QByteArray bytes = context.in().read(Import::MaxFileBytes + 1);
+        // To the end of the input, however it comes (a pipe delivers in
+        // pieces, a producer pauses), the size limit on the whole.
+        QByteArray bytes;
+        QIODevice& in = context.in();
+        std::vector<char> chunk(1 << 16);
+        while (bytes.size() <= Import::MaxFileBytes) {
+            const qint64 n = in.read(chunk.data(), qint64(chunk.size()));
+            if (n < 0) {
+                context.say(QStringLiteral("Attenzione: l'entrata standard non si pu\u00f2 "
+                                           "leggere."));
+                return std::nullopt;
+            }
+            if (n == 0 && (in.atEnd() || !in.waitForReadyRead(-1)))
+                break;
+            bytes.append(chunk.data(), qsizetype(n));
+        }
         if (bytes.size() > Import::MaxFileBytes) {
             context.say(QStringLiteral("Attenzione: l'entrata standard \u00e8 troppo grande per "
                                        "essere importata (pi\u00f9 di %1 MB).")
@@ -150,16 +179,21 @@ private:
         return source;
     }
 
-    // One line a row: where it comes from, whether it goes in, its name and
-    // what the preview says of it.
-    static QByteArray previewLines(const ImportRows& preview) {
+    // One line a row: where it comes from, whether it went in, its name and
+    // what the preview says of it. Of the rows ticked, the first `added` went
+    // in; those after them (an import cut short) did not, and say so.
+    static QByteArray previewLines(const ImportRows& preview, int added, bool done) {
         QByteArray out;
         const Import::Source& source = preview.Source();
+        int taken = 0;
         for (int r = 0; r < preview.Count(); ++r) {
-            const bool in = preview.Ticked(r) && !preview.VerdictOf(r).noName;
+            const bool ticked = preview.Ticked(r) && !preview.VerdictOf(r).noName;
+            const bool in = ticked && taken++ < added;
             const QStringList columns = {
                 Printable(source.Where(r)),
-                in ? QStringLiteral("aggiunta") : QStringLiteral("tralasciata"),
+                in          ? QStringLiteral("aggiunta")
+                : ticked && done ? QStringLiteral("non aggiunta")
+                                 : QStringLiteral("tralasciata"),
                 Printable(source.rows[r].values[std::size_t(Campo::Cliente)].simplified()),
                 Printable(preview.VerdictOf(r).Texts(source, r).join(QStringLiteral("; ")))};
             out.append((columns.join(u'\t') + u'\n').toUtf8());

@@ -37,12 +37,11 @@ public:
         if (format != u"text" && format != u"json")
             return context.usage(QStringLiteral("Formato sconosciuto: %1.").arg(format));
 
-        TArchivio archivio;
-        if (!context.openForReading(archivio))
-            return Failure;
-        TScheda scheda;
-        if (const int status = context.readCard(archivio, number, scheda); status != Success)
+        // The card as the card window's model reads it.
+        CardModel card([&context] { return context.archivePath(); });
+        if (const int status = context.showCard(card, number); status != Success)
             return status;
+        const TScheda& scheda = card.Scheda();
         QByteArray out;
         if (format == u"json") {
             AppendCardJson(out, scheda, number);

@@ -35,6 +35,9 @@ constexpr std::initializer_list<Doubles::Kind> DoubleKinds = {
     Doubles::Kind::CodFisc, Doubles::Kind::PartitaIva, Doubles::Kind::Email,
     Doubles::Kind::NomeNascita};
 
+// A list of card numbers in the report stops after this many.
+constexpr int ListedNumbers = 1000;
+
 class Verify : public Command {
 public:
     const CommandDoc& doc() const override {
@@ -50,8 +53,8 @@ public:
                 "codice fiscale, una partita IVA o un IBAN che le finestre di controllo "
                 "giudicano ERRATO, record senza nome che conservano altri dati, e schede doppie "
                 "(lo stesso codice fiscale, la stessa partita IVA, la stessa e-mail, o lo stesso "
-                "nome con la stessa data di nascita). Scrive anche quali schede sono state "
-                "eliminate, che non sono un rilievo. Lo stato d'uscita \u00e8 0 senza rilievi, 1 "
+                "nome con la stessa data di nascita). Scrive anche quante e quali schede sono "
+                "state eliminate (i numeri delle prime 1000), che non sono un rilievo. Lo stato d'uscita \u00e8 0 senza rilievi, 1 "
                 "con rilievi, 2 se "
                 "l'archivio non si pu\u00f2 leggere."),
             {}};
@@ -85,34 +88,52 @@ public:
                                        "formano una scheda.")
                             .arg(tail)
                             .toUtf8());
-            TScheda scheda;
-            QList<int> erased;
+            // Every card where its bytes lie; records in a hole of a sparse
+            // file are not handed, and count as erased (they are all zeros).
+            QList<int> erased; // the first ListedNumbers of them
+            long long erasedCount = 0;
+            int next = 1; // the first number not handed yet
+            auto skipped = [&](int upTo) {
+                for (; next < upTo; ++next) {
+                    ++erasedCount;
+                    if (erased.size() < ListedNumbers)
+                        erased << next;
+                }
+            };
             Doubles::Index doubles(DoubleKinds);
-            for (int n = 1; n <= count; ++n) {
-                archivio.Read(scheda);
+            archivio.Scan([&](const TScheda& scheda, int n) {
+                skipped(n);
+                next = n + 1;
                 if (IsErased(scheda)) {
-                    erased << n;
+                    ++erasedCount;
+                    if (erased.size() < ListedNumbers)
+                        erased << n;
                     // Bytes left in a record without a name: data that no
                     // window shows and an erase would have removed.
                     if (std::any_of(scheda.bytes.begin(), scheda.bytes.end(),
                                     [](unsigned char b) { return b != 0; }))
                         finding("Scheda n. " + QByteArray::number(n) +
                                 ": senza nome, ma con altri dati, che nessuna finestra mostra.");
-                    continue;
+                    return;
                 }
                 checkCard(scheda, n, finding);
                 doubles.Add(scheda, n);
-            }
+            });
+            skipped(std::min(archivio.Position(), count) + 1);
             for (const Doubles::Index::Group& group : doubles.Groups())
                 finding(doublesLine(group));
-            if (!erased.isEmpty()) {
+            if (erasedCount > 0) {
                 QStringList numbers;
                 for (int n : erased)
                     numbers << QString::number(n);
                 // Not a finding: an erased card keeps its place on purpose.
-                out.append(QStringLiteral("Schede eliminate: %1 (n. %2).\n")
-                               .arg(erased.size())
+                // A long list stops after its first numbers.
+                out.append(QStringLiteral("Schede eliminate: %1 (n. %2%3).\n")
+                               .arg(erasedCount)
                                .arg(numbers.join(QStringLiteral(", ")))
+                               .arg(erasedCount > erased.size()
+                                        ? QStringLiteral(" e altre %1").arg(erasedCount - erased.size())
+                                        : QString())
                                .toUtf8());
             }
         } catch (const EArchivio&) {

@@ -82,6 +82,28 @@ int Context::readCard(TArchivio& archivio, int number, TScheda& scheda) {
     return Success;
 }
 
+int Context::showCard(CardModel& card, int number) {
+    const CardModel::Outcome out = card.Show(number);
+    switch (out.result) {
+    case CardModel::Result::Done:
+        return Success;
+    case CardModel::Result::NotFound:
+        if (number > card.ArchiveCount())
+            say(QStringLiteral("La scheda n. %1 non esiste: l'archivio contiene %2 schede.")
+                    .arg(number)
+                    .arg(card.ArchiveCount()));
+        else
+            say(QStringLiteral("La scheda n. %1 \u00e8 stata eliminata.").arg(number));
+        return Findings;
+    default:
+        if (out.error == ENOENT && !QFileInfo::exists(archivePath_))
+            say(QStringLiteral("L'archivio %1 non esiste.").arg(archivePath_));
+        else
+            accessFailure();
+        return Failure;
+    }
+}
+
 bool Context::openForReading(TArchivio& archivio) {
     try {
         archivio.OpenForReading(archivePath_);

@@ -4,6 +4,8 @@
 // completion alike; the context it runs in (the streams, the archive, its
 // parsed options); and the exit statuses.
 
+#include "card/CardModel.h"
+
 #include <QByteArray>
 #include <QCommandLineParser>
 #include <QIODevice>
@@ -80,6 +82,9 @@ public:
     // reported, Findings for a card that is not there or was erased and
     // Failure for an archive that failed.
     int readCard(TArchivio& archivio, int number, TScheda& scheda);
+    // Card `number` shown in `card` (the card model's Show, on the archive
+    // opened to read only): Success, or what readCard and openForReading say.
+    int showCard(CardModel& card, int number);
 
     // A window's text on one line: its line breaks made one blank each.
     static QString oneLine(QString text);

@@ -38,7 +38,7 @@ int main(int argc, char* argv[]) {
     // command that made it, not lost in a flush at exit after it reported
     // success.
     QFile in, out, err;
-    in.open(stdin, QIODevice::ReadOnly);
+    in.open(STDIN_FILENO, QIODevice::ReadOnly | QIODevice::Unbuffered);
     out.open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered);
     err.open(stderr, QIODevice::WriteOnly | QIODevice::Unbuffered);
     const int status = Cli::Run(QCoreApplication::arguments(), {in, out, err});

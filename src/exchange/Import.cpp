@@ -986,8 +986,8 @@ QStringList Verdict::Texts(const Source& source, int row) const {
 Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards,
                Progress* progress) {
     Outcome outcome;
+    TArchivio archivio;
     try {
-        TArchivio archivio;
         archivio.Open(archivePath);
         outcome.copyFailure = SafetyCopies::BeforeWrite(archivio, archivePath, progress);
         if (!cards.empty()) {
@@ -999,8 +999,12 @@ Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards,
             outcome.stopped = StopAsked(progress) && outcome.written == 0;
         }
         archivio.Close();
-    } catch (const EArchivio&) {
+    } catch (const EArchivio& e) {
         outcome.failed = true;
+        outcome.error = e.error();
+        // Cut short: the cards that went in end where the handle stands.
+        if (outcome.written > 0 && archivio.IsOpen())
+            outcome.first = archivio.Position() - outcome.written + 1;
     }
     return outcome;
 }

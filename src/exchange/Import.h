@@ -127,9 +127,10 @@ QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive);
 Doubles::Index ArchiveIndex(TArchivio& archivio);
 
 struct Outcome {
-    int written = 0; // cards now in the archive
+    int written = 0; // cards now in the archive, written and flushed
     int first = 0;   // the first one's number
     bool failed = false;
+    int error = 0;   // why it failed (a system error number), when it did
     bool stopped = false; // stopped by the user: the archive is as it was
     std::optional<SafetyCopies::Failure> copyFailure;
 };

@@ -24,14 +24,17 @@
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSet>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
 
 #include <csignal>
+#include <sys/mount.h>
 #include <unistd.h>
 
 using enum Field;
@@ -943,6 +946,110 @@ private slots:
         const Ran empty = run({QStringLiteral("import"), QStringLiteral("-")}, "Cognome;Nome\r\n");
         QCOMPARE(empty.status, 1);
         QVERIFY(empty.errText().contains(QStringLiteral("nessun Cliente")));
+    }
+
+    // A sparse archive of a terabyte (a few cards, the rest a hole the file
+    // system keeps): count, verify and search answer, reading only where the
+    // cards lie, and verify's list of erased cards stops after its first
+    // 1,000 numbers with how many there are.
+    void aSparseTerabyteArchiveIsAnswered() {
+        const qint64 records = (qint64(1) << 40) / Record::Size;
+        {
+            QFile f(archive());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            if (!f.resize(records * Record::Size))
+                QSKIP("this file system keeps no sparse file of a terabyte");
+            for (const qint64 n : {qint64(1), records / 2, records}) {
+                f.seek((n - 1) * Record::Size);
+                f.write(HandRecord().text(Cliente, QStringLiteral("Scheda %1").arg(n)).bytes);
+            }
+        }
+        const Ran count = run({QStringLiteral("count")});
+        QCOMPARE(count.status, 0);
+        QCOMPARE(count.out, QByteArray("3\n"));
+        const Ran search = run({QStringLiteral("search"), QStringLiteral("--cliente"),
+                                QStringLiteral("Scheda")});
+        QCOMPARE(search.status, 0);
+        QCOMPARE(search.lines().size(), 3);
+        const Ran verify = run({QStringLiteral("verify")});
+        QVERIFY2(verify.out.size() < 20000, verify.out.left(400).constData());
+        const QString report = QString::fromUtf8(verify.out);
+        QVERIFY2(report.contains(QStringLiteral("Schede eliminate: %1 (n. 2, 3, 4, ")
+                                     .arg(records - 3)),
+                 qPrintable(report.left(400)));
+        QVERIFY2(report.contains(QStringLiteral(", 1001 e altre %1).").arg(records - 3 - 1000)),
+                 qPrintable(report.right(400)));
+        QFile::remove(archive());
+    }
+
+    // Standard input read to its end, however a pipe delivers it: a
+    // producer that pauses between pieces gets every row in.
+    void importReadsAPipeToItsEnd() {
+        writeArchive(QByteArray());
+        constexpr int Rows = 4000, Pieces = 4;
+        QByteArray file = "Cognome e nome;Note\r\n";
+        for (int i = 0; i < Rows; ++i)
+            file += "pipa " + QByteArray::number(i) + ";riga " + QByteArray::number(i) + "\r\n";
+        QProcess program;
+        program.start(QStringLiteral(RUBRICORA_CLI),
+                      {QStringLiteral("--archive"), archive(), QStringLiteral("import"),
+                       QStringLiteral("-")});
+        QVERIFY(program.waitForStarted());
+        const qsizetype piece = file.size() / Pieces + 1;
+        for (qsizetype at = 0; at < file.size(); at += piece) {
+            program.write(file.mid(at, piece));
+            program.waitForBytesWritten();
+            QTest::qWait(150);
+        }
+        program.closeWriteChannel();
+        QVERIFY(program.waitForFinished(60000));
+        const QString err = QString::fromUtf8(program.readAllStandardError());
+        QCOMPARE(program.exitCode(), 0);
+        QVERIFY2(err.contains(QStringLiteral("%1 schede importate, 0 tralasciate.").arg(Rows)),
+                 qPrintable(err));
+        QCOMPARE(folder->read(QStringLiteral("Clienti.rbc")).size(), qsizetype(Rows) * Record::Size);
+        QCOMPARE(program.readAllStandardOutput().count("\taggiunta\t"), Rows);
+    }
+
+    // On a full disk the import stops where the disk did: only the rows that
+    // went into the archive, flushed, are said to be added, the others "non
+    // aggiunta", and the summary names the cause and how many went in.
+    void importOnAFullDiskSaysWhatWentIn() {
+        if (!RunningAsRoot())
+            QSKIP("mounting a small file system needs root");
+        QTemporaryDir disk;
+        const QByteArray at = QFile::encodeName(disk.path());
+        if (::mount("tmpfs", at.constData(), "tmpfs", 0, "size=1m") != 0)
+            QSKIP("no tmpfs can be mounted here");
+        auto unmount = qScopeGuard([&] { ::umount2(at.constData(), MNT_DETACH); });
+        constexpr int Rows = 1000; // 3.3 MB of cards on a disk of 1 MB
+        QByteArray file = "Cognome e nome\r\n";
+        for (int i = 0; i < Rows; ++i)
+            file += "pieno " + QByteArray::number(i) + "\r\n";
+        folder->write(QStringLiteral("pieno.csv"), file);
+        const QString small = disk.path() + QStringLiteral("/Clienti.rbc");
+        const Ran full = run({QStringLiteral("--archive"), small, QStringLiteral("import"),
+                              folder->file(QStringLiteral("pieno.csv"))});
+        QCOMPARE(full.status, 2);
+        QFile archived(small);
+        QVERIFY(archived.open(QIODevice::ReadOnly));
+        const QByteArray bytes = archived.readAll();
+        const int in = Record::Cards(bytes);
+        QVERIFY(in > 0 && in < Rows);
+        const QStringList lines = full.lines();
+        QCOMPARE(lines.size(), Rows);
+        for (int i = 0; i < Rows; ++i)
+            QCOMPARE(lines[i].section(u'\t', 1, 1),
+                     i < in ? QStringLiteral("aggiunta") : QStringLiteral("non aggiunta"));
+        for (int n = 1; n <= in; ++n)
+            QCOMPARE(Record::Text(Record::CardAt(bytes, n), Field::Cliente),
+                     QStringLiteral("pieno %1").arg(n - 1));
+        QVERIFY2(full.errText().contains(QStringLiteral("Importazione interrotta (spazio su disco "
+                                                        "esaurito): %1 schede importate, %2 "
+                                                        "tralasciate.")
+                                             .arg(in)
+                                             .arg(Rows - in)),
+                 qPrintable(full.errText()));
     }
 
     // The program importing while the card window appends new cards, both
