@@ -10,6 +10,7 @@
 #include "exchange/Import.h"
 #include "exchange/TfrmDoppioni.h"
 #include "exchange/TfrmImporta.h"
+#include "exchange/TfrmRubrica.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
 #include "core/ProgramFolder.h"
@@ -129,6 +130,21 @@ void WireExchange(TfrmClienti* card) {
                           .after = "actImporta"});
     QObject::connect(doppie, &QAction::triggered, card, [card] {
         TfrmDoppioni window(card, card);
+        window.exec();
+    });
+
+    // The register in an address book that phones read; a new window each
+    // time, modal. A change received there reaches the archive only through
+    // the import preview.
+    QAction* rubrica = card->AddCommand(
+        {.name = "actRubrica",
+         .hint = "Invia le schede a una rubrica CardDAV, che il telefono e il programma di posta "
+                 "leggono, e riceve quello che vi \u00e8 cambiato.",
+         .menu = "Archivio",
+         .entry = "Rubrica condivisa (CardDAV)...",
+         .after = "actDoppie"});
+    QObject::connect(rubrica, &QAction::triggered, card, [card] {
+        TfrmRubrica window(card);
         window.exec();
     });
 }

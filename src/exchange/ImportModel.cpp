@@ -78,7 +78,8 @@ QVariant ImportModel::data(const QModelIndex& index, int role) const {
     const int field = FieldOf(column);
     switch (role) {
     case Qt::CheckStateRole:
-        if (column == TickColumn)
+        // The archive's card beside a change is shown, never imported: no box.
+        if (column == TickColumn && r.kind != Import::Row::Kind::Archive)
             return rows_.Ticked(row) ? Qt::Checked : Qt::Unchecked;
         return {};
     case Qt::DisplayRole:

@@ -152,6 +152,16 @@ void TfrmCopie::showEvent(QShowEvent* event) {
         FormShow();
 }
 
+namespace {
+// Each cell is read with its column's name ("Schede: 3"), not as a bare
+// number.
+void nameCells(const QTreeWidget* list, QTreeWidgetItem* item) {
+    for (int c = 0; c < list->columnCount(); ++c)
+        item->setData(c, Qt::AccessibleTextRole,
+                      list->headerItem()->text(c) + QStringLiteral(": ") + item->text(c));
+}
+} // namespace
+
 void TfrmCopie::FormShow() {
     copies_ = SafetyCopies::List(ArchivePath());
     lblCartella_->setText(QStringLiteral("Cartella: ") +
@@ -165,6 +175,7 @@ void TfrmCopie::FormShow() {
             {LineText(c), cards >= 0 ? QString::number(cards) : Counting, sizeText(c.size)});
         item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+        nameCells(lstCopie_, item);
     }
     if (!copies_.isEmpty())
         lstCopie_->setCurrentItem(lstCopie_->topLevelItem(0));
@@ -210,8 +221,10 @@ void TfrmCopie::counted(int generation, int row, int cards) {
     const SafetyCopies::Copy& copy = copies_[row];
     if (cards >= 0)
         countedCopies().insert(copy.path, {copy.size, copy.modified, cards});
-    if (QTreeWidgetItem* item = lstCopie_->topLevelItem(row))
+    if (QTreeWidgetItem* item = lstCopie_->topLevelItem(row)) {
         item->setText(1, cards >= 0 ? QString::number(cards) : QStringLiteral("?"));
+        nameCells(lstCopie_, item);
+    }
 }
 
 int TfrmCopie::cardsOf(int row) {

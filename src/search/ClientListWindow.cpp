@@ -1,8 +1,10 @@
 #include "search/ClientListWindow.h"
 
 #include "archive/Archivio.h"
+#include "archive/FieldTable.h"
 #include "card/TfrmClienti.h"
 #include "core/FormatSettings.h"
+#include "platform/Accessible.h"
 #include "platform/InputField.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
@@ -12,6 +14,7 @@
 #include "search/ListReport.h"
 #include "search/Ricerca.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
@@ -100,6 +103,8 @@ QVariant ClientListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
         return ListLine::Decode(lines_.line(index.row()));
+    case Qt::AccessibleTextRole:
+        return ListLine::Spoken(ListLine::Decode(lines_.line(index.row())), lastCaption_);
     case Qt::SizeHintRole:
         return itemSize_;
     default:
@@ -120,6 +125,7 @@ ClientListWindow::ClientListWindow(TfrmClienti* frmClienti, Campo lastColumn, QS
       reportTitle_(std::move(reportTitle)), model_(new ClientListModel(this)) {
     // Creation: the program-wide date and number formats.
     FormatSettings::Apply();
+    model_->setLastCaption(Accessible::Spoken(Etichetta(lastColumn_)).toLower());
     Window::CloseOnEscape(this, [this] { btnChiudiClick(); });
 }
 
@@ -408,6 +414,10 @@ bool ClientListWindow::eventFilter(QObject* watched, QEvent* event) {
             lstRecords_->setCurrentIndex(current.isValid() ? current : model_->index(0));
             lstRecords_->selectionModel()->select(lstRecords_->currentIndex(),
                                                   QItemSelectionModel::ClearAndSelect);
+            // The line is read as the focus, as the arrow keys would have it.
+            QAccessibleEvent focus(lstRecords_, QAccessible::Focus);
+            focus.setChild(lstRecords_->currentIndex().row());
+            QAccessible::updateAccessibility(&focus);
         });
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();

@@ -35,10 +35,13 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     void setLines(Ricerca::Elenco lines, QSize itemSize);
     const Ricerca::Elenco& lines() const { return lines_; }
+    // What a screen reader says before the last column's value.
+    void setLastCaption(const QString& caption) { lastCaption_ = caption; }
 
 private:
     Ricerca::Elenco lines_;
     QSize itemSize_;
+    QString lastCaption_;
 };
 
 class ClientListWindow : public QDialog {

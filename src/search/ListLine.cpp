@@ -3,6 +3,8 @@
 #include "core/CodePage.h"
 #include "core/TextRules.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -145,6 +147,26 @@ inline unsigned char lowerAZ(unsigned char c) {
 }
 
 } // namespace
+
+QString Spoken(QStringView line, const QString& lastCaption) {
+    if (line.size() < FixedWidth)
+        return line.trimmed().toString();
+    struct Column {
+        qsizetype from, width;
+        const char* caption;
+    };
+    // Where Build puts each field, and what the line calls it.
+    const Column columns[] = {{0, 26, ""}, {33, 15, "telefono "}, {50, 25, ""},
+                              {83, 30, "prodotti "}};
+    QStringList said;
+    for (const Column& c : columns)
+        if (const QStringView value = line.mid(c.from, c.width).trimmed(); !value.isEmpty())
+            said << QString::fromUtf8(c.caption) + value.toString();
+    if (const QStringView value = line.mid(FixedWidth).trimmed(); !value.isEmpty())
+        said << (lastCaption.isEmpty() ? QString() : lastCaption + QLatin1Char(' ')) +
+                    value.toString();
+    return said.join(QStringLiteral(", "));
+}
 
 int BuildInto(const TScheda& scheda, Campo last, char* out) {
     char* at = out;

@@ -39,6 +39,12 @@ int BuildInto(const TScheda& scheda, Campo last, char* out);
 
 // A line as text.
 QString Decode(QByteArrayView line);
+
+// A line as a screen reader says it: what each column holds, after its
+// caption only where a value stands ("Rossi Mario, telefono 06 1234567"),
+// without the padding; the last column after `lastCaption`. A line that is
+// not a card's (shorter than the fixed columns) is said as it stands.
+QString Spoken(QStringView line, const QString& lastCaption);
 QString Text(const TScheda& scheda, Campo last);
 
 // The lists' order: the characters' codes compared after a-z became A-Z

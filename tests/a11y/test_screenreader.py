@@ -185,8 +185,11 @@ def day_of_work(day):
     s.keys("space", settle=1.5)
     day.hear(m, "Il presente riepilogo contiene 1 schede.", step="search count")
 
-    # Opening the result: back on the card window, at the name, with the news.
+    # The list read by its current line, as content; then opening it: back
+    # on the card window, at the name, with the news.
+    m = s.mark()
     s.keys("Tab", "Tab", settle=0.5)
+    day.hear_exactly(m, "ROSSI MARIO", step="result list")
     m = s.mark()
     s.keys("Return", settle=1.5)
     day.focused(m, "Cognome e nome o ragione sociale", step="open result")

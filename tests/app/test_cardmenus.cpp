@@ -89,9 +89,10 @@ private slots:
         const QStringList archivio = entriesOf(card, QStringLiteral("Archivio"));
         const qsizetype excel = archivio.indexOf(QStringLiteral("Esporta in Excel"));
         QVERIFY(excel >= 0);
-        QCOMPARE(archivio.mid(excel, 6),
+        QCOMPARE(archivio.mid(excel, 7),
                  (QStringList{"Esporta in Excel", "Esporta foglio di calcolo (.xlsx)...",
-                              "Importa clienti...", "Schede doppie", "---",
+                              "Importa clienti...", "Schede doppie",
+                              "Rubrica condivisa (CardDAV)...", "---",
                               "Copie di sicurezza..."}));
     }
 

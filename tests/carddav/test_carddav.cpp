@@ -11,12 +11,24 @@
 #include "exchange/CardVCard.h"
 #include "exchange/ImportModel.h"
 #include "exchange/RubricaSync.h"
+#include "exchange/TfrmImporta.h"
+#include "exchange/TfrmRubrica.h"
 #include "exchange/VCard.h"
 #include "core/ProgramFolder.h"
+#include "platform/Messages.h"
+#include "platform/ProgressWindow.h"
 #include "support/Radicale.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <QTcpServer>
 #include <QTest>
 
@@ -616,6 +628,111 @@ private slots:
                                           password});
         QCOMPARE(status, 2);
         QVERIFY2(err.contains(QStringLiteral("Famiglia e amici")), qPrintable(err));
+    }
+
+    // The window: the connection tried from the host alone, the address
+    // book chosen from the list, a long send shown with its progress and
+    // stopped with Annulla, then sent to the end; the phone's changes in the
+    // import preview, imported; the password asked once per run where there
+    // is no keyring, and never written to disk.
+    void theWindow() {
+        server_->AddBook(QStringLiteral("famiglia"), QStringLiteral("Famiglia e amici"));
+        constexpr int Count = 80;
+        folder_->write(QStringLiteral("Clienti.rbc"), archiveOf(Count));
+        Messages::MessageHook hook;
+        const QString shots = qEnvironmentVariable("RUBRICORA_PICTURES");
+        {
+            TfrmRubrica window;
+            window.show();
+            control<QLineEdit>(&window, QStringLiteral("txtServer"))
+                ->setText(server_->Root().toString(QUrl::RemovePath));
+            QTest::keyClicks(control<QLineEdit>(&window, QStringLiteral("txtUtente")), server_->User());
+            QTest::keyClicks(control<QLineEdit>(&window, QStringLiteral("txtPassword")),
+                             server_->Password());
+            QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("btnProva")), Qt::LeftButton);
+            auto* books = control<QComboBox>(&window, QStringLiteral("cmbRubrica"));
+            QCOMPARE(books->count(), 2);
+            books->setCurrentIndex(books->findText(QStringLiteral("Clienti")));
+            QVERIFY(hook.shown.isEmpty());
+            auto* stato = control<QLabel>(&window, QStringLiteral("lblStato"));
+            QVERIFY2(stato->text().contains(QStringLiteral("2 rubriche")), qPrintable(stato->text()));
+            QVERIFY(stato->text().contains(QStringLiteral("Nessun portachiavi")));
+            if (!shots.isEmpty())
+                window.grab().save(shots + QStringLiteral("/rubrica.png"));
+
+            // Annulla on the progress window stops the send half-way.
+            int seen = 0;
+            ProgressWindow::SetHookForTests([&](ProgressWindow& progress) {
+                auto* annulla =
+                    progress.Window()->findChild<QPushButton*>(QStringLiteral("btnAnnulla"));
+                if (++seen == 30 && annulla && annulla->isEnabled()) {
+                    if (!shots.isEmpty())
+                        progress.Window()->grab().save(shots + QStringLiteral("/invio.png"));
+                    annulla->click();
+                }
+            });
+            QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("btnInvia")), Qt::LeftButton);
+            ProgressWindow::SetHookForTests({});
+            QVERIFY(seen >= 30);
+            QCOMPARE(hook.lastKind(), Messages::Kind::Error);
+            QVERIFY2(hook.last().contains(QStringLiteral("riprende")), qPrintable(hook.last()));
+            const int sent = server_->Cards().size();
+            QVERIFY2(sent >= 30 && sent < Count, qPrintable(QString::number(sent)));
+            hook.clear();
+            QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("btnInvia")), Qt::LeftButton);
+            QCOMPARE(hook.lastKind(), Messages::Kind::Information);
+            QVERIFY2(hook.last().contains(QStringLiteral("%1 schede aggiunte").arg(Count - sent)),
+                     qPrintable(hook.last()));
+            QCOMPARE(server_->Cards().size(), Count);
+        }
+        QVERIFY(!folder_->read(QStringLiteral("Rubrica.sync")).contains(server_->Password().toUtf8()));
+
+        const QString uid = RubricaSync::CardOf(AsCard<TScheda>(varied(2)), 3).uid;
+        QVERIFY(phoneChanges(uid, "EMAIL:cliente2@esempio.it", "EMAIL:finestra@esempio.it") < 300);
+        QCOMPARE(server_->Http("PUT", server_->Book().resolved(QUrl("nuovo.vcf")),
+                               "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:nuovo\r\nFN:Neri Paola\r\n"
+                               "TEL;TYPE=cell:339 4445566\r\nEND:VCARD\r\n",
+                               {{"Content-Type", "text/vcard"}})
+                     .status,
+                 201);
+
+        // A new window, in the same run: the settings saved, the password
+        // remembered (there is no keyring), the changes in the preview.
+        TfrmRubrica window;
+        window.show();
+        QCOMPARE(control<QLineEdit>(&window, QStringLiteral("txtUtente"))->text(), server_->User());
+        QCOMPARE(control<QComboBox>(&window, QStringLiteral("cmbRubrica"))->currentText(),
+                 QStringLiteral("Clienti"));
+        QVERIFY(control<QLineEdit>(&window, QStringLiteral("txtPassword"))->text().isEmpty());
+        const QByteArray before = folder_->read(QStringLiteral("Clienti.rbc"));
+        bool previewed = false;
+        // The preview, once it is up (the receive runs its requests first).
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* preview = qobject_cast<TfrmImporta*>(QApplication::activeModalWidget());
+            if (!preview || previewed)
+                return;
+            previewed = true;
+            poll.stop();
+            QCOMPARE(folder_->read(QStringLiteral("Clienti.rbc")), before);
+            auto* conteggio = control<QLabel>(preview, QStringLiteral("lblConteggio"));
+            QVERIFY2(conteggio->text().startsWith(QStringLiteral("Contatti ricevuti: 2 (cambiati 1, eliminati 0).")),
+                     qPrintable(conteggio->text()));
+            if (!shots.isEmpty())
+                preview->grab().save(shots + QStringLiteral("/anteprima.png"));
+            QTest::mouseClick(control<QPushButton>(preview, QStringLiteral("btnImporta")), Qt::LeftButton);
+        });
+        hook.clear();
+        poll.start();
+        QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("btnRicevi")), Qt::LeftButton);
+        poll.stop();
+        QVERIFY(previewed);
+        QVERIFY2(hook.last().contains(QStringLiteral("Schede nuove: 1, aggiornate: 1")), qPrintable(hook.last()));
+        const QByteArray after = folder_->read(QStringLiteral("Clienti.rbc"));
+        QCOMPARE(Cards(after), Count + 1);
+        QCOMPARE(Text(CardAt(after, 3), Field::Email), QStringLiteral("finestra@esempio.it"));
+        QCOMPARE(Text(CardAt(after, Count + 1), Field::Cliente), QStringLiteral("Neri Paola"));
     }
 
     // An untrusted certificate is refused with its fingerprint; accepted, it

@@ -92,6 +92,12 @@ private slots:
         QTRY_COMPARE(row(list, 1), (QStringList{"10/03/2026", "2"}));
         QTRY_COMPARE(row(list, 2), (QStringList{"09/03/2026", "1"}));
         QCOMPARE(list->topLevelItem(2)->text(2), QStringLiteral("3,3 kB"));
+        // A screen reader reads each cell with its column's name, the counts
+        // too once they are known.
+        for (int c = 0; c < list->columnCount(); ++c)
+            QTRY_COMPARE(list->topLevelItem(2)->data(c, Qt::AccessibleTextRole).toString(),
+                         list->headerItem()->text(c) + QStringLiteral(": ") +
+                             list->topLevelItem(2)->text(c));
         // Every cell and heading reads whole in its column (no "..."), the
         // longest line, a copy with its time, included.
         copy(QStringLiteral("Clienti-2026-03-10-235959.rbc"),

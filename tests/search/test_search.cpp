@@ -9,6 +9,7 @@
 #include "search/TfrmTrovaClienti.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -39,6 +40,9 @@ QByteArray card(const QString& name, const QByteArray& flag = "No",
         r.text(field, text);
     return r.bytes;
 }
+
+// Card slots with their texts, for a table of cases.
+using Slots = QList<std::pair<Field, QString>>;
 
 // The name column of a list line, without its padding.
 QString nameOf(const QString& line) {
@@ -161,6 +165,39 @@ private slots:
         QCOMPARE(line.size(), 115 + 250);
         QCOMPARE(line.mid(26, 7), QStringLiteral("  Tel. "));
         QCOMPARE(line.mid(75, 8), QStringLiteral("  Prod. "));
+    }
+
+    // A screen reader hears a line as its content: each value after its
+    // caption, the empty columns and the padding left out.
+    void listLineIsSpokenAsContent_data() {
+        QTest::addColumn<Slots>("fields");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("name only") << Slots{} << "Rossi Mario";
+        QTest::newRow("phone") << Slots{{Recapito, "06 1234567"}}
+                               << "Rossi Mario, telefono 06 1234567";
+        QTest::newRow("all columns")
+            << Slots{{Recapito, "06 1234567"}, {Occupazione, "Medico"},
+                     {Prodotti, "Polizza vita"}, {Note, "Richiamare"}}
+            << "Rossi Mario, telefono 06 1234567, Medico, prodotti Polizza vita, note Richiamare";
+        QTest::newRow("gaps") << Slots{{Prodotti, "Polizza vita"}}
+                              << "Rossi Mario, prodotti Polizza vita";
+    }
+    void listLineIsSpokenAsContent() {
+        QFETCH(Slots, fields);
+        QFETCH(QString, spoken);
+        writeArchive({card(QStringLiteral("Rossi Mario"), "No", fields)});
+        auto w = open<TfrmTrovaClienti>();
+        search(w.get());
+        QListView* view = list(w.get());
+        QCOMPARE(view->model()->rowCount(), 1);
+        // What the list's line says on the accessibility bus.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(view);
+        QVERIFY(iface);
+        QAccessibleInterface* line = iface->child(0);
+        QVERIFY(line);
+        QCOMPARE(line->text(QAccessible::Name), spoken);
+        // A heading or any line shorter than the fixed columns stands as it is.
+        QCOMPARE(ListLine::Spoken(u"  Elenco  ", QStringLiteral("note")), QStringLiteral("Elenco"));
     }
 
     void listIsSortedWithLettersFolded() {

@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <memory>
+#include <sys/prctl.h>
 #include <sys/types.h>
 
 namespace {
@@ -102,6 +103,8 @@ bool Radicale::Start(bool tls) {
         server->setArguments({QStringLiteral("--config"), root + QStringLiteral("/config")});
         server->setStandardOutputFile(root + QStringLiteral("/log"));
         server->setStandardErrorFile(root + QStringLiteral("/log"), QIODevice::Append);
+        // A test that is killed takes its server with it.
+        server->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         server->start();
         if (!server->waitForStarted(10000)) {
             why_ = QStringLiteral("radicale could not be started");
