@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace Messages {
 namespace {
@@ -117,6 +118,27 @@ Answer Ask(const QString& text, QWidget* parent) {
     default:
         return Answer::Cancel;
     }
+}
+
+int Choose(const QString& text, const QStringList& choices, QWidget* parent) {
+    if (MessageHook* hook = currentHook()) {
+        hook->shown.append(Shown{Kind::Choice, text, QString(), Default::No, choices});
+        if (hook->onShown)
+            hook->onShown(hook->shown.last());
+        return hook->picks.isEmpty() ? -1 : hook->picks.takeFirst();
+    }
+    QMessageBox box(QMessageBox::Question, title(), text, QMessageBox::NoButton, ownerFor(parent));
+    QList<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons << box.addButton(choice, QMessageBox::AcceptRole);
+    QAbstractButton* cancel = box.addButton(QStringLiteral("Annulla"), QMessageBox::RejectRole);
+    box.setEscapeButton(cancel);
+    box.setDefaultButton(qobject_cast<QPushButton*>(cancel));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlags(Window::FixedFlags());
+    Window::KeepFromMinimising(&box);
+    box.exec();
+    return int(buttons.indexOf(box.clickedButton()));
 }
 
 void Plain(const QString& text, QWidget* parent) {

@@ -19,7 +19,7 @@ class QWidget;
 
 namespace Messages {
 
-enum class Kind { Warning, Error, Information, Confirmation, YesNoCancel, Plain };
+enum class Kind { Warning, Error, Information, Confirmation, YesNoCancel, Plain, Choice };
 
 enum class Answer { Yes, No, Cancel };
 
@@ -41,6 +41,12 @@ bool Confirm(const QString& text, QWidget* parent = nullptr, Default byDefault =
 // Annulla, Enter answers Sì.
 Answer Ask(const QString& text, QWidget* parent = nullptr);
 
+// A question whose answers are buttons of its own (`choices`, in order),
+// with Annulla after them: the index of the one chosen, or -1 for Annulla,
+// Esc or the close box. Enter answers Annulla, so that nothing is done by a
+// key pressed out of habit.
+int Choose(const QString& text, const QStringList& choices, QWidget* parent = nullptr);
+
 // The plain box: no icon, one OK button.
 void Plain(const QString& text, QWidget* parent = nullptr);
 
@@ -49,6 +55,7 @@ struct Shown {
     QString text;
     QString informative = {}; // the second paragraph, where the box has one
     Default byDefault = Default::Yes; // a question's answer to Enter
+    QStringList choices = {};         // a Choice's buttons before Annulla
 };
 
 // While one exists, no box is shown: each is recorded in `shown`. A question is
@@ -66,6 +73,9 @@ public:
     QList<Shown> shown;
     QList<bool> answers;
     QList<Answer> replies;
+    // A Choice takes the next of `picks` (an index of its choices, -1 for
+    // Annulla), else Annulla.
+    QList<int> picks;
     std::function<bool(const QString&)> onQuestion;
     std::function<void(const Shown&)> onShown;
 

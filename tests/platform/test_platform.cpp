@@ -312,6 +312,7 @@ private slots:
         QTest::newRow("plain") << int(Messages::Kind::Plain);
         QTest::newRow("question") << int(Messages::Kind::Confirmation);
         QTest::newRow("yes, no or cancel") << int(Messages::Kind::YesNoCancel);
+        QTest::newRow("choice") << int(Messages::Kind::Choice);
     }
     void messageBoxesCloseLikeEscape() {
         QFETCH(int, kind);
@@ -335,13 +336,53 @@ private slots:
         case Messages::Kind::YesNoCancel:
             answer = Messages::Ask(text) != Messages::Answer::Cancel;
             break;
+        case Messages::Kind::Choice:
+            answer = Messages::Choose(text, {QStringLiteral("Uno"), QStringLiteral("Due")}) >= 0;
+            break;
         }
         QVERIFY(shown);
         QCOMPARE(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint),
                  Qt::WindowCloseButtonHint);
         QVERIFY(flags & Qt::CustomizeWindowHint);
         QCOMPARE(answer, Messages::Kind(kind) != Messages::Kind::Confirmation &&
-                             Messages::Kind(kind) != Messages::Kind::YesNoCancel);
+                             Messages::Kind(kind) != Messages::Kind::YesNoCancel &&
+                             Messages::Kind(kind) != Messages::Kind::Choice);
+    }
+
+    // A question with answers of its own: its buttons in order and Annulla
+    // last; Enter and Esc answer Annulla, a click the button clicked.
+    void aChoiceAnswersByItsButtons_data() {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("Enter") << "Enter" << -1;
+        QTest::newRow("Esc") << "Esc" << -1;
+        QTest::newRow("first") << "Tieni" << 0;
+        QTest::newRow("second") << "Salva" << 1;
+    }
+    void aChoiceAnswersByItsButtons() {
+        QFETCH(QString, press);
+        QFETCH(int, answer);
+        QStringList labels;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            for (QAbstractButton* b : box->buttons())
+                labels << b->text();
+            if (press == u"Enter")
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (press == u"Esc")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text().startsWith(press))
+                        b->click();
+        });
+        QCOMPARE(Messages::Choose(QStringLiteral("Prova"),
+                                  {QStringLiteral("Tieni l'altra versione"),
+                                   QStringLiteral("Salva la mia versione")}),
+                 answer);
+        QVERIFY(labels.contains(u"Annulla"_qs));
+        QVERIFY(labels.contains(u"Tieni l'altra versione"_qs));
     }
 
     // Whichever way text comes into a field, it keeps out what the field
