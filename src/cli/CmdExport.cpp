@@ -168,8 +168,8 @@ private:
                 written = XlsxWriter::Export(archivio, file, ProgramDataFiles()
                                                                  << context.archivePath(),
                                              &error);
-        } catch (const EArchivio&) {
-            return context.accessFailure();
+        } catch (const EArchivio& e) {
+            return context.accessFailure(e.error());
         }
         archivio.Close();
         if (!written) {
@@ -208,8 +208,8 @@ private:
                     out.resize(0);
                 }
             }
-        } catch (const EArchivio&) {
-            return context.accessFailure();
+        } catch (const EArchivio& e) {
+            return context.accessFailure(e.error());
         }
         archivio.Close();
         return destination.put(out) && destination.commit() ? Success : Failure;

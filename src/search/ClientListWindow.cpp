@@ -73,7 +73,7 @@ protected:
                    QPointF(banner.left() + 38, banner.top() + 32));
 
         p.setPen(Qt::white);
-        p.setFont(Window::Font(QStringLiteral("Verdana"), 16, true));
+        p.setFont(Look::Font(Look::Face::Verdana, 16, true));
         p.drawText(banner.adjusted(52, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, banner_);
     }
 
@@ -141,7 +141,7 @@ QPushButton* ClientListWindow::makeButton(QWidget* parent, const char* name, con
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(geometry);
-    b->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    b->setFont(Look::Font(Look::Face::Verdana, 12, true));
     b->setCursor(Qt::PointingHandCursor);
     // No button is the dialog's default: Enter presses only the button that
     // has the focus (see eventFilter).
@@ -151,7 +151,7 @@ QPushButton* ClientListWindow::makeButton(QWidget* parent, const char* name, con
 }
 
 void ClientListWindow::buildResultPanel(QFrame* panel, const QString& listName) {
-    const QFont hint = Window::Font(QStringLiteral("Verdana"), 11);
+    const QFont hint = Look::Font(Look::Face::Verdana, 11);
     makeLabel(panel, "lblRigo01",
               QStringLiteral("Immettere una o pi\u00f9 parole consecutive presenti nella scheda "
                              "in elenco da cercare e premere il pulsante Trova."),
@@ -163,7 +163,7 @@ void ClientListWindow::buildResultPanel(QFrame* panel, const QString& listName) 
 
     txtTrova_ = new QLineEdit(panel);
     txtTrova_->setObjectName(QStringLiteral("txtTrova"));
-    txtTrova_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    txtTrova_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     txtTrova_->setGeometry(16, 106, 593, 28);
     btnTrova_ = makeButton(panel, "btnTrova", QStringLiteral("Trova"), QRect(617, 105, 200, 30));
     // Enter hands the focus to Trova; it does not press it.
@@ -181,7 +181,7 @@ void ClientListWindow::buildResultPanel(QFrame* panel, const QString& listName) 
     lstRecords_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     lstRecords_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lstRecords_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QFont mono = Window::Font(QStringLiteral("Courier New"), 11);
+    QFont mono = Look::Font(Look::Face::CourierNew, 11);
     mono.setStyleHint(QFont::Monospace);
     mono.setFixedPitch(true);
     lstRecords_->setFont(mono);
