@@ -5,6 +5,7 @@
 #include "output/ExpClientiModel.h"
 #include "platform/Drawing.h"
 #include "platform/Look.h"
+#include "core/Memory.h"
 #include "platform/Messages.h"
 #include "platform/ProgressWindow.h"
 #include "core/ProgramFolder.h"
@@ -176,6 +177,15 @@ TfrmExpClienti::TfrmExpClienti(QWidget* parent) : QDialog(parent) {
     buildHeader(panel);
     buildGrid(panel);
     buildStatus(panel);
+}
+
+TfrmExpClienti::~TfrmExpClienti() {
+    // The grid's rows of a large archive take hundreds of megabytes: freed
+    // here, before the rest of the window, and given back to the system.
+    grdRecords_->setModel(nullptr);
+    delete model_;
+    model_ = nullptr;
+    Memory::GiveBack();
 }
 
 QString TfrmExpClienti::ExportPath() {

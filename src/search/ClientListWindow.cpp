@@ -7,6 +7,7 @@
 #include "platform/Accessible.h"
 #include "platform/InputField.h"
 #include "platform/Look.h"
+#include "core/Memory.h"
 #include "platform/Messages.h"
 #include "core/TextRules.h"
 #include "platform/Window.h"
@@ -377,6 +378,15 @@ void ClientListWindow::btnChiudiClick() {
 
 void ClientListWindow::FormClose() {
     clearList();
+    // A list of a large archive takes hundreds of megabytes, freed in
+    // pieces the allocator would otherwise keep.
+    Memory::GiveBack();
+}
+
+ClientListWindow::~ClientListWindow() {
+    // Closed without a close event (its opener ended it): the same.
+    clearList();
+    Memory::GiveBack();
 }
 
 void ClientListWindow::showEvent(QShowEvent* event) {
