@@ -111,8 +111,20 @@ QScrollArea* FittedArea(const QWidget* window) {
 
 void FitToScreen(QWidget* window) {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen || FittedArea(window)) {
-        CentreOnScreen(window);
+    if (!screen)
+        return;
+    // A window that fits keeps the place it was given (centred, or where its
+    // own code put it), moved only as far as it takes to stand whole on the
+    // screen.
+    const auto keepOnScreen = [window](const QRect& area) {
+        const QRect frame = window->frameGeometry();
+        const int x = qMax(area.left(), qMin(frame.left(), area.right() + 1 - frame.width()));
+        const int y = qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height()));
+        if (x != frame.left() || y != frame.top())
+            window->move(window->pos() + QPoint(x - frame.left(), y - frame.top()));
+    };
+    if (FittedArea(window)) {
+        keepOnScreen(screen->availableGeometry());
         return;
     }
     const QRect area = screen->availableGeometry();
@@ -121,7 +133,7 @@ void FitToScreen(QWidget* window) {
                      area.height() - frame.top() - frame.bottom());
     const QSize designed = window->size();
     if (designed.width() <= room.width() && designed.height() <= room.height()) {
-        CentreOnScreen(window);
+        keepOnScreen(area);
         return;
     }
 

@@ -29,9 +29,9 @@ void SetupFixed(QWidget* window, const QString& caption, int width, int height);
 // it opens on (a small screen, or a large scale factor: 862 x 560 at 200 %
 // on 1920 x 1080) is shrunk to that area, its content scrolling inside it in
 // a scroll area that keeps the focused control in view; a window that fits
-// is left exactly as it is. Either way it is centred on that area, its title
-// bar on the screen. Called each time the window is shown; a window already
-// fitted is only centred again.
+// is left exactly as it is, at its place, only moved as far as it takes to
+// stand whole on the screen. A shrunk window is centred on that area. Called
+// each time the window is shown.
 void FitToScreen(QWidget* window);
 
 // The scroll area that holds the content of a window shrunk by FitToScreen,
