@@ -23,6 +23,7 @@
 #include "card/TfrmClienti.h"
 #include "platform/Messages.h"
 #include "core/ProgramFolder.h"
+#include "search/TfrmRicercaRapida.h"
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
 
@@ -502,6 +503,57 @@ void run(int count, Targets& targets, std::map<int, Figure>& allLines) {
             [&] { clickCerca(trova.get()); }, closeTrova(expected));
         report(name, lines, f, "mmap scan of its slots");
         check(targets, QStringLiteral("%1 at %2 cards").arg(QLatin1String(name)).arg(count), 1.5,
+              "the mmap scan", f);
+    }
+
+    // Ricerca rapida: the keystroke that completes "luca santoro", the list
+    // filled and on screen, against a scan testing each word in each of the
+    // ten slots the quick search reads (letters a-z folded only: the words
+    // hold no accent, so both count the same cards).
+    {
+        static constexpr Campo rapidaSlots[] = {Campo::Cliente, Campo::TelCasa,   Campo::TelUff,
+                                                Campo::TelCel,  Campo::Fax,       Campo::Email,
+                                                Campo::CodFisc, Campo::PartitaIva, Campo::ComuneRes,
+                                                Campo::Note};
+        auto test = [](const unsigned char* record) {
+            for (const char* word : {"luca", "santoro"}) {
+                bool found = false;
+                for (const Campo c : rapidaSlots) {
+                    const CampoDef& def = Def(c);
+                    if (Bench::ContainsFolded(Bench::SlotText(record, def.offset, def.width),
+                                              QByteArray(word))) {
+                        found = true;
+                        break;
+                    }
+                }
+                if (!found)
+                    return false;
+            }
+            return true;
+        };
+        const std::size_t expected = Bench::MappedScan(path, test);
+        std::unique_ptr<TfrmRicercaRapida> rapida;
+        QLineEdit* txt = nullptr;
+        f = measure(
+            runs, [&] { Bench::MappedScan(path, test); },
+            [&] {
+                rapida = std::make_unique<TfrmRicercaRapida>(&card);
+                rapida->show();
+                txt = rapida->findChild<QLineEdit*>(QStringLiteral("txtRapida"));
+                txt->setText(QStringLiteral("luca santor"));
+            },
+            [&] { txt->setText(QStringLiteral("luca santoro")); },
+            [&] {
+                lines = rapida->findChild<QListView*>(QStringLiteral("lstRapida"))
+                            ->model()
+                            ->rowCount();
+                if (std::size_t(lines) != expected)
+                    qFatal("the quick search listed %d cards, the baseline counted %zu", lines,
+                           expected);
+                rapida.reset();
+            });
+        report("Ricerca rapida, a keystroke", lines, f, "mmap scan of its ten slots");
+        check(targets, QStringLiteral("Ricerca rapida at %1 cards").arg(count), 1.5,
               "the mmap scan", f);
     }
 

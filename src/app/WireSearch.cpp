@@ -1,8 +1,11 @@
 #include "app/WindowSet.h"
 
 #include "card/TfrmClienti.h"
+#include "search/TfrmRicercaRapida.h"
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
+
+#include <QAction>
 
 #include <memory>
 
@@ -22,4 +25,13 @@ void WireSearch(TfrmClienti* card) {
                      [card] { openList<TfrmTrovaClienti>(card); });
     QObject::connect(card, &TfrmClienti::cmdRicontattaClicked, card,
                      [card] { openList<TfrmRicontatta>(card); });
+    QAction* rapida = card->AddCommand({.name = "actRicercaRapida",
+                                        .hint = "Cerca le schede che contengono le parole "
+                                                "scritte, in qualunque ordine.",
+                                        .menu = "Archivio",
+                                        .entry = "Ricerca rapida",
+                                        .shortcut = "Ctrl+K",
+                                        .after = "cmdTrova"});
+    QObject::connect(rapida, &QAction::triggered, card,
+                     [card] { openList<TfrmRicercaRapida>(card); });
 }

@@ -35,6 +35,8 @@ constexpr std::array<Filter, 10> Filters = {{
     {"note", nullptr, Campo::Note, "Note"},
 }};
 
+const QString Testo = QStringLiteral("testo");
+const QString Numeri = QStringLiteral("numeri");
 const QString Ricontattare = QStringLiteral("ricontattare");
 const QString Format = QStringLiteral("format");
 
@@ -51,6 +53,17 @@ std::vector<OptionDoc> options() {
                        QStringLiteral("Le schede il cui campo \"%1\" contiene TESTO.")
                            .arg(QString::fromUtf8(f.caption))});
     }
+    out.push_back({{Testo},
+                   QStringLiteral("TESTO"),
+                   QStringLiteral("Le schede che contengono ogni parola di TESTO, in qualunque "
+                                  "ordine, nel nome, nei telefoni, nell'e-mail, nel codice "
+                                  "fiscale, nella partita IVA, nel comune di residenza o nelle "
+                                  "note, come la Ricerca rapida: maiuscole e minuscole (anche "
+                                  "accentate), accenti e apostrofi non contano.")});
+    out.push_back({{Numeri},
+                   QString(),
+                   QStringLiteral("Con --format lines, il numero della scheda e un tabulatore "
+                                  "prima di ogni riga, per passarlo a show o erase.")});
     out.push_back({{Ricontattare},
                    QString(),
                    QStringLiteral("Soltanto le schede da ricontattare, come nell'elenco dei "
@@ -70,8 +83,8 @@ public:
     const CommandDoc& doc() const override {
         static const CommandDoc doc{
             QStringLiteral("search"),
-            QStringLiteral("search [--cliente TESTO] [--comune TESTO] ... [--ricontattare] "
-                           "[--format lines|csv|json]"),
+            QStringLiteral("search [--cliente TESTO] [--comune TESTO] ... [--testo TESTO] "
+                           "[--ricontattare] [--numeri] [--format lines|csv|json]"),
             QStringLiteral("trova le schede come la finestra di ricerca"),
             QStringLiteral(
                 "Trova le schede come la finestra \"Trova Clienti in archivio\": ogni filtro "
@@ -80,7 +93,8 @@ public:
                 "accentata maiuscola non trova la minuscola), e il testo vale come \u00e8 scritto, "
                 "spazi compresi. Un filtro di soli spazi non conta; senza filtri, ogni scheda "
                 "\u00e8 "
-                "trovata.\n\nLe schede trovate sono scritte nell'ordine dell'elenco della "
+                "trovata. --testo cerca invece come la Ricerca rapida (ogni parola, in "
+                "qualunque ordine, in molti campi), insieme agli altri filtri dati.\n\nLe schede trovate sono scritte nell'ordine dell'elenco della "
                 "finestra (per riga, le lettere a-z come A-Z). Con --format lines ogni scheda "
                 "\u00e8 "
                 "la sua riga dell'elenco, uguale carattere per carattere a quella della "
@@ -109,6 +123,8 @@ public:
             if (context.isSet(QLatin1String(f.option)))
                 filtri.Add(f.campo, context.value(QLatin1String(f.option)));
         const bool ricontattare = context.isSet(Ricontattare);
+        const bool numeri = context.isSet(Numeri);
+        const Ricerca::Rapida rapida(context.isSet(Testo) ? context.value(Testo) : QString());
 
         TArchivio archivio;
         if (!context.openForReading(archivio))
@@ -119,7 +135,8 @@ public:
         std::vector<int> positions;
         std::vector<QByteArray> rows;
         auto listed = [&](const TScheda& scheda, int number) {
-            if ((ricontattare && !Ricerca::DaRicontattare(scheda)) || !filtri.Matches(scheda))
+            if ((ricontattare && !Ricerca::DaRicontattare(scheda)) || !filtri.Matches(scheda) ||
+                (!rapida.Empty() && !rapida.Matches(scheda)))
                 return false;
             if (format != Lines) {
                 positions.push_back(number);
@@ -149,6 +166,8 @@ public:
         bool first = true;
         for (qsizetype i = 0; i < elenco.size(); ++i) {
             if (format == Lines) {
+                if (numeri)
+                    out.append(QByteArray::number(elenco.position(i))).append('\t');
                 CodePage::AppendPrintableUtf8(out, elenco.line(i));
                 out.append('\n');
             } else {

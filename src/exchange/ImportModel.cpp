@@ -92,6 +92,19 @@ QVariant ImportModel::data(const QModelIndex& index, int role) const {
         if (field >= 0)
             return stored(field, r.values[std::size_t(field)]);
         return {};
+    case Qt::AccessibleTextRole:
+        // A screen reader reads the tick with its row and the customer's
+        // name, and every other cell after its column's name.
+        if (column == TickColumn) {
+            const QString name = r.values[std::size_t(Campo::Cliente)].trimmed();
+            return (rows_.Ticked(row) ? QStringLiteral("Importa: s\u00ec, ")
+                                      : QStringLiteral("Importa: no, ")) +
+                   headerData(SourceColumn, Qt::Horizontal).toString() + QLatin1Char(' ') +
+                   data(index.siblingAtColumn(SourceColumn)).toString() +
+                   (name.isEmpty() ? QString() : QStringLiteral(", ") + name);
+        }
+        return headerData(column, Qt::Horizontal).toString() + QStringLiteral(": ") +
+               data(index).toString();
     case Qt::EditRole:
         return field >= 0 ? QVariant(r.values[std::size_t(field)]) : QVariant();
     case Qt::ToolTipRole:

@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "exchange/ExchangeLook.h"
 #include "exchange/ImportModel.h"
+#include "platform/Accessible.h"
 #include "platform/Drawing.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
@@ -153,6 +154,14 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
     connect(btnAnnulla_, &QPushButton::clicked, this, &TfrmImporta::btnAnnullaClick);
     connect(btnImporta_, &QPushButton::clicked, this, &TfrmImporta::btnImportaClick);
     connect(model_, &ImportModel::countsChanged, this, &TfrmImporta::showCounts);
+    // A tick changed (Space, a click) is told with its row.
+    connect(model_, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex&, const QList<int>& roles) {
+                if (from.column() == ImportModel::TickColumn &&
+                    roles.contains(Qt::CheckStateRole))
+                    Accessible::Announce(grdImporta_,
+                                         model_->data(from, Qt::AccessibleTextRole).toString());
+            });
 
     // The bottom pair in reading order, left to right.
     setTabOrder(grdImporta_, btnAnnulla_);

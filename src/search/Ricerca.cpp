@@ -1,10 +1,14 @@
 #include "search/Ricerca.h"
 
 #include "archive/Archivio.h"
+#include "core/CodePage.h"
 #include "core/TextRules.h"
 #include "search/ListLine.h"
 
+#include <QStringList>
+
 #include <algorithm>
+#include <string_view>
 #include <cstring>
 
 namespace Ricerca {
@@ -24,6 +28,112 @@ bool Filtri::Matches(const TScheda& scheda) const {
         return false;
     for (const Used& f : used_)
         if (!ListLine::ContainsLowered(ListLine::Trimmed(FieldBytes(scheda, f.campo)), f.needle))
+            return false;
+    return true;
+}
+
+namespace {
+
+// Every character of the code page folded as the quick search folds it: at
+// most two bytes (ß to "ss"), none for an apostrophe; the folded characters
+// all lie in the code page's lower half, but for the few letters whose
+// accent-less form is not in ASCII (ð, þ), which fold to themselves.
+struct RapidaFold {
+    char bytes[256][2];
+    unsigned char size[256];
+    RapidaFold() {
+        for (int b = 0; b < 256; ++b) {
+            const char raw = char(b);
+            const QString folded = Rapida::Fold(CodePage::FromWin1252(QByteArrayView(&raw, 1)));
+            const QByteArray out = CodePage::ToWin1252(folded);
+            size[b] = (unsigned char)std::min<qsizetype>(out.size(), 2);
+            for (int i = 0; i < size[b]; ++i)
+                bytes[b][i] = out[i];
+        }
+    }
+};
+
+const RapidaFold& rapidaFold() {
+    static const RapidaFold table;
+    return table;
+}
+
+constexpr Campo RapidaCampi[] = {Campo::Cliente, Campo::TelCasa,   Campo::TelUff,
+                                 Campo::TelCel,  Campo::Fax,       Campo::Email,
+                                 Campo::CodFisc, Campo::PartitaIva, Campo::ComuneRes,
+                                 Campo::Note};
+
+constexpr bool isPhoneCampo(Campo c) {
+    return c == Campo::TelCasa || c == Campo::TelUff || c == Campo::TelCel || c == Campo::Fax;
+}
+
+// The most the folded fields take: two bytes a stored byte, a separator each,
+// a phone's digits once more.
+constexpr std::size_t RapidaRoom = [] {
+    std::size_t room = 0;
+    for (const Campo c : RapidaCampi)
+        room += 2 * std::size_t(Def(c).width) + 1 +
+                (isPhoneCampo(c) ? std::size_t(Def(c).width) + 1 : 0);
+    return room;
+}();
+
+} // namespace
+
+QString Rapida::Fold(QStringView text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text.toString().normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        switch (c.unicode()) {
+        case u'\'': case 0x2018: case 0x2019: case 0x201B: case u'`': case 0x00B4: case 0x02BC:
+            continue; // apostrophes, straight and typographic
+        case 0x00DF: out += QLatin1String("ss"); continue;
+        case 0x00C6: case 0x00E6: out += QLatin1String("ae"); continue;
+        case 0x0152: case 0x0153: out += QLatin1String("oe"); continue;
+        case 0x00D8: case 0x00F8: out += u'o'; continue;
+        default:
+            out += c.toLower();
+        }
+    }
+    return out;
+}
+
+Rapida::Rapida(QStringView typed) {
+    for (const QString& word : Fold(typed).split(u' ', Qt::SkipEmptyParts)) {
+        QByteArray bytes = CodePage::ToWin1252(word);
+        if (!bytes.isEmpty())
+            words_.push_back(std::move(bytes));
+    }
+}
+
+bool Rapida::Matches(const TScheda& scheda) const {
+    if (words_.empty())
+        return false;
+    // The card's fields folded one after another, a line break between two
+    // (no word holds one), and each phone once more as its digits only.
+    const RapidaFold& fold = rapidaFold();
+    char text[RapidaRoom];
+    std::size_t used = 0;
+    for (const Campo c : RapidaCampi) {
+        const QByteArrayView field = FieldBytes(scheda, c);
+        for (const char b : field) {
+            const unsigned char u = (unsigned char)b;
+            for (int i = 0; i < fold.size[u]; ++i)
+                text[used++] = fold.bytes[u][i];
+        }
+        text[used++] = '\n';
+        if (isPhoneCampo(c)) {
+            for (const char b : field)
+                if (b >= '0' && b <= '9')
+                    text[used++] = b;
+            text[used++] = '\n';
+        }
+    }
+    const std::string_view haystack(text, used);
+    for (const QByteArray& w : words_)
+        if (haystack.find(std::string_view(w.constData(), std::size_t(w.size()))) ==
+            std::string_view::npos)
             return false;
     return true;
 }

@@ -39,6 +39,26 @@ private:
     bool possible_ = true; // false when a filter holds what no card can
 };
 
+// The quick search: a card is listed when every typed word occurs, in any
+// order, in its name, phones, e-mail address, tax code, VAT number, comune
+// of residence or notes, with case (accented capitals included), accents and
+// apostrophes (straight and typographic) folded on both sides; a word of
+// digits also occurs in a phone number written with blanks, dots or dashes
+// ("3331234" finds "333 1234567"). With no word typed, no card is listed.
+class Rapida {
+public:
+    explicit Rapida(QStringView typed);
+    bool Empty() const { return words_.empty(); }
+    bool Matches(const TScheda& scheda) const;
+
+    // A text as the quick search compares it: small letters without accents,
+    // no apostrophes, "ß" as "ss", "æ" as "ae", "œ" as "oe".
+    static QString Fold(QStringView text);
+
+private:
+    std::vector<QByteArray> words_; // folded, one byte a character
+};
+
 // True when the re-contact flag, trimmed, is exactly "Sì".
 bool DaRicontattare(const TScheda& scheda);
 

@@ -311,6 +311,41 @@ private slots:
         QCOMPARE(none.out, QByteArray());
     }
 
+    // --testo as the quick search: every word in any order, accents, case
+    // and apostrophes folded; --numeri puts each card's number before its
+    // line, which stays as it is.
+    void searchTesto() {
+        writeArchive(sampleArchive());
+        const Ran plain = run({QStringLiteral("search"), QStringLiteral("--cliente"),
+                               QStringLiteral("rossi")});
+        const Ran testo = run({QStringLiteral("search"), QStringLiteral("--testo"),
+                               QStringLiteral("MARIO rossi")});
+        QCOMPARE(testo.status, 0);
+        // Cards 4, 5 and 1 hold both words; card 2 only one of them.
+        QCOMPARE(testo.lines().size(), 3);
+        const Ran numbered = run({QStringLiteral("search"), QStringLiteral("--testo"),
+                                  QStringLiteral("MARIO rossi"), QStringLiteral("--numeri")});
+        QStringList expected;
+        const QList<int> numbers = {4, 5, 1};
+        for (int i = 0; i < 3; ++i)
+            expected << QString::number(numbers[i]) + u'\t' + testo.lines()[i];
+        QCOMPARE(numbered.lines(), expected);
+        // The same lines as the filter's, for the cards both find.
+        for (const QString& line : testo.lines())
+            QVERIFY(plain.lines().contains(line));
+        // Accented capitals, in another field, with another filter.
+        QCOMPARE(run({QStringLiteral("search"), QStringLiteral("--testo"),
+                      QStringLiteral("elena FORL\u00cc")})
+                     .lines()
+                     .size(),
+                 1);
+        QCOMPARE(run({QStringLiteral("search"), QStringLiteral("--testo"),
+                      QStringLiteral("h501 roma"), QStringLiteral("--comune"),
+                      QStringLiteral("milano")})
+                     .status,
+                 1);
+    }
+
     // csv and json give the found cards with their numbers, in list order.
     void searchFormats() {
         writeArchive(sampleArchive());

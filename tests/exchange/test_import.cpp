@@ -11,6 +11,7 @@
 #include "output/CsvWriter.h"
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
+#include "platform/Accessible.h"
 #include "platform/Messages.h"
 #include "support/FixedClock.h"
 #include "support/ProgressSteps.h"
@@ -707,6 +708,30 @@ private slots:
         QVERIFY(!v[4].Double());
         QCOMPARE(v[5].Texts(s, 5).value(0),
                  QStringLiteral("Doppia: stesso indirizzo e-mail della riga 6"));
+    }
+
+    // A screen reader reads each row's tick with its row and name, each
+    // other cell after its column; Space on a tick says what it became.
+    void previewTickIsReadWithItsRow() {
+        ScratchFolder folder;
+        TfrmImporta w = previewOf("Cognome e nome;E-mail\r\nRossi Mario;r@x.it\r\n"
+                                  "Bianchi Anna;b@x.it\r\n");
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        ImportModel& m = w.Model();
+        const QModelIndex tick = m.index(1, ImportModel::TickColumn);
+        QCOMPARE(m.data(tick, Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("Importa: s\u00ec, Riga 3, Bianchi Anna"));
+        const int email = columnOf(m, Campo::Email);
+        QCOMPARE(m.data(m.index(1, email), Qt::AccessibleTextRole).toString(),
+                 m.headerData(email, Qt::Horizontal).toString() + QStringLiteral(": b@x.it"));
+        auto* grid = control<QTableView>(&w, "grdImporta");
+        grid->setFocus();
+        grid->setCurrentIndex(tick);
+        QTest::keyClick(grid, Qt::Key_Space);
+        QVERIFY(!m.Ticked(1));
+        QCOMPARE(Accessible::Announced(&w), QStringLiteral("Importa: no, Riga 3, Bianchi Anna"));
     }
 
     // A file of many columns the card has no field for: the list of them

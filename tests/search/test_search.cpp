@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -138,6 +139,102 @@ private slots:
     void cleanup() {
         frmClienti.reset();
         folder.reset();
+    }
+
+    // The quick search: every word, in any order, in any of its fields,
+    // case, accents and apostrophes folded; a word of digits in a phone
+    // written in groups.
+    void rapidaFindsWhatPeopleType_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("the name") << "d'angelo niccolo" << true;
+        QTest::newRow("in the other order") << "niccolo d'angelo" << true;
+        QTest::newRow("capitals with accents") << "NICCOL\u00d2" << true;
+        QTest::newRow("without the apostrophe") << "dangelo" << true;
+        QTest::newRow("typographic apostrophe") << "d\u2019angelo" << true;
+        QTest::newRow("a word of the name and the comune") << "angelo forli" << true;
+        QTest::newRow("the comune's accent typed") << "FORL\u00cc" << true;
+        QTest::newRow("part of the e-mail") << "nicco@esempio" << true;
+        QTest::newRow("phone digits without its blanks") << "3331234" << true;
+        QTest::newRow("phone as stored") << "333 123" << true;
+        QTest::newRow("the tax code in small letters") << "dngncc80" << true;
+        QTest::newRow("the VAT number") << "5956036" << true;
+        QTest::newRow("a word of the notes") << "GIARDINO" << true;
+        QTest::newRow("a word that is nowhere") << "niccolo rossi" << false;
+        QTest::newRow("a field not searched (occupation)") << "geometra" << false;
+        QTest::newRow("blanks only") << "   " << false;
+    }
+    void rapidaFindsWhatPeopleType() {
+        QFETCH(QString, typed);
+        QFETCH(bool, found);
+        const TScheda s = AsCard<TScheda>(HandRecord()
+                                              .text(Cliente, "D'Angelo Niccol\u00f2")
+                                              .text(ComuneRes, "Forl\u00ec")
+                                              .text(TelCel, "333 1234567")
+                                              .text(Email, "Nicco@Esempio.it")
+                                              .text(CodFisc, "DNGNCC80A01D704X")
+                                              .text(PartitaIva, "00159560366")
+                                              .text(Occupazione, "Geometra")
+                                              .text(Note, "Ha un giardino")
+                                              .bytes);
+        QCOMPARE(Ricerca::Rapida(typed).Matches(s), found);
+    }
+
+    // Ctrl+K opens the quick search; typing lists the cards at once, Enter
+    // loads the one chosen (asking first about unsaved edits) and closes;
+    // Esc closes and loads nothing.
+    void ricercaRapidaWindow() {
+        writeArchive({card("Rossi Mario"), card("D'Angelo Niccol\u00f2"), card("Santoro Gianluca"),
+                      card("Bianchi Anna")});
+        TfrmClienti* card = frmClienti.get();
+        WireSearch(card);
+        card->show();
+        QApplication::setActiveWindow(card);
+        QVERIFY(QTest::qWaitForWindowActive(card));
+        QAction* action = card->Command(QStringLiteral("actRicercaRapida"));
+        QVERIFY(action);
+        QCOMPARE(action->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+        QCOMPARE(action->text().remove(u'&'), QStringLiteral("Ricerca rapida"));
+
+        Messages::MessageHook hook;
+        hook.replies << Messages::Answer::No; // the unsaved edit is let go
+        card->SetFieldText(Campo::Note, QStringLiteral("una modifica"));
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            QCOMPARE(w->objectName(), QStringLiteral("frmRicercaRapida"));
+            QCOMPARE(w->windowTitle(), QStringLiteral(" Ricerca rapida"));
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            auto* txt = control<QLineEdit>(w, QStringLiteral("txtRapida"));
+            auto* lst = control<QListView>(w, QStringLiteral("lstRapida"));
+            QCOMPARE(w->focusWidget(), txt);
+            QTest::keyClicks(txt, QStringLiteral("gianluca santoro"));
+            QCOMPARE(lst->model()->rowCount(), 1);
+            txt->setText(QStringLiteral("NICCOL\u00d2 dangelo"));
+            QCOMPARE(lst->model()->rowCount(), 1);
+            txt->setText(QStringLiteral("a"));
+            QCOMPARE(lst->model()->rowCount(), 4);
+            w->grab().save(QStringLiteral("/tmp/i24-rapida.png"));
+            txt->setText(QStringLiteral("d\u2019angelo"));
+            QTest::keyClick(txt, Qt::Key_Return);
+        });
+        action->trigger();
+        QCOMPARE(card->FieldText(Campo::Cliente), QStringLiteral("D'Angelo Niccol\u00f2"));
+        QCOMPARE(card->Posizione(), QStringLiteral("2"));
+        QCOMPARE(hook.shown.size(), 1); // the question about the edit
+        QVERIFY(!QApplication::activeModalWidget());
+
+        // Esc closes, loading nothing.
+        QTimer::singleShot(0, [&] {
+            auto* w = QApplication::activeModalWidget();
+            QVERIFY(w);
+            auto* txt = control<QLineEdit>(w, QStringLiteral("txtRapida"));
+            QTest::keyClicks(txt, QStringLiteral("bianchi"));
+            QTest::keyClick(txt, Qt::Key_Escape);
+        });
+        action->trigger();
+        QCOMPARE(card->Posizione(), QStringLiteral("2"));
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void listLineHasFixedColumns() {
