@@ -147,6 +147,8 @@ private:
     bool settleStale(const CardModel::Outcome& stale, const QString& mine, const QString& again);
     void showChanged();
     void updateUndo();
+    // The archive's failure message, the system's cause under it.
+    void failedArchive(const CardModel::Outcome& out);
     void startAfresh();
     // Every field's caret to its start, so that each shows the beginning of
     // its text; all but `except` (the field being typed in).
