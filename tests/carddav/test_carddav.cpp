@@ -177,7 +177,7 @@ private slots:
 
     void init() {
         server_ = std::make_unique<Radicale>();
-        const bool tls = QByteArray(QTest::currentTestFunction()) == "certificate";
+        const bool tls = QByteArray(QTest::currentTestFunction()).startsWith("certificate");
         if (!server_->Start(tls)) {
             if (!Radicale::Installed())
                 QSKIP(qPrintable(server_->Why()));
@@ -733,6 +733,37 @@ private slots:
         QCOMPARE(Cards(after), Count + 1);
         QCOMPARE(Text(CardAt(after, 3), Field::Email), QStringLiteral("finestra@esempio.it"));
         QCOMPARE(Text(CardAt(after, Count + 1), Field::Cliente), QStringLiteral("Neri Paola"));
+    }
+
+    // In the window: the refused certificate shown with its fingerprint;
+    // refused again, nothing is kept; accepted, it is kept for that server
+    // and asked no more.
+    void certificateInTheWindow() {
+        Messages::MessageHook hook;
+        QList<bool> answers{false, true};
+        hook.onQuestion = [&](const QString& text) {
+            return text.contains(server_->Fingerprint()) && !answers.isEmpty() && answers.takeFirst();
+        };
+        auto tryConnection = [&] {
+            TfrmRubrica window;
+            window.show();
+            control<QLineEdit>(&window, QStringLiteral("txtServer"))->setText(server_->Root().toString());
+            control<QLineEdit>(&window, QStringLiteral("txtUtente"))->setText(server_->User());
+            control<QLineEdit>(&window, QStringLiteral("txtPassword"))->setText(server_->Password());
+            QTest::mouseClick(control<QPushButton>(&window, QStringLiteral("btnProva")), Qt::LeftButton);
+            return control<QComboBox>(&window, QStringLiteral("cmbRubrica"))->count();
+        };
+        QCOMPARE(tryConnection(), 0);
+        QCOMPARE(hook.shown.first().kind, Messages::Kind::Confirmation);
+        QCOMPARE(hook.lastKind(), Messages::Kind::Error);
+        QVERIFY(state().certificates.isEmpty());
+        hook.clear();
+        QCOMPARE(tryConnection(), 1);
+        QCOMPARE(hook.shown.size(), 1); // the question, answered yes
+        QCOMPARE(state().certificates.value(CardDav::ServerKey(server_->Root())), server_->Fingerprint());
+        hook.clear();
+        QCOMPARE(tryConnection(), 1);
+        QVERIFY(hook.shown.isEmpty());
     }
 
     // An untrusted certificate is refused with its fingerprint; accepted, it
