@@ -73,6 +73,8 @@ int runOne(int cards, const QString& folder) {
 
     TfrmClienti card;
     Pair all, named, recall, exportXls, exportCsv, verify;
+    std::vector<double> csvBase; // reading the archive + the flushed write of the CSV's bytes
+    const QString csvBaseFile = folder + QStringLiteral("/baseline.csv");
     int allLines = 0, namedLines = 0, recallLines = 0;
     auto expect = [](int status, int wanted, const char* what) {
         if (status != wanted)
@@ -150,6 +152,13 @@ int runOne(int cards, const QString& folder) {
                             QStringLiteral("csv"), QStringLiteral("-o"), csv}),
                    0, "export csv");
         }));
+        const long long csvBytes = QFileInfo(csv).size();
+        csvBase.push_back(Bench::TimeMs([&] {
+            if (Bench::ReadWhole(archive) != QFileInfo(archive).size())
+                qFatal("the archive did not read whole");
+            if (Bench::BufferedWrite(csvBaseFile, csvBytes) != csvBytes)
+                qFatal("the baseline CSV came out short");
+        }));
         verify.cli.push_back(Bench::TimeMs([&] {
             const int status = command({QStringLiteral("verify")});
             if (status != 0 && status != 1)
@@ -191,7 +200,28 @@ int runOne(int cards, const QString& folder) {
                           .arg(w, 0, 'f', 1));
     }
     if (cards > TargetUpTo)
-        std::printf("    no target above %d cards: the figures are printed only\n", TargetUpTo);
+        std::printf("    no target above %d cards for these: the figures are printed only\n",
+                    TargetUpTo);
+
+    // At every size: the CSV export within twice what the machine needs for
+    // it (reading the archive, then writing the same bytes, flushed), and the
+    // search with no filter within 1.2 x the window's (its lines go to
+    // /dev/null, whose write costs nothing).
+    const double c = Bench::Median(exportCsv.cli), b = Bench::Median(csvBase);
+    std::printf("  %-24s %8.1f ms  %-28s %8.1f ms  %5.2f x  (%.1f MB)\n",
+                "export --format csv -o", c, "read + flushed write", b, c / b,
+                double(QFileInfo(csv).size()) / 1048576);
+    targets.Check(QStringLiteral("export --format csv at %1 cards").arg(cards), c, 2 * b,
+                  QStringLiteral("%1 ms within 2 x reading the archive and writing the CSV's bytes, "
+                                 "flushed (%2 ms)")
+                      .arg(c, 0, 'f', 1)
+                      .arg(2 * b, 0, 'f', 1));
+    const double s = Bench::Median(all.cli), w = Bench::Median(all.window);
+    targets.Check(QStringLiteral("search with no filter at %1 cards").arg(cards), s, 1.2 * w,
+                  QStringLiteral("%1 ms within 1.2 x the window's %2 ms")
+                      .arg(s, 0, 'f', 1)
+                      .arg(w, 0, 'f', 1));
+    QFile::remove(csvBaseFile);
     std::fflush(stdout);
     SetProgramFolderOverride(QString());
     return targets.AllMet() ? 0 : 2;

@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -52,6 +53,8 @@ int runOne(int cards, const QString& folder) {
     long peakGrowth = 0;
     std::size_t gridBytes = 0;
     const long before = Bench::StatusKb("VmHWM:");
+    const long residentBefore = Bench::StatusKb("VmRSS:");
+    long residentAfter = 0;
     for (int i = 0; i < Repeats; ++i) {
         baseLoad.push_back(Bench::TimeMs([&] {
             if (Bench::ReadWhole(archive) != archiveBytes)
@@ -75,7 +78,8 @@ int runOne(int cards, const QString& folder) {
         // The window: made, shown with its grid filled, then the export.
         Bench::ResetPeak();
         const long rss = Bench::StatusKb("VmRSS:");
-        TfrmExpClienti window;
+        auto made = std::make_unique<TfrmExpClienti>();
+        TfrmExpClienti& window = *made;
         shown.push_back(Bench::TimeMs([&] {
             window.show();
             QApplication::processEvents();
@@ -93,6 +97,8 @@ int runOne(int cards, const QString& folder) {
         fileBytes = QFileInfo(TfrmExpClienti::ExportPath()).size();
         peakGrowth = std::max(peakGrowth, Bench::StatusKb("VmHWM:") - rss);
         window.close();
+        made.reset();
+        residentAfter = Bench::StatusKb("VmRSS:");
 
         baseExport.push_back(Bench::TimeMs([&] {
             if (Bench::BufferedWrite(written, fileBytes) != fileBytes)
@@ -114,7 +120,15 @@ int runOne(int cards, const QString& folder) {
                 double(peakGrowth) * 1024 / cards, double(before) / 1024);
     std::printf("  export      %8.1f ms  write %.1f MB buffered, flushed  %8.1f ms  %5.2f x\n", e,
                 mb(fileBytes), be, e / be);
+    const double kept = double(residentAfter - residentBefore) / 1024.0;
+    std::printf("  memory      %8.1f MB  resident after the window closed, %.1f MB before it "
+                "opened (%+.1f MB)\n",
+                double(residentAfter) / 1024, double(residentBefore) / 1024, kept);
     Bench::Targets targets;
+    targets.Check(QStringLiteral("memory kept after the export window at %1 cards").arg(cards),
+                  kept, 16,
+                  QStringLiteral("%1 MB more resident than before it opened, within 16 MB")
+                      .arg(kept, 0, 'f', 1));
     targets.Check(QStringLiteral("grid load at %1 cards").arg(cards), l, 2 * bl,
                   QStringLiteral("%1 ms within 2 x reading the archive (%2 ms)")
                       .arg(l, 0, 'f', 1)

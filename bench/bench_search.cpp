@@ -477,10 +477,24 @@ void run(int count, Targets& targets, std::map<int, Figure>& allLines) {
         };
     };
 
+    const long residentBefore = Bench::StatusKb("VmRSS:");
     Figure f = measure(
         runs, readAndMemmem, openTrova, [&] { clickCerca(trova.get()); },
         closeTrova(std::size_t(count)));
+    const long residentAfter = Bench::StatusKb("VmRSS:");
     report("Cerca, no filter", lines, f, "read + memmem");
+    // What the closed window leaves behind: its list goes back to the system.
+    const double kept = double(residentAfter - residentBefore) / 1024.0;
+    std::printf("  %-36s %9.1f MB resident after the window closed, %.1f MB before it opened "
+                "(%+.1f MB; %.1f MB at its peak)\n",
+                "Memory given back", double(residentAfter) / 1024.0,
+                double(residentBefore) / 1024.0, kept, double(residentBefore) / 1024.0 + f.peakMb);
+    targets.Check(QStringLiteral("Memory kept after the search window at %1 cards").arg(count), kept,
+                  16,
+                  QStringLiteral("%1 MB more resident than before it opened, within 16 MB (it "
+                                 "grew by %2 MB while open)")
+                      .arg(kept, 0, 'f', 1)
+                      .arg(f.peakMb, 0, 'f', 1));
     check(targets, QStringLiteral("Cerca with no filter at %1 cards").arg(count), 3,
           "read + memmem", f);
     allLines[count] = f;

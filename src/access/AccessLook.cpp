@@ -13,7 +13,7 @@
 namespace AccessLook {
 
 QFont Verdana(int pixelSize, bool bold) {
-    return Window::Font(QStringLiteral("Verdana"), pixelSize, bold);
+    return Look::Font(Look::Face::Verdana, pixelSize, bold);
 }
 
 QFrame* Sfondo(QWidget* parent, const QRect& geometry) {

@@ -1,4 +1,5 @@
 #include "access/AccessPictures.h"
+#include "platform/Look.h"
 
 #include "platform/Drawing.h"
 #include "platform/Window.h"
@@ -32,7 +33,7 @@ void paintLogo(QPainter& p) {
         p.drawLine(QPointF(22, y), QPointF(47, y));
     // The initial on the page.
     p.setPen(Maroon);
-    p.setFont(Window::Font(QStringLiteral("Verdana"), 17, true));
+    p.setFont(Look::Font(Look::Face::Verdana, 17, true));
     p.drawText(QRectF(17, 9, 35, 20), Qt::AlignCenter, QStringLiteral("R"));
     // The rings of the spine.
     p.setPen(QPen(QColor(0x70, 0x70, 0x70), 2.2));
@@ -102,7 +103,7 @@ QPixmap Title(int width, int height) {
     QPixmap pixmap = Drawing::Canvas(width, height);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont font = Window::Font(QStringLiteral("Verdana"), height * 3 / 4, true);
+    QFont font = Look::Font(Look::Face::Verdana, height * 3 / 4, true);
     font.setLetterSpacing(QFont::PercentageSpacing, 104);
     QPainterPath path;
     const QString name = QStringLiteral("Rubricora");

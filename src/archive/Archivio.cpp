@@ -82,7 +82,9 @@ bool TArchivio::openExisting(const QByteArray& name, int flags) {
     }
     struct stat st{};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = errno ? errno : EINVAL;
+        // The cause: fstat's, a folder, or anything else that is no file
+        // (errno holds no cause of its own then).
+        const int error = st.st_mode == 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         ::close(fd);
         fail("not a regular file", error);
     }

@@ -123,7 +123,7 @@ QWidget* Banner(QWidget* parent, const QPixmap& picture, const QString& words) {
     auto* image = new QLabel(strip);
     image->setPixmap(picture);
     auto* text = new QLabel(words, strip);
-    text->setFont(Window::Font(QStringLiteral("Arial"), 22, true));
+    text->setFont(Look::Font(Look::Face::Arial, 22, true));
     Look::SetRole(text, "banner");
     layout->addWidget(image);
     layout->addWidget(text, 1);

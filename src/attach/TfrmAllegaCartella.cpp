@@ -85,7 +85,7 @@ TfrmAllegaCartella::TfrmAllegaCartella(TfrmClienti* card, QWidget* parent)
     clip->setObjectName(QStringLiteral("imgClip"));
     clip->setPixmap(Pictures::PaperClip(72));
     clip->setGeometry(18, 12, 72, 72);
-    const QFont instructionFont = Window::Font(QStringLiteral("Verdana"), 11);
+    const QFont instructionFont = Look::Font(Look::Face::Verdana, 11);
     for (int i = 0; i < 3; ++i) {
         auto* line = new QLabel(QString::fromUtf8(Instructions[i]), this);
         line->setObjectName(QStringLiteral("lblRigo0%1").arg(i + 1));
@@ -103,7 +103,7 @@ TfrmAllegaCartella::TfrmAllegaCartella(TfrmClienti* card, QWidget* parent)
     btnApplica->setObjectName(QStringLiteral("btnApplica"));
     btnApplica->setGeometry(WindowW - 20 - 150, WindowH - 44, 150, 30);
     for (QPushButton* b : {btnAnnulla, btnApplica}) {
-        b->setFont(Window::Font(QStringLiteral("Verdana"), 12));
+        b->setFont(Look::Font(Look::Face::Verdana, 12));
         b->setCursor(Qt::PointingHandCursor);
         b->setAutoDefault(false);
         Window::PressOnEnter(b);
@@ -115,9 +115,9 @@ TfrmAllegaCartella::TfrmAllegaCartella(TfrmClienti* card, QWidget* parent)
 void TfrmAllegaCartella::buildSlot(int slot, int top) {
     auto* band = new Band(this);
     band->setGeometry(12, top, WindowW - 24, BandH);
-    const QFont labelFont = Window::Font(QStringLiteral("Verdana"), 11, true);
-    const QFont fieldFont = Window::Font(QStringLiteral("Verdana"), 12, true);
-    const QFont buttonFont = Window::Font(QStringLiteral("Verdana"), 12);
+    const QFont labelFont = Look::Font(Look::Face::Verdana, 11, true);
+    const QFont fieldFont = Look::Font(Look::Face::Verdana, 12, true);
+    const QFont buttonFont = Look::Font(Look::Face::Verdana, 12);
 
     auto label = [&](const QString& text, int y) {
         auto* l = new QLabel(text, band);

@@ -31,7 +31,7 @@ TfrmGuida::TfrmGuida(QWidget* parent) : QDialog(parent) {
 
     lblTitolo_ = new QLabel(QStringLiteral("Argomento della guida."), panel);
     lblTitolo_->setObjectName(QStringLiteral("lblTitolo"));
-    QFont titleFont(QStringLiteral("Arial"));
+    QFont titleFont(Look::FaceName(Look::Face::Arial));
     titleFont.setPointSize(16);
     titleFont.setBold(true);
     lblTitolo_->setFont(titleFont);
@@ -43,7 +43,7 @@ TfrmGuida::TfrmGuida(QWidget* parent) : QDialog(parent) {
     txtGuida_->setReadOnly(true);
     txtGuida_->setAccessibleName(QStringLiteral("Testo della guida"));
     txtGuida_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    txtGuida_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    txtGuida_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     txtGuida_->setGeometry(10, 116, 625, 350);
 
     auto* imgPDF = new QLabel(panel);
@@ -52,13 +52,13 @@ TfrmGuida::TfrmGuida(QWidget* parent) : QDialog(parent) {
     imgPDF->setGeometry(10, 484, 40, 40);
     auto* lnkWeb = new QLabel(QStringLiteral("Visualizza guida in formato PDF"), panel);
     lnkWeb->setObjectName(QStringLiteral("lnkWeb"));
-    lnkWeb->setFont(Window::Font(QStringLiteral("Tahoma"), 14));
+    lnkWeb->setFont(Look::Font(Look::Face::Tahoma, 14));
     lnkWeb->setGeometry(58, 494, 300, 22);
     new LinkFeedback(lnkWeb, imgPDF, [this] { lnkWebClick(); });
 
     auto* btnChiudi = new QPushButton(QStringLiteral("Chiudi"), panel);
     btnChiudi->setObjectName(QStringLiteral("btnChiudi"));
-    btnChiudi->setFont(Window::Font(QStringLiteral("Verdana"), 12));
+    btnChiudi->setFont(Look::Font(Look::Face::Verdana, 12));
     btnChiudi->setCursor(Qt::PointingHandCursor);
     btnChiudi->setGeometry(PanelW - 10 - 110, 488, 110, 32);
     connect(btnChiudi, &QPushButton::clicked, this, &QDialog::accept);

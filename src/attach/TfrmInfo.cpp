@@ -55,29 +55,29 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {
     banner->setObjectName(QStringLiteral("imgBanner"));
     banner->setGeometry(1, 1, PanelW - 2, 64);
 
-    line(panel, QStringLiteral("Rubricora"), Window::Font(QStringLiteral("Arial"), 34, true), 92,
+    line(panel, QStringLiteral("Rubricora"), Look::Font(Look::Face::Arial, 34, true), 92,
          44);
-    line(panel, VersionText(), Window::Font(QStringLiteral("Verdana"), 12), 136, 20)
+    line(panel, VersionText(), Look::Font(Look::Face::Verdana, 12), 136, 20)
         ->setObjectName(QStringLiteral("lblVersione"));
     line(panel, QStringLiteral("L'archivio Clienti per negozi, imprese e professionisti"),
-         Window::Font(QStringLiteral("Verdana"), 13, true), 166, 40);
+         Look::Font(Look::Face::Verdana, 13, true), 166, 40);
     line(panel,
          QStringLiteral("Schede dei Clienti con allegati, ricerca, elenco dei Clienti da "
                         "ricontattare, controllo di codice fiscale, partita IVA, carta di "
                         "credito e IBAN, stampa, PDF ed esportazione in Excel."),
-         Window::Font(QStringLiteral("Verdana"), 12), 214, 80);
+         Look::Font(Look::Face::Verdana, 12), 214, 80);
     line(panel, QStringLiteral("\u00a9 %1").arg(QString::fromUtf8(BuildSettings::VendorName)),
-         Window::Font(QStringLiteral("Verdana"), 12), 306, 22);
+         Look::Font(Look::Face::Verdana, 12), 306, 22);
 
     auto* btnChiudi = new QPushButton(QStringLiteral("Chiudi"), panel);
     btnChiudi->setObjectName(QStringLiteral("btnChiudi"));
-    btnChiudi->setFont(Window::Font(QStringLiteral("Verdana"), 12));
+    btnChiudi->setFont(Look::Font(Look::Face::Verdana, 12));
     btnChiudi->setCursor(Qt::PointingHandCursor);
     btnChiudi->setGeometry((PanelW - 110) / 2, PanelH - 52, 110, 32);
     connect(btnChiudi, &QPushButton::clicked, this, &QDialog::accept);
 
     auto* intro = new QLabel(QStringLiteral("Per informazioni e assistenza scrivere a:"), this);
-    intro->setFont(Window::Font(QStringLiteral("Verdana"), 12));
+    intro->setFont(Look::Font(Look::Face::Verdana, 12));
     intro->setAlignment(Qt::AlignHCenter);
     intro->setGeometry(0, PanelH + 40, WindowW, 20);
 
@@ -86,7 +86,7 @@ TfrmInfo::TfrmInfo(QWidget* parent) : QDialog(parent) {
     imgEmail->setPixmap(Pictures::Envelope(44));
     auto* lnkWeb = new QLabel(QString::fromUtf8(BuildSettings::VendorEmail), this);
     lnkWeb->setObjectName(QStringLiteral("lnkWeb"));
-    lnkWeb->setFont(Window::Font(QStringLiteral("Tahoma"), 14));
+    lnkWeb->setFont(Look::Font(Look::Face::Tahoma, 14));
     const int linkW = lnkWeb->sizeHint().width() + 8;
     const int left = (WindowW - 44 - 10 - linkW) / 2;
     imgEmail->setGeometry(left, PanelH + 70, 44, 44);

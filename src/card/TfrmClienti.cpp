@@ -6,6 +6,7 @@
 #include "archive/SafetyCopies.h"
 #include "card/CardPictures.h"
 #include "card/Province.h"
+#include "core/Failure.h"
 #include "core/FormatSettings.h"
 #include "platform/InputField.h"
 #include "platform/Look.h"
@@ -438,7 +439,7 @@ void TfrmClienti::placeCommands(Place place, QWidget* parent) {
         if (c.place == place)
             rows.push_back(&c);
     std::ranges::sort(rows, {}, [](const CardCommand* c) { return c->slot; });
-    const QFont captionFont = Window::Font(QStringLiteral("Verdana"), 10);
+    const QFont captionFont = Look::Font(Look::Face::Verdana, 10);
     for (const CardCommand* c : rows) {
         QWidget* field = place == Place::BesideField ? inputs_[c->slot].widget : nullptr;
         QToolButton* b =
@@ -459,7 +460,7 @@ void TfrmClienti::placeCommands(Place place, QWidget* parent) {
             break;
         case Place::BesideField:
             if (c->row.caption) // a sign instead of a picture
-                b->setFont(Window::Font(QStringLiteral("Verdana"), 14, true));
+                b->setFont(Look::Font(Look::Face::Verdana, 14, true));
             else
                 b->setIconSize(QSize(VerifyIconSize, VerifyIconSize));
             b->setGeometry(field->geometry().right() + 5, field->geometry().top() + 1, 26, 26);
@@ -493,8 +494,8 @@ void TfrmClienti::buildLayout() {
                     QRect(0, 0, PanelW, PanelH));
     status_->clearOver(shpContainer);
 
-    const QFont fieldFont = Window::Font(QStringLiteral("Verdana"), 12, true);
-    const QFont labelFont = Window::Font(QStringLiteral("Verdana"), 11);
+    const QFont fieldFont = Look::Font(Look::Face::Verdana, 12, true);
+    const QFont labelFont = Look::Font(Look::Face::Verdana, 11);
     // The section pictures: a glyph on a coloured disc, one per section.
     const char16_t* pictures[5] = {u"\u263A", u"\u260E", u"\u20AC", u"\u270E", u"\u2691"};
     const QColor pictureColours[5] = {QColor(0x2E, 0x6D, 0xB4), QColor(0x3B, 0x8E, 0x5A),
@@ -567,7 +568,7 @@ void TfrmClienti::buildLayout() {
 
     chkRicontatta_ = new QCheckBox(Etichetta(Campo::Ricontatta), sections[4]);
     chkRicontatta_->setObjectName(QStringLiteral("chkRicontatta"));
-    chkRicontatta_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    chkRicontatta_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     Look::SetRole(chkRicontatta_, "caption");
     chkRicontatta_->setGeometry(FieldsX + 605, SectionPad + LabelH + 2, 185, FieldH);
     status_->hint(
@@ -609,7 +610,7 @@ void TfrmClienti::buildBottomBar() {
     status_->clearOver(shpInfo);
     panInfo_ = new QLabel(StatusReady, shpInfo);
     panInfo_->setObjectName(QStringLiteral("panInfo"));
-    panInfo_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
+    panInfo_->setFont(Look::Font(Look::Face::Tahoma, 12));
     Look::SetRole(panInfo_, "status");
     panInfo_->setWordWrap(false);
     panInfo_->setGeometry(8, 0, 620, h);
@@ -627,7 +628,7 @@ void TfrmClienti::buildBottomBar() {
     lblPosizione_ = new QLabel(shpFrecce);
     lblPosizione_->setObjectName(QStringLiteral("lblPosizione"));
     lblPosizione_->setAlignment(Qt::AlignCenter);
-    lblPosizione_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    lblPosizione_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     lblPosizione_->setGeometry(92, 1, 111, 24);
     status_->clearOver(lblPosizione_);
 }
@@ -867,6 +868,10 @@ void TfrmClienti::cmdSalvaClick() {
     save();
 }
 
+void TfrmClienti::failedArchive(const CardModel::Outcome& out) {
+    Messages::Error(AccessFailureText, Failure::Informative(out.error), this);
+}
+
 bool TfrmClienti::save() {
     sync();
     const CardModel::Outcome out = model_.Save();
@@ -889,7 +894,7 @@ bool TfrmClienti::save() {
     if (out.copyFailure)
         Messages::Warning(SafetyCopies::FailureText(*out.copyFailure), this);
     if (!out.ok()) {
-        Messages::Error(AccessFailureText, this);
+        failedArchive(out);
         return false;
     }
     // The card as stored, from its start; the field being typed in keeps
@@ -923,7 +928,7 @@ void TfrmClienti::EliminaScheda() {
     sync();
     const CardModel::EraseQuestion question = model_.PrepareErase();
     if (!question.outcome.ok()) {
-        Messages::Error(AccessFailureText, this);
+        failedArchive(question.outcome);
         return;
     }
     if (!Messages::Confirm(QStringLiteral("Eliminare definitivamente la scheda di %1? I dati del "
@@ -941,7 +946,7 @@ void TfrmClienti::EliminaScheda() {
         return;
     }
     if (!out.ok()) {
-        Messages::Error(AccessFailureText, this);
+        failedArchive(out);
         return;
     }
     // The erased data stay on screen as a new card with edits: Save puts
@@ -966,7 +971,7 @@ void TfrmClienti::cmdDuplicaClick() {
         l->clear();
     showNumber();
     if (!out.ok()) {
-        Messages::Error(AccessFailureText, this);
+        failedArchive(out);
         return;
     }
     inputs_[0].widget->setFocus();
@@ -985,7 +990,7 @@ void TfrmClienti::move(CardModel::Move move) {
         failure.result = CardModel::Result::Done;
         const int card = model_.Peek(move, &failure);
         if (!failure.ok()) {
-            Messages::Error(AccessFailureText, this);
+            failedArchive(failure);
             return;
         }
         if (card > 0 && !AskBeforeReplacing())
@@ -1011,7 +1016,7 @@ void TfrmClienti::move(CardModel::Move move) {
         Messages::Information(EmptyArchive, this);
         break;
     case CardModel::Result::Failed:
-        Messages::Error(AccessFailureText, this);
+        failedArchive(out);
         break;
     default:
         break;

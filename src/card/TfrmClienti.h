@@ -141,6 +141,8 @@ private:
     void move(CardModel::Move move);
     // Save; true when the card was written.
     bool save();
+    // The archive's failure message, the system's cause under it.
+    void failedArchive(const CardModel::Outcome& out);
     void startAfresh();
     // Every field's caret to its start, so that each shows the beginning of
     // its text; all but `except` (the field being typed in).

@@ -1,4 +1,5 @@
 #include "checks/CheckLook.h"
+#include "platform/Look.h"
 
 #include "core/FormatSettings.h"
 #include "core/TextRules.h"
@@ -60,11 +61,11 @@ QPixmap banner(const QSize& size, const QString& subject, qreal dpr) {
 
     const int textX = int(emblem.right()) + 14;
     p.setPen(Qt::white);
-    p.setFont(Window::Font(QStringLiteral("Verdana"), 20, true));
+    p.setFont(Look::Font(Look::Face::Verdana, 20, true));
     p.drawText(QRect(textX, 6, size.width() - textX - 8, 28), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Rubricora"));
     p.setPen(QColor(0xE0, 0xE8, 0xF5));
-    p.setFont(Window::Font(QStringLiteral("Verdana"), 12));
+    p.setFont(Look::Font(Look::Face::Verdana, 12));
     p.drawText(QRect(textX, 32, size.width() - textX - 8, 20), Qt::AlignLeft | Qt::AlignVCenter,
                subject);
     return pm;
@@ -73,7 +74,7 @@ QPixmap banner(const QSize& size, const QString& subject, qreal dpr) {
 QPushButton* button(QWidget* parent, const char* name, const char* caption) {
     auto* b = new QPushButton(QString::fromUtf8(caption), parent);
     b->setObjectName(QLatin1String(name));
-    b->setFont(Window::Font(QStringLiteral("Verdana"), 12));
+    b->setFont(Look::Font(Look::Face::Verdana, 12));
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }
@@ -105,7 +106,7 @@ CheckFrame::CheckFrame(const Frame& frame, QWidget* parent) : QDialog(parent) {
 
     auto* lblTitolo = new QLabel(QString::fromUtf8(frame.title), shpContainer_);
     lblTitolo->setObjectName(QStringLiteral("lblTitolo"));
-    lblTitolo->setFont(Window::Font(QStringLiteral("Arial"), 12));
+    lblTitolo->setFont(Look::Font(Look::Face::Arial, 12));
     Look::SetRole(lblTitolo, "caption");
     lblTitolo->setGeometry(Margin, TitleTop, innerW, TitleH);
 

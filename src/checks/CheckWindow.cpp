@@ -1,4 +1,5 @@
 #include "checks/CheckWindow.h"
+#include "platform/Look.h"
 
 #include "checks/CheckLook.h"
 
@@ -63,7 +64,7 @@ TfrmCheck::TfrmCheck(const Design& design, QWidget* parent)
 
     field_ = new QLineEdit(shpCodFisc);
     field_->setObjectName(QLatin1String(design.field));
-    field_->setFont(Window::Font(QStringLiteral("Courier New"), 20, true));
+    field_->setFont(Look::Font(Look::Face::CourierNew, 20, true));
     limit_ = new TypingLimit(field_, design.maxLength);
     field_->setValidator(limit_);
     const int fieldW =

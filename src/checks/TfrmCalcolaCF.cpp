@@ -67,7 +67,7 @@ TfrmCalcolaCF::TfrmCalcolaCF(QWidget* parent)
     shpRisultato->setGeometry(Margin, StripTop, innerW, StripH);
     lblCalcRisultato_ = new QLabel(shpRisultato);
     lblCalcRisultato_->setObjectName(QStringLiteral("lblCalcRisultato"));
-    lblCalcRisultato_->setFont(Window::Font(QStringLiteral("Courier New"), 20, true));
+    lblCalcRisultato_->setFont(Look::Font(Look::Face::CourierNew, 20, true));
     Look::SetRole(lblCalcRisultato_, "result");
     // Reached by Tab and read with its code (see calcChanged).
     lblCalcRisultato_->setTextInteractionFlags(Qt::TextSelectableByMouse |
@@ -85,7 +85,7 @@ TfrmCalcolaCF::TfrmCalcolaCF(QWidget* parent)
 
     lblCalcAvviso_ = new QLabel(shpContainer);
     lblCalcAvviso_->setObjectName(QStringLiteral("lblCalcAvviso"));
-    lblCalcAvviso_->setFont(Window::Font(QStringLiteral("Verdana"), 11));
+    lblCalcAvviso_->setFont(Look::Font(Look::Face::Verdana, 11));
     Look::SetRole(lblCalcAvviso_, "caption");
     lblCalcAvviso_->setGeometry(Margin, HintTop, innerW, HintH);
 
@@ -106,12 +106,12 @@ TfrmCalcolaCF::TfrmCalcolaCF(QWidget* parent)
 QLineEdit* TfrmCalcolaCF::addField(QWidget* parent, const char* name, const char* label,
                                    QRect geometry) {
     auto* caption = new QLabel(QString::fromUtf8(label), parent);
-    caption->setFont(Window::Font(QStringLiteral("Verdana"), 11));
+    caption->setFont(Look::Font(Look::Face::Verdana, 11));
     Look::SetRole(caption, "caption");
     caption->setGeometry(geometry.x(), geometry.y() - LabelH - 2, geometry.width(), LabelH);
     auto* field = new QLineEdit(parent);
     field->setObjectName(QLatin1String(name));
-    field->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    field->setFont(Look::Font(Look::Face::Verdana, 12, true));
     field->setGeometry(geometry);
     Accessible::Label(field, caption);
     field->installEventFilter(this);

@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "archive/SafetyCopies.h"
 #include "cli/Commands.h"
+#include "core/Plural.h"
 
 #include <QDir>
 
@@ -113,17 +114,17 @@ private:
         }
         if (!context.isSet(Yes)) {
             context.say(QStringLiteral("L'archivio non \u00e8 stato sostituito: per sostituirlo "
-                                       "con la copia %1 (%2 schede) ripetere il comando con "
+                                       "con la copia %1 (%2) ripetere il comando con "
                                        "--yes.")
                             .arg(name)
-                            .arg(chosen->Cards()));
+                            .arg(Italian::Count(chosen->Cards(), "scheda", "schede")));
             return Findings;
         }
         SafetyCopies::RestoreOutcome outcome;
         try {
             outcome = SafetyCopies::Restore(context.archivePath(), chosen->path);
-        } catch (const EArchivio&) {
-            return context.accessFailure();
+        } catch (const EArchivio& e) {
+            return context.accessFailure(e.error());
         }
         if (outcome == SafetyCopies::RestoreOutcome::NotWhole) {
             context.say(SafetyCopies::NotWholeText(chosen->size));

@@ -32,8 +32,8 @@ public:
             archivio.Scan([&count](const TScheda& scheda, int) {
                 count += IsErased(scheda) ? 0 : 1;
             });
-        } catch (const EArchivio&) {
-            return context.accessFailure();
+        } catch (const EArchivio& e) {
+            return context.accessFailure(e.error());
         }
         return context.write(QByteArray::number(count) + '\n') ? Success : Failure;
     }

@@ -56,7 +56,7 @@ public:
         if (outcome.copyFailure)
             context.say(context.oneLine(SafetyCopies::FailureText(*outcome.copyFailure)));
         if (outcome.result == CardModel::Result::Failed)
-            return context.accessFailure();
+            return context.accessFailure(outcome.error);
         if (outcome.result == CardModel::Result::Changed) {
             context.say(CardModel::NotErasedText(number));
             return Findings;

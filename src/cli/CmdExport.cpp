@@ -14,7 +14,14 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace Cli {
 namespace {
@@ -23,6 +30,8 @@ const QString Format = QStringLiteral("format");
 const QString Output = QStringLiteral("output");
 
 constexpr qsizetype Chunk = qsizetype(1) << 18;
+// The cards one thread of the CSV export reads and turns into text at a time.
+constexpr int RunCards = 1024;
 
 // Where the export goes: standard output, or a file written as every output
 // of the program is (beside its name, put in its place only once complete,
@@ -168,8 +177,8 @@ private:
                 written = XlsxWriter::Export(archivio, file, ProgramDataFiles()
                                                                  << context.archivePath(),
                                              &error);
-        } catch (const EArchivio&) {
-            return context.accessFailure();
+        } catch (const EArchivio& e) {
+            return context.accessFailure(e.error());
         }
         archivio.Close();
         if (!written) {
@@ -208,8 +217,8 @@ private:
                     out.resize(0);
                 }
             }
-        } catch (const EArchivio&) {
-            return context.accessFailure();
+        } catch (const EArchivio& e) {
+            return context.accessFailure(e.error());
         }
         archivio.Close();
         return destination.put(out) && destination.commit() ? Success : Failure;
@@ -218,8 +227,116 @@ private:
     static int csv(Context& context, TArchivio& archivio, const QString& file) {
         QByteArray head;
         CsvWriter::AppendHeader(head, false);
-        return eachCard(context, archivio, file, head,
-                        [](QByteArray& out, const TScheda& s, int) { CsvWriter::AppendRow(out, s); });
+        return eachCardOnThreads(
+            context, archivio, file, head,
+            [](QByteArray& out, const TScheda& s, int) { CsvWriter::AppendRow(out, s); });
+    }
+
+    // Every card but the erased ones through `append`, in archive order, on
+    // several threads at once: runs of cards are read straight from the file
+    // and turned into text side by side while this thread writes the runs
+    // done, in their order, so that the conversion keeps up with the disk.
+    // `append` must be safe to call from several threads.
+    static int eachCardOnThreads(Context& context, TArchivio& archivio, const QString& file,
+                                 QByteArrayView head,
+                                 void (*append)(QByteArray&, const TScheda&, int)) {
+        Destination destination(context, file);
+        if (!destination.open())
+            return Failure;
+        if (!destination.put(head))
+            return Failure;
+        std::optional<TArchivio::ReadPass> pass;
+        try {
+            // One lock for the whole export: no card changes under it, and
+            // the threads read side by side without locks of their own.
+            pass.emplace(archivio);
+        } catch (const EArchivio&) {
+            return context.accessFailure();
+        }
+        // The cards counted at the start, as the spreadsheet export reads them.
+        const int count = archivio.Count();
+        const int runs = (count + RunCards - 1) / RunCards;
+        const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        // Runs made ahead of the one being written, at most: a few
+        // megabytes of text, whatever the archive's size.
+        int ahead = 2 * threads;
+
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<QByteArray> texts(std::size_t(std::max(runs, 0)));
+        std::vector<char> made(texts.size(), 0);
+        int next = 0, writing = 0;
+        bool failed = false, stop = false;
+        auto work = [&] {
+            std::vector<TScheda> cards(RunCards);
+            for (;;) {
+                int run;
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return stop || next >= runs || next < writing + ahead; });
+                    if (stop || next >= runs)
+                        return;
+                    run = next++;
+                }
+                const int first = run * RunCards;
+                const int wanted = std::min(RunCards, count - first);
+                const long long got = archivio.ReadRecords(
+                    first, wanted, reinterpret_cast<unsigned char*>(cards.data()));
+                QByteArray text;
+                text.reserve(qsizetype(wanted) * 700);
+                for (int i = 0; i < std::max<long long>(got, 0); ++i)
+                    if (!IsErased(cards[std::size_t(i)]))
+                        append(text, cards[std::size_t(i)], first + i + 1);
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    texts[std::size_t(run)] = std::move(text);
+                    made[std::size_t(run)] = 1;
+                    failed = failed || got < wanted;
+                }
+                changed.notify_all();
+            }
+        };
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads && i < runs; ++i) {
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break; // the threads there are do it
+            }
+        }
+        bool written = true, unreadable = false;
+        if (workers.empty()) {
+            ahead = runs; // no thread to be had: all of it here, then written
+            work();
+        }
+        for (int run = 0; run < runs && written && !unreadable; ++run) {
+            QByteArray text;
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return made[std::size_t(run)] != 0; });
+                text = std::move(texts[std::size_t(run)]);
+                unreadable = failed;
+            }
+            if (!unreadable)
+                written = destination.put(text);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                writing = run + 1;
+            }
+            changed.notify_all();
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        for (std::thread& t : workers)
+            t.join();
+        pass.reset();
+        archivio.Close();
+        if (unreadable)
+            return context.accessFailure();
+        return written && destination.commit() ? Success : Failure;
     }
 
     // The cards one after another, each as "Esporta vCard" writes it, with

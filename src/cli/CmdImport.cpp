@@ -5,6 +5,7 @@
 #include "archive/SafetyCopies.h"
 #include "cli/Commands.h"
 #include "cli/Formats.h"
+#include "core/Plural.h"
 #include "exchange/Import.h"
 #include "exchange/ImportRows.h"
 
@@ -80,8 +81,8 @@ public:
                 return Failure;
             try {
                 archive = Import::ArchiveIndex(archivio);
-            } catch (const EArchivio&) {
-                return context.accessFailure();
+            } catch (const EArchivio& e) {
+                return context.accessFailure(e.error());
             }
         } else {
             archive.emplace(std::initializer_list<Doubles::Kind>{});
@@ -99,10 +100,13 @@ public:
         if (context.isSet(DryRun)) {
             if (!context.write(previewLines(preview, int(cards.size()), false)))
                 return Failure;
-            context.say(QStringLiteral("Prova, nulla \u00e8 stato scritto: si importerebbero %1 "
-                                       "schede, %2 sarebbero tralasciate.")
-                            .arg(cards.size())
-                            .arg(left));
+            const qint64 in = qint64(cards.size());
+            context.say(QStringLiteral("Prova, nulla \u00e8 stato scritto: si %1 %2, %3 %4.")
+                            .arg(Italian::Agree(in, "importerebbe", "importerebbero"),
+                                 Italian::Count(in, "scheda", "schede"))
+                            .arg(left)
+                            .arg(Italian::Agree(left, "sarebbe tralasciata",
+                                                "sarebbero tralasciate")));
             return left == 0 ? Success : Findings;
         }
         if (cards.empty()) {

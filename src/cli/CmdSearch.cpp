@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <system_error>
+#include <thread>
 
 namespace Cli {
 namespace {
@@ -163,23 +166,19 @@ public:
             CsvWriter::AppendHeader(out, true);
         else if (format == Json)
             out.append('[');
+        if (format == Lines)
+            return writeLines(context, elenco, numeri) ? (elenco.empty() ? Findings : Success)
+                                                       : Failure;
         bool first = true;
         for (qsizetype i = 0; i < elenco.size(); ++i) {
-            if (format == Lines) {
-                if (numeri)
-                    out.append(QByteArray::number(elenco.position(i))).append('\t');
-                CodePage::AppendPrintableUtf8(out, elenco.line(i));
-                out.append('\n');
-            } else {
-                const auto at =
-                    std::lower_bound(positions.begin(), positions.end(), elenco.position(i));
-                if (at == positions.end() || *at != elenco.position(i))
-                    continue; // every listed card has its row; never read past them
-                const QByteArray& row = rows[std::size_t(at - positions.begin())];
-                if (format == Json)
-                    out.append(first ? "\n" : ",\n");
-                out.append(row);
-            }
+            const auto at =
+                std::lower_bound(positions.begin(), positions.end(), elenco.position(i));
+            if (at == positions.end() || *at != elenco.position(i))
+                continue; // every listed card has its row; never read past them
+            const QByteArray& row = rows[std::size_t(at - positions.begin())];
+            if (format == Json)
+                out.append(first ? "\n" : ",\n");
+            out.append(row);
             first = false;
             if (out.size() >= Chunk) {
                 if (!context.write(out))
@@ -192,6 +191,50 @@ public:
         if (!context.write(out))
             return Failure;
         return elenco.empty() ? Findings : Success;
+    }
+
+private:
+    // The lines as text for a terminal, in list order. The sorted lines lie
+    // scattered over the list's memory, so that turning them into UTF-8 one
+    // after the other waits on the memory at every line: stretches of the
+    // list are turned on several threads at once, and written in order.
+    // With `numeri`, each line after its card's number and a tab.
+    static bool writeLines(Context& context, const Ricerca::Elenco& elenco, bool numeri) {
+        constexpr qsizetype Stretch = 16384; // lines a thread turns at a time
+        const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        std::vector<QByteArray> texts(static_cast<std::size_t>(threads));
+        auto turn = [&elenco, numeri](QByteArray& out, qsizetype from, qsizetype to) {
+            out.resize(0);
+            for (qsizetype i = from; i < to; ++i) {
+                if (numeri)
+                    out.append(QByteArray::number(elenco.position(i))).append('\t');
+                CodePage::AppendPrintableUtf8(out, elenco.line(i));
+                out.append('\n');
+            }
+        };
+        for (qsizetype at = 0; at < elenco.size();) {
+            std::vector<std::thread> workers;
+            int used = 0;
+            for (; used < threads && at < elenco.size(); ++used) {
+                const qsizetype to = std::min(elenco.size(), at + Stretch);
+                QByteArray& out = texts[std::size_t(used)];
+                try {
+                    if (used > 0)
+                        workers.emplace_back(turn, std::ref(out), at, to);
+                    else
+                        turn(out, at, to);
+                } catch (const std::system_error&) {
+                    turn(out, at, to); // no thread to be had: here
+                }
+                at = to;
+            }
+            for (std::thread& t : workers)
+                t.join();
+            for (int i = 0; i < used; ++i)
+                if (!context.write(texts[std::size_t(i)]))
+                    return false;
+        }
+        return true;
     }
 };
 

@@ -289,8 +289,8 @@ private:
                 return Failure;
             try {
                 archive = Import::ArchiveIndex(archivio);
-            } catch (const EArchivio&) {
-                return context.accessFailure();
+            } catch (const EArchivio& e) {
+                return context.accessFailure(e.error());
             }
         } else {
             archive.emplace(std::initializer_list<Doubles::Kind>{});

@@ -136,9 +136,9 @@ public:
                                         : QString())
                                .toUtf8());
             }
-        } catch (const EArchivio&) {
+        } catch (const EArchivio& e) {
             context.write(out);
-            return context.accessFailure();
+            return context.accessFailure(e.error());
         }
         out.append(findings == 0 ? QByteArray("Esito: nessun rilievo.\n")
                                  : QStringLiteral("Esito: %1 %2.\n")

@@ -1,5 +1,8 @@
 #include "cli/Command.h"
 
+#include "core/Failure.h"
+#include "core/Plural.h"
+
 #include "archive/Archivio.h"
 #include "cli/Formats.h"
 
@@ -38,8 +41,9 @@ QString Context::oneLine(QString text) {
     return text.replace(breaks, QStringLiteral(" "));
 }
 
-int Context::accessFailure() {
-    say(oneLine(AccessFailureText) + QStringLiteral(" (") + archivePath_ + u')');
+int Context::accessFailure(int error) {
+    say(oneLine(AccessFailureText) + QStringLiteral(" (") + archivePath_ + u')' +
+        (error ? QStringLiteral(": ") + Failure::Cause(error) : QString()));
     return Failure;
 }
 
@@ -65,15 +69,15 @@ int Context::readCard(TArchivio& archivio, int number, TScheda& scheda) {
     try {
         const int count = archivio.Count();
         if (number > count) {
-            say(QStringLiteral("La scheda n. %1 non esiste: l'archivio contiene %2 schede.")
+            say(QStringLiteral("La scheda n. %1 non esiste: l'archivio contiene %2.")
                     .arg(number)
-                    .arg(count));
+                    .arg(Italian::Count(count, "scheda", "schede")));
             return Findings;
         }
         archivio.Seek(number - 1);
         archivio.Read(scheda);
-    } catch (const EArchivio&) {
-        return accessFailure();
+    } catch (const EArchivio& e) {
+        return accessFailure(e.error());
     }
     if (IsErased(scheda)) {
         say(QStringLiteral("La scheda n. %1 \u00e8 stata eliminata.").arg(number));
@@ -89,9 +93,9 @@ int Context::showCard(CardModel& card, int number) {
         return Success;
     case CardModel::Result::NotFound:
         if (number > card.ArchiveCount())
-            say(QStringLiteral("La scheda n. %1 non esiste: l'archivio contiene %2 schede.")
+            say(QStringLiteral("La scheda n. %1 non esiste: l'archivio contiene %2.")
                     .arg(number)
-                    .arg(card.ArchiveCount()));
+                    .arg(Italian::Count(card.ArchiveCount(), "scheda", "schede")));
         else
             say(QStringLiteral("La scheda n. %1 \u00e8 stata eliminata.").arg(number));
         return Findings;
@@ -99,7 +103,7 @@ int Context::showCard(CardModel& card, int number) {
         if (out.error == ENOENT && !QFileInfo::exists(archivePath_))
             say(QStringLiteral("L'archivio %1 non esiste.").arg(archivePath_));
         else
-            accessFailure();
+            accessFailure(out.error);
         return Failure;
     }
 }
@@ -112,7 +116,7 @@ bool Context::openForReading(TArchivio& archivio) {
         if (e.error() == ENOENT && !QFileInfo::exists(archivePath_))
             say(QStringLiteral("L'archivio %1 non esiste.").arg(archivePath_));
         else
-            accessFailure();
+            accessFailure(e.error());
         return false;
     }
 }

@@ -70,7 +70,9 @@ public:
     // Says `message` with a pointer to the command's help: a usage error.
     int usage(const QString& message);
     // The archive could not be used: its access failure text on one line.
-    int accessFailure();
+    // The archive's failure message, with the system's cause after a colon
+    // when `error` (errno) gives one.
+    int accessFailure(int error = 0);
 
     // Opens the archive to read it. A missing archive is not created: it is
     // reported, as is one that cannot be used. False once reported.

@@ -36,4 +36,8 @@ QString Cause(int error, const QString& what) {
     }
 }
 
+QString Informative(int error) {
+    return error == 0 ? QString() : QStringLiteral("Causa: ") + Cause(error) + QLatin1Char('.');
+}
+
 } // namespace Failure

@@ -14,4 +14,8 @@ namespace Failure {
 // ("al posto del file c'è una cartella").
 QString Cause(int error, const QString& what = QStringLiteral("del file"));
 
+// The cause as the informative text under a message box ("Causa: permesso
+// negato."); empty when the system gave none (0).
+QString Informative(int error);
+
 } // namespace Failure

@@ -13,7 +13,7 @@ QLabel* Label(QWidget* parent, const char* name, const QString& text, const QRec
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
-    label->setFont(Window::Font(QStringLiteral("Verdana"), 12, bold));
+    label->setFont(Look::Font(Look::Face::Verdana, 12, bold));
     label->setWordWrap(true);
     Look::SetRole(label, role);
     return label;
@@ -24,7 +24,7 @@ QPushButton* Button(QWidget* parent, const char* name, const QString& caption, i
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(x, panelHeight - margin - 34, 140, 34);
-    b->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    b->setFont(Look::Font(Look::Face::Verdana, 12, true));
     b->setCursor(Qt::PointingHandCursor);
     // No button is the window's default: Enter presses the one with the focus.
     b->setAutoDefault(false);

@@ -12,6 +12,7 @@
 #include "exchange/VCard.h"
 #include "output/CsvWriter.h"
 #include "core/FormatSettings.h"
+#include "core/Plural.h"
 #include "core/TextRules.h"
 
 #include <QDir>
@@ -1014,7 +1015,9 @@ Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards,
 }
 
 QString ResultText(int imported, int skipped) {
-    return QStringLiteral("%1 schede importate, %2 tralasciate.").arg(imported).arg(skipped);
+    return Italian::Count(imported, "scheda importata", "schede importate") +
+           QStringLiteral(", ") + Italian::Count(skipped, "tralasciata", "tralasciate") +
+           QLatin1Char('.');
 }
 
 } // namespace Import

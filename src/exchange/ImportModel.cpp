@@ -1,5 +1,6 @@
 #include "exchange/ImportModel.h"
 
+#include "core/Plural.h"
 #include <QBrush>
 #include <QColor>
 
@@ -40,8 +41,8 @@ QString fieldTexts(const Import::Verdict& v, int field, const QString& value) {
     if (m & Import::Wrong)
         out << QStringLiteral("Valore non valido.");
     if (m & Import::Cut)
-        out << QStringLiteral("Tagliato a %1 caratteri; nel file: %2")
-                   .arg(Def(Campo(field)).width)
+        out << QStringLiteral("Tagliato a %1; nel file: %2")
+                   .arg(Italian::Count(Def(Campo(field)).width, "carattere", "caratteri"))
                    .arg(value);
     if (m & Import::Unstorable)
         out << QStringLiteral("Caratteri non archiviabili, salvati come ?; nel file: %1")

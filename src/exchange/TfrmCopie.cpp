@@ -1,5 +1,6 @@
 #include "exchange/TfrmCopie.h"
 
+#include "core/Plural.h"
 #include "archive/Archivio.h"
 #include "exchange/ExchangeLook.h"
 #include "platform/Look.h"
@@ -34,7 +35,7 @@ QString sizeText(qint64 bytes) {
 const QString Counting = QStringLiteral("\u2026");
 
 QString cardsText(int cards) {
-    return cards == 1 ? QStringLiteral("1 scheda") : QStringLiteral("%1 schede").arg(cards);
+    return Italian::Count(cards, "scheda", "schede");
 }
 
 // The cards counted in each copy, for as long as the program runs: a copy is
@@ -93,8 +94,8 @@ TfrmCopie::TfrmCopie(QWidget* parent) : QDialog(parent) {
     lstCopie_->setRootIsDecorated(false);
     lstCopie_->setUniformRowHeights(true);
     lstCopie_->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstCopie_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
-    lstCopie_->header()->setFont(Window::Font(QStringLiteral("Tahoma"), 12, true));
+    lstCopie_->setFont(Look::Font(Look::Face::Tahoma, 12));
+    lstCopie_->header()->setFont(Look::Font(Look::Face::Tahoma, 12, true));
     lstCopie_->header()->setSectionsMovable(false);
     // The date column takes what the two figures leave: a copy with its time
     // and note reads whole.

@@ -48,7 +48,7 @@ TfrmDoppioni::TfrmDoppioni(TfrmClienti* frmClienti, QWidget* parent)
     lblGruppi_ = new QLabel(panContainer);
     lblGruppi_->setObjectName(QStringLiteral("lblGruppi"));
     lblGruppi_->setGeometry(150, 482, 530, 32);
-    lblGruppi_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    lblGruppi_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     Look::SetRole(lblGruppi_, "notice");
 }
 

@@ -116,7 +116,7 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
     grdImporta_->setTabKeyNavigation(false);
     grdImporta_->setGeometry(Margin, GridTop, InnerW, GridH);
     grdImporta_->setModel(model_);
-    grdImporta_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
+    grdImporta_->setFont(Look::Font(Look::Face::Tahoma, 12));
     grdImporta_->setWordWrap(false);
     grdImporta_->setSelectionMode(QAbstractItemView::SingleSelection);
     grdImporta_->setEditTriggers(QAbstractItemView::DoubleClicked |
@@ -128,7 +128,7 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
     grdImporta_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grdImporta_->verticalHeader()->setDefaultSectionSize(RowH);
     QHeaderView* columns = grdImporta_->horizontalHeader();
-    columns->setFont(Window::Font(QStringLiteral("Tahoma"), 12, true));
+    columns->setFont(Look::Font(Look::Face::Tahoma, 12, true));
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
     grdImporta_->setColumnWidth(ImportModel::TickColumn, 70);

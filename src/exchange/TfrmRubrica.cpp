@@ -39,7 +39,7 @@ QLineEdit* field(QWidget* panel, const char* name, QLabel* caption, int y) {
     auto* edit = new QLineEdit(panel);
     edit->setObjectName(QLatin1String(name));
     edit->setGeometry(FieldX, y, FieldW, FieldH);
-    edit->setFont(Window::Font(QStringLiteral("Verdana"), 12));
+    edit->setFont(Look::Font(Look::Face::Verdana, 12));
     Accessible::Label(edit, caption);
     return edit;
 }
@@ -84,13 +84,13 @@ TfrmRubrica::TfrmRubrica(QWidget* parent) : QDialog(parent) {
                                 panel);
     chkRicorda_->setObjectName(QStringLiteral("chkRicorda"));
     chkRicorda_->setGeometry(FieldX, y, FieldW, FieldH);
-    chkRicorda_->setFont(Window::Font(QStringLiteral("Verdana"), 12));
+    chkRicorda_->setFont(Look::Font(Look::Face::Verdana, 12));
     chkRicorda_->setChecked(true);
     y += RowH + 6;
     btnProva_ = new QPushButton(QStringLiteral("Prova la connessione"), panel);
     btnProva_->setObjectName(QStringLiteral("btnProva"));
     btnProva_->setGeometry(FieldX, y, 220, 30);
-    btnProva_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    btnProva_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     btnProva_->setAutoDefault(false);
     Window::PressOnEnter(btnProva_);
     y += 30 + 10;
@@ -98,7 +98,7 @@ TfrmRubrica::TfrmRubrica(QWidget* parent) : QDialog(parent) {
     cmbRubrica_ = new QComboBox(panel);
     cmbRubrica_->setObjectName(QStringLiteral("cmbRubrica"));
     cmbRubrica_->setGeometry(FieldX, y, FieldW, FieldH + 2);
-    cmbRubrica_->setFont(Window::Font(QStringLiteral("Verdana"), 12));
+    cmbRubrica_->setFont(Look::Font(Look::Face::Verdana, 12));
     Accessible::Label(cmbRubrica_, lblRubrica);
     y += RowH + 12;
     lblStato_ = ExchangeLook::Label(panel, "lblStato", QString(), QRect(Margin, y, InnerW, 74),

@@ -12,13 +12,6 @@ namespace {
 // what it holds once its builder moves on, so nothing is kept unused.
 constexpr std::size_t ChunkSize = std::size_t(4) << 20;
 
-char* allocate(std::size_t bytes) {
-    auto* p = static_cast<char*>(std::malloc(bytes));
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-}
-
 // A row of 25 zero lengths: what a row reads as when its block cannot be.
 const unsigned char EmptyRow[GridRows::Cells] = {};
 
@@ -45,22 +38,18 @@ void GridRows::Builder::Commit(std::size_t bytes) {
 char* GridRows::Builder::room(std::size_t bytes, std::uint32_t& chunk, std::uint32_t& offset) {
     if (chunks_.empty() || chunkUsed_ + bytes > chunkSizes_.back()) {
         if (!chunks_.empty()) {
-            // The full chunk gives back what it does not hold; realloc may
-            // move it, which blocks, kept by chunk and offset, do not mind.
-            if (char* cut = static_cast<char*>(std::realloc(chunks_.back().get(), chunkUsed_))) {
-                (void)chunks_.back().release();
-                chunks_.back().reset(cut);
-                chunkSizes_.back() = chunkUsed_;
-            }
+            // The full chunk gives back what it does not hold.
+            chunks_.back().Shrink(chunkUsed_);
+            chunkSizes_.back() = chunkUsed_;
         }
         const std::size_t size = std::max(ChunkSize, bytes);
-        chunks_.emplace_back(allocate(size));
+        chunks_.emplace_back(size);
         chunkSizes_.push_back(size);
         chunkUsed_ = 0;
     }
     chunk = std::uint32_t(chunks_.size() - 1);
     offset = std::uint32_t(chunkUsed_);
-    return chunks_.back().get() + chunkUsed_;
+    return chunks_.back().data() + chunkUsed_;
 }
 
 void GridRows::Builder::compressBlock() {
@@ -85,9 +74,8 @@ void GridRows::Builder::Finish() {
         if (chunkUsed_ == 0) {
             chunks_.pop_back();
             chunkSizes_.pop_back();
-        } else if (char* cut = static_cast<char*>(std::realloc(chunks_.back().get(), chunkUsed_))) {
-            (void)chunks_.back().release();
-            chunks_.back().reset(cut);
+        } else {
+            chunks_.back().Shrink(chunkUsed_);
             chunkSizes_.back() = chunkUsed_;
         }
     }
@@ -134,7 +122,7 @@ const unsigned char* GridRows::Row(int row) const {
         const Block& block = blocks_[std::size_t(index)];
         if (cache_.size() < block.size)
             cache_.resize(block.size);
-        const int got = LZ4_decompress_safe(chunks_[block.chunk].get() + block.offset,
+        const int got = LZ4_decompress_safe(chunks_[block.chunk].data() + block.offset,
                                             cache_.data(), int(block.packed), int(cache_.size()));
         if (got != int(block.size)) {
             cached_ = -1;

@@ -10,6 +10,8 @@
 // work at once on separate runs (each on its own thread), and their blocks
 // are then appended to the rows in order.
 
+#include "core/Memory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,10 +24,8 @@ public:
     static constexpr int BlockRows = 64;
 
 private:
-    struct Free {
-        void operator()(char* p) const { std::free(p); }
-    };
-    using Chunk = std::unique_ptr<char, Free>;
+    // Mapped on their own: a grid let go goes back to the system at once.
+    using Chunk = Memory::Pages;
     struct Block {
         std::uint32_t chunk;  // which chunk holds it
         std::uint32_t offset; // where in the chunk

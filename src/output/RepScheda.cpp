@@ -1,4 +1,5 @@
 #include "output/RepScheda.h"
+#include "platform/Look.h"
 
 #include "card/TfrmClienti.h"
 #include "core/FormatSettings.h"
@@ -63,7 +64,7 @@ Report::TextStyle memo(const QColor& fill, double pointSize, const QColor& color
                        Qt::Alignment horizontal) {
     Report::TextStyle s;
     s.fill = fill;
-    s.family = QStringLiteral("Arial");
+    s.family = Look::FaceName(Look::Face::Arial);
     s.pointSize = pointSize;
     s.color = color;
     s.horizontal = horizontal;

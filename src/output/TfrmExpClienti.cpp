@@ -5,6 +5,7 @@
 #include "output/ExpClientiModel.h"
 #include "platform/Drawing.h"
 #include "platform/Look.h"
+#include "core/Memory.h"
 #include "platform/Messages.h"
 #include "platform/ProgressWindow.h"
 #include "core/ProgramFolder.h"
@@ -178,6 +179,15 @@ TfrmExpClienti::TfrmExpClienti(QWidget* parent) : QDialog(parent) {
     buildStatus(panel);
 }
 
+TfrmExpClienti::~TfrmExpClienti() {
+    // The grid's rows of a large archive take hundreds of megabytes: freed
+    // here, before the rest of the window, and given back to the system.
+    grdRecords_->setModel(nullptr);
+    delete model_;
+    model_ = nullptr;
+    Memory::GiveBack();
+}
+
 QString TfrmExpClienti::ExportPath() {
     return ProgramFolder() + QStringLiteral("Clienti.xls");
 }
@@ -235,7 +245,7 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
     grid->setFocus();
     grid->setGeometry(Margin, GridTop, GridW, GridH);
     grid->setModel(model_);
-    grid->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
+    grid->setFont(Look::Font(Look::Face::Tahoma, 12));
     grid->setAlternatingRowColors(true);
     grid->setWordWrap(false);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -252,7 +262,7 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
     rows->setDefaultSectionSize(RowH);
 
     QHeaderView* header = grid->horizontalHeader();
-    header->setFont(Window::Font(QStringLiteral("Tahoma"), 12, true));
+    header->setFont(Look::Font(Look::Face::Tahoma, 12, true));
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setHighlightSections(false);
     for (int c = 0; c < ExpClienti::ColumnCount; ++c)
@@ -271,7 +281,7 @@ void TfrmExpClienti::buildStatus(QWidget* panel) {
     status_->clearOver(strip);
     panInfo_ = new QLabel(StatusStart, strip);
     panInfo_->setObjectName(QStringLiteral("panInfo"));
-    panInfo_->setFont(Window::Font(QStringLiteral("Tahoma"), 12));
+    panInfo_->setFont(Look::Font(Look::Face::Tahoma, 12));
     Look::SetRole(panInfo_, "status");
     panInfo_->setGeometry(8, 0, GridW - 16, StatusH);
     panInfo_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -22,6 +22,7 @@ class TfrmExpClienti : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmExpClienti(QWidget* parent = nullptr);
+    ~TfrmExpClienti() override;
 
     // Opens the guide on the export topic, with this window as its owner.
     void SetGuide(std::function<void(QWidget* owner)> guide) { guide_ = std::move(guide); }

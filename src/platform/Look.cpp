@@ -1,5 +1,7 @@
 #include "platform/Look.h"
 
+#include "platform/Window.h"
+
 #include "platform/FocusFrame.h"
 
 #include <QApplication>
@@ -17,6 +19,24 @@ static void registerLook() {
 }
 
 namespace Look {
+
+QString FaceName(Face face) {
+    switch (face) {
+    case Face::Verdana:
+        return QStringLiteral("Verdana");
+    case Face::Tahoma:
+        return QStringLiteral("Tahoma");
+    case Face::Arial:
+        return QStringLiteral("Arial");
+    case Face::CourierNew:
+        return QStringLiteral("Courier New");
+    }
+    return QString();
+}
+
+QFont Font(Face face, int pixelSize, bool bold) {
+    return Window::Font(FaceName(face), pixelSize, bold);
+}
 namespace {
 
 struct Named {

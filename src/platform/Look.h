@@ -6,11 +6,20 @@
 // The colours of the pictures the program draws stay with their pictures.
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
 class QWidget;
 
 namespace Look {
+
+// The four faces the windows and reports name, each named here only (the
+// system's fontconfig stands in metric-compatible faces where they are
+// missing; the two lists' Courier New stays monospaced).
+enum class Face { Verdana, Tahoma, Arial, CourierNew };
+QString FaceName(Face face);
+// A font of `face` at a size in pixels (see Window::Font).
+QFont Font(Face face, int pixelSize, bool bold = false);
 
 enum class Colour {
     CaptionBlue,   // captions, labels and titles over the light backgrounds

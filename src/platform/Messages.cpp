@@ -82,6 +82,9 @@ void Warning(const QString& text, const QString& informative, QWidget* parent) {
 void Error(const QString& text, QWidget* parent) {
     typed(Kind::Error, QMessageBox::Critical, text, parent);
 }
+void Error(const QString& text, const QString& informative, QWidget* parent) {
+    typed(Kind::Error, QMessageBox::Critical, text, parent, informative);
+}
 void Information(const QString& text, QWidget* parent) {
     typed(Kind::Information, QMessageBox::Information, text, parent);
 }

@@ -27,6 +27,9 @@ void Warning(const QString& text, QWidget* parent = nullptr);
 // A warning with a second paragraph under its text (what is wrong).
 void Warning(const QString& text, const QString& informative, QWidget* parent);
 void Error(const QString& text, QWidget* parent = nullptr);
+// An error with a second paragraph under its text: the cause the system gave
+// (Failure::Informative), where it gave one.
+void Error(const QString& text, const QString& informative, QWidget* parent);
 void Information(const QString& text, QWidget* parent = nullptr);
 // An information box with a second paragraph under its text.
 void Information(const QString& text, const QString& informative, QWidget* parent);

@@ -113,7 +113,7 @@ void ProgressWindow::show() {
     lblPassaggio_ = new QLabel(w);
     lblPassaggio_->setObjectName(QStringLiteral("lblPassaggio"));
     lblPassaggio_->setGeometry(Margin, Margin, InnerW, 40);
-    lblPassaggio_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    lblPassaggio_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     lblPassaggio_->setWordWrap(true);
     Look::SetRole(lblPassaggio_, "caption");
 
@@ -126,12 +126,12 @@ void ProgressWindow::show() {
     lblStima_ = new QLabel(w);
     lblStima_->setObjectName(QStringLiteral("lblStima"));
     lblStima_->setGeometry(Margin, 92, InnerW, 22);
-    lblStima_->setFont(Window::Font(QStringLiteral("Verdana"), 12));
+    lblStima_->setFont(Look::Font(Look::Face::Verdana, 12));
 
     btnAnnulla_ = new QPushButton(QStringLiteral("Annulla"), w);
     btnAnnulla_->setObjectName(QStringLiteral("btnAnnulla"));
     btnAnnulla_->setGeometry(WindowW - Margin - 120, WindowH - Margin - 34, 120, 34);
-    btnAnnulla_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    btnAnnulla_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     btnAnnulla_->setAutoDefault(false);
     Window::PressOnEnter(btnAnnulla_);
     QObject::connect(btnAnnulla_, &QPushButton::clicked, w, [this] { stop(); });

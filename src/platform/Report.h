@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/Look.h"
 // A small report engine: a template of pages holding named objects (text
 // boxes, lines, pictures), either placed directly on the page or in bands
 // (a title printed once at the top, a data band that may split across pages,
@@ -60,7 +61,7 @@ private:
 
 struct TextStyle {
     QColor fill; // invalid: no fill
-    QString family = QStringLiteral("Arial");
+    QString family = Look::FaceName(Look::Face::Arial);
     double pointSize = 10;
     bool bold = false;
     QColor color = Qt::black;

@@ -7,6 +7,7 @@
 #include "platform/Accessible.h"
 #include "platform/InputField.h"
 #include "platform/Look.h"
+#include "core/Memory.h"
 #include "platform/Messages.h"
 #include "core/TextRules.h"
 #include "platform/Window.h"
@@ -73,7 +74,7 @@ protected:
                    QPointF(banner.left() + 38, banner.top() + 32));
 
         p.setPen(Qt::white);
-        p.setFont(Window::Font(QStringLiteral("Verdana"), 16, true));
+        p.setFont(Look::Font(Look::Face::Verdana, 16, true));
         p.drawText(banner.adjusted(52, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft, banner_);
     }
 
@@ -141,7 +142,7 @@ QPushButton* ClientListWindow::makeButton(QWidget* parent, const char* name, con
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
     b->setGeometry(geometry);
-    b->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    b->setFont(Look::Font(Look::Face::Verdana, 12, true));
     b->setCursor(Qt::PointingHandCursor);
     // No button is the dialog's default: Enter presses only the button that
     // has the focus (see eventFilter).
@@ -151,7 +152,7 @@ QPushButton* ClientListWindow::makeButton(QWidget* parent, const char* name, con
 }
 
 void ClientListWindow::buildResultPanel(QFrame* panel, const QString& listName) {
-    const QFont hint = Window::Font(QStringLiteral("Verdana"), 11);
+    const QFont hint = Look::Font(Look::Face::Verdana, 11);
     makeLabel(panel, "lblRigo01",
               QStringLiteral("Immettere una o pi\u00f9 parole consecutive presenti nella scheda "
                              "in elenco da cercare e premere il pulsante Trova."),
@@ -163,7 +164,7 @@ void ClientListWindow::buildResultPanel(QFrame* panel, const QString& listName) 
 
     txtTrova_ = new QLineEdit(panel);
     txtTrova_->setObjectName(QStringLiteral("txtTrova"));
-    txtTrova_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    txtTrova_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     txtTrova_->setGeometry(16, 106, 593, 28);
     btnTrova_ = makeButton(panel, "btnTrova", QStringLiteral("Trova"), QRect(617, 105, 200, 30));
     // Enter hands the focus to Trova; it does not press it.
@@ -181,7 +182,7 @@ void ClientListWindow::buildResultPanel(QFrame* panel, const QString& listName) 
     lstRecords_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     lstRecords_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     lstRecords_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QFont mono = Window::Font(QStringLiteral("Courier New"), 11);
+    QFont mono = Look::Font(Look::Face::CourierNew, 11);
     mono.setStyleHint(QFont::Monospace);
     mono.setFixedPitch(true);
     lstRecords_->setFont(mono);
@@ -377,6 +378,15 @@ void ClientListWindow::btnChiudiClick() {
 
 void ClientListWindow::FormClose() {
     clearList();
+    // A list of a large archive takes hundreds of megabytes, freed in
+    // pieces the allocator would otherwise keep.
+    Memory::GiveBack();
+}
+
+ClientListWindow::~ClientListWindow() {
+    // Closed without a close event (its opener ended it): the same.
+    clearList();
+    Memory::GiveBack();
 }
 
 void ClientListWindow::showEvent(QShowEvent* event) {

@@ -47,6 +47,8 @@ private:
 class ClientListWindow : public QDialog {
     Q_OBJECT
 public:
+    ~ClientListWindow() override;
+
     // The list's lines, in list order, and how many there are.
     QStringList Lines() const;
     int LineCount() const { return model_->rowCount(); }

@@ -1,4 +1,5 @@
 #include "search/ListReport.h"
+#include "platform/Look.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ const QColor SlateGrey(0x70, 0x80, 0x90);
 TextStyle banner(double pointSize) {
     TextStyle s;
     s.fill = SlateGrey;
-    s.family = QStringLiteral("Verdana");
+    s.family = Look::FaceName(Look::Face::Verdana);
     s.pointSize = pointSize;
     s.bold = true;
     s.color = Qt::white;
@@ -35,7 +36,7 @@ std::unique_ptr<Report::TReport> listTemplate() {
                           QStringLiteral("Riepilogo"));
 
     TextStyle list;
-    list.family = QStringLiteral("Courier New");
+    list.family = Look::FaceName(Look::Face::CourierNew);
     list.pointSize = 8;
     list.color = Qt::black;
     list.horizontal = Qt::AlignLeft;

@@ -154,11 +154,12 @@ static_assert(std::size_t(ListLine::MaxSize) <= PieceSize);
 
 char* Elenco::room(std::size_t size) {
     if (pieces_.empty() || pieceUsed_ + size > PieceSize) {
-        // Not zeroed: only the bytes written are ever touched.
-        pieces_.emplace_back(new char[PieceSize]);
+        // Mapped on its own, so that a list let go goes back to the system
+        // at once; only the bytes written are ever touched.
+        pieces_.emplace_back(PieceSize);
         pieceUsed_ = 0;
     }
-    return pieces_.back().get() + pieceUsed_;
+    return pieces_.back().data() + pieceUsed_;
 }
 
 void Elenco::added(const char* at, int size, int position) {

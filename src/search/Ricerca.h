@@ -6,6 +6,7 @@
 // so the three give the same lines in the same order.
 
 #include "archive/Scheda.h"
+#include "core/Memory.h"
 #include "search/ListLine.h"
 
 #include <QByteArray>
@@ -97,7 +98,7 @@ private:
     char* room(std::size_t size);
     void added(const char* at, int size, int position);
 
-    std::vector<std::unique_ptr<char[]>> pieces_;
+    std::vector<Memory::Pages> pieces_;
     std::size_t pieceUsed_ = 0;
     std::vector<ListLine::Ref> lines_;
     qsizetype longest_ = 0;

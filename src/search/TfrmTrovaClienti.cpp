@@ -1,5 +1,6 @@
 #include "search/TfrmTrovaClienti.h"
 
+#include "core/Plural.h"
 #include "archive/Archivio.h"
 #include "platform/Accessible.h"
 #include "platform/Drawing.h"
@@ -47,7 +48,7 @@ constexpr int ColumnX[2] = {144, 488};
 constexpr int FieldW = 320, FullW = 664;
 constexpr int FirstRowY = 128, RowPitch = 56, CaptionH = 18, FieldH = 26;
 
-const QString CountText = QStringLiteral("Il presente riepilogo contiene %1 schede.");
+const QString CountText = QStringLiteral("Il presente riepilogo contiene %1.");
 
 } // namespace
 
@@ -62,7 +63,7 @@ TfrmTrovaClienti::TfrmTrovaClienti(TfrmClienti* frmClienti, QWidget* parent)
         new QLabel(QStringLiteral("Il presente elenco contiene 0 schede."), panContainer_);
     lblTrovate_->setObjectName(QStringLiteral("lblTrovate"));
     lblTrovate_->setGeometry(150, 482, 530, 32);
-    lblTrovate_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    lblTrovate_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     Look::SetRole(lblTrovate_, "notice");
     panContainer_->hide();
 
@@ -71,9 +72,9 @@ TfrmTrovaClienti::TfrmTrovaClienti(TfrmClienti* frmClienti, QWidget* parent)
 
 void TfrmTrovaClienti::buildFilterPanel() {
     panAvvio_ = makePanel("panAvvio", QStringLiteral("Trova Clienti in archivio"));
-    const QFont hint = Window::Font(QStringLiteral("Verdana"), 11);
-    const QFont caption = Window::Font(QStringLiteral("Verdana"), 12);
-    const QFont field = Window::Font(QStringLiteral("Verdana"), 12, true);
+    const QFont hint = Look::Font(Look::Face::Verdana, 11);
+    const QFont caption = Look::Font(Look::Face::Verdana, 12);
+    const QFont field = Look::Font(Look::Face::Verdana, 12, true);
     const char* lines[3][2] = {
         {"lblRigo04", "Immettere nei campi prescelti una o pi\u00f9 parole consecutive presenti "
                       "nelle schede da trovare e premere il pulsante Cerca."},
@@ -139,7 +140,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
     lblAttendere_->setObjectName(QStringLiteral("lblAttendere"));
     lblAttendere_->setGeometry(150, 482, 533, 32);
     lblAttendere_->setAlignment(Qt::AlignCenter);
-    lblAttendere_->setFont(Window::Font(QStringLiteral("Verdana"), 12, true));
+    lblAttendere_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     Look::SetRole(lblAttendere_, "notice");
     lblAttendere_->hide();
 
@@ -172,7 +173,7 @@ void TfrmTrovaClienti::btnCercaClick() {
         Messages::Plain(AccessFailureText, this);
         return;
     }
-    lblTrovate_->setText(CountText.arg(LineCount()));
+    lblTrovate_->setText(CountText.arg(Italian::Count(LineCount(), "scheda", "schede")));
     panContainer_->show();
     panAvvio_->hide();
     txtTrova_->clear();

@@ -183,7 +183,7 @@ def day_of_work(day):
     day.focused(m, "Cerca", step="to Cerca")
     m = s.mark()
     s.keys("space", settle=1.5)
-    day.hear(m, "Il presente riepilogo contiene 1 schede.", step="search count")
+    day.hear(m, "Il presente riepilogo contiene 1 scheda.", step="search count")
 
     # The list read by its current line, as content; then opening it: back
     # on the card window, at the name, with the news.

@@ -285,6 +285,23 @@ private slots:
     }
 
     // The first write of the day, Save or erase, copies the archive first.
+    // The archive's failure message stays as it is; the cause the system gave
+    // is its informative text (a folder in the archive's place is no matter of
+    // write permissions).
+    void anArchiveFailureTellsTheCause() {
+        ScratchFolder folder;
+        QVERIFY(QDir().mkpath(folder.file(Archive)));
+        Messages::MessageHook hook;
+        edit("txtCliente")->setText(QStringLiteral("Rossi"));
+        click("cmdSalva");
+        QCOMPARE(hook.shown.size(), 1);
+        QCOMPARE(hook.shown[0].kind, Messages::Kind::Error);
+        QCOMPARE(hook.shown[0].text, AccessFailureText);
+        QCOMPARE(hook.shown[0].informative,
+                 QStringLiteral("Causa: al posto del file c'\u00e8 una cartella."));
+        QCOMPARE(pos(), QString());
+    }
+
     void theFirstWriteOfTheDayMakesTheSafetyCopy() {
         for (const bool erase : {false, true}) {
             ScratchFolder folder;

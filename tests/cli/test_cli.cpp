@@ -232,6 +232,10 @@ private slots:
                          "all'archivio. Accertarsi di possedere i privilegi di scrittura")),
                      qPrintable(r.errText()));
             QCOMPARE(r.errText().count(u'\n'), 1);
+            // The cause the system gave follows, after a colon.
+            QVERIFY2(r.errText().endsWith(
+                         QStringLiteral(": al posto del file c'\u00e8 una cartella\n")),
+                     qPrintable(r.errText()));
         }
         QDir(folder->path()).rmdir(QStringLiteral("Clienti.rbc"));
 
@@ -517,6 +521,39 @@ private slots:
                  QStringLiteral("--output"), folder->file(QStringLiteral("clienti.csv"))});
         QCOMPARE(written.status, 0);
         QCOMPARE(folder->read(QStringLiteral("clienti.csv")), expected);
+    }
+
+    // An archive of many runs of cards, turned into text on several threads
+    // at once: every card but the erased ones, once each, in archive order,
+    // the same on standard output and in a file; a record cut short at the
+    // end is no card.
+    void exportCsvOfManyCardsInArchiveOrder() {
+        QList<QByteArray> records;
+        QByteArrayList names;
+        for (int n = 1; n <= 5000; ++n) {
+            if (n % 7 == 0 || (n > 1024 && n <= 2048)) { // erased, and a whole run of them
+                records << HandRecord().bytes;
+                continue;
+            }
+            const QByteArray name = "Cliente " + QByteArray::number(n);
+            names << name;
+            records << HandRecord().text(Cliente, QString::fromLatin1(name)).bytes;
+        }
+        writeArchive(HandArchive(records) + QByteArray(1000, 'x'));
+        const Ran r =
+            run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")});
+        QCOMPARE(r.status, 0);
+        QByteArrayList rows = r.out.split('\n');
+        QCOMPARE(rows.takeLast(), QByteArray()); // the last row's line end
+        rows.removeFirst();                       // the header
+        QCOMPARE(rows.size(), names.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            QCOMPARE(rows[i].left(rows[i].indexOf(';')), "\"" + names[i] + "\"");
+        QCOMPARE(run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv"),
+                      QStringLiteral("-o"), folder->file(QStringLiteral("clienti.csv"))})
+                     .status,
+                 0);
+        QCOMPARE(folder->read(QStringLiteral("clienti.csv")), r.out);
     }
 
     // The CSV export opened in LibreOffice (";" and UTF-8, as an Italian

@@ -923,6 +923,8 @@ private slots:
         QCOMPARE(Record::Stored(Record::CardAt(file, 4), Field::Ricontatta), QByteArray("No"));
         QCOMPARE(folder.read(QStringLiteral("Copie/Clienti-2026-06-01.rbc")), before);
         QCOMPARE(Import::ResultText(3, 2), QStringLiteral("3 schede importate, 2 tralasciate."));
+        QCOMPARE(Import::ResultText(1, 1), QStringLiteral("1 scheda importata, 1 tralasciata."));
+        QCOMPARE(Import::ResultText(0, 0), QStringLiteral("0 schede importate, 0 tralasciate."));
     }
 
     // The preview: its names, what it ticks, a cell put right, and Importa.
@@ -979,7 +981,7 @@ private slots:
 
         Messages::MessageHook hook;
         QTest::mouseClick(control<QPushButton>(&w, "btnImporta"), Qt::LeftButton);
-        QCOMPARE(hook.texts(), QStringList{"3 schede importate, 1 tralasciate."});
+        QCOMPARE(hook.texts(), QStringList{"3 schede importate, 1 tralasciata."});
         QCOMPARE(hook.lastKind(), Messages::Kind::Information);
         QVERIFY(!w.isVisible());
         const QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));

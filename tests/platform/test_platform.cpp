@@ -4,6 +4,7 @@
 #include "platform/Highlight.h"
 #include "platform/InputField.h"
 #include "platform/Language.h"
+#include "core/Memory.h"
 #include "platform/Messages.h"
 #include "core/ProgramFolder.h"
 #include "platform/ProgressWindow.h"
@@ -37,6 +38,8 @@
 #include <QTimer>
 
 #include <QKeyEvent>
+
+#include <algorithm>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -681,6 +684,32 @@ private slots:
         QTest::qWait(50);
         QVERIFY(progress.Window()->grab().save(shots + QStringLiteral("/progress.png")));
         ProgressWindow::SetHookForTests({});
+    }
+
+    // A piece mapped on its own: zeros at first, whole pages, its first
+    // bytes kept in place when cut, handed on by a move; none at all is
+    // nothing.
+    void pagesKeepWhatIsWrittenWhenCut() {
+        Memory::Pages none;
+        QVERIFY(!none.data());
+        Memory::Pages piece(std::size_t(1) << 20);
+        QCOMPARE(piece.size(), std::size_t(1) << 20);
+        QVERIFY(std::all_of(piece.data(), piece.data() + piece.size(), [](char c) { return c == 0; }));
+        for (std::size_t i = 0; i < piece.size(); ++i)
+            piece.data()[i] = char(i % 251);
+        char* const at = piece.data();
+        piece.Shrink(5000);
+        QCOMPARE(piece.data(), at);
+        QCOMPARE(piece.size() % 4096, std::size_t(0));
+        QVERIFY(piece.size() >= 5000 && piece.size() < 5000 + 65536);
+        for (std::size_t i = 0; i < 5000; ++i)
+            QCOMPARE(piece.data()[i], char(i % 251));
+        Memory::Pages moved = std::move(piece);
+        QVERIFY(!piece.data());
+        QCOMPARE(moved.data(), at);
+        moved.Shrink(0);
+        QVERIFY(!moved.data());
+        Memory::GiveBack();
     }
 };
 

@@ -517,7 +517,7 @@ private slots:
         auto again = open<TfrmTrovaClienti>();
         search(again.get(), {"txtCliente=verdi"});
         QCOMPARE(control<QLabel>(again.get(), QStringLiteral("lblTrovate"))->text(),
-                 QStringLiteral("Il presente riepilogo contiene 1 schede."));
+                 QStringLiteral("Il presente riepilogo contiene 1 scheda."));
     }
 
     void accessFailureKeepsTheFilterPanel() {
