@@ -8,6 +8,7 @@
 #include "BuildSettings.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 
 namespace {
@@ -33,6 +34,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Rubricora"));
     QApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::Version));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The installed program's icon (hicolor), on its windows as in the menu.
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("rubricora")));
     // The program ends when its card window (or the login window's exit
     // button) says so, not when the last window is hidden.
     QApplication::setQuitOnLastWindowClosed(false);

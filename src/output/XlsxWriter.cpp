@@ -184,8 +184,10 @@ bool build(TArchivio& archivio, Workbook& book, QString* error, Progress* progre
     if (!book.open(error))
         return false;
     {
-        // One shared lock for the whole pass: no card changes under it.
-        TArchivio::ReadPass pass(archivio);
+        // Each read takes its own shared lock (a card being written comes
+        // whole, as it was or as it is), not one for the whole pass: the
+        // workbook takes seconds on a large archive, and another copy's save
+        // must not wait for it, nor give up on a lock file held that long.
         const int count = archivio.Count();
         BeginStep(progress, QStringLiteral("Esportazione delle schede nel foglio di calcolo..."),
                   count, true);

@@ -38,8 +38,8 @@ inline constexpr char FileName[] = "Clienti.xlsx";
 // A sheet holds at most this many rows, the header included.
 inline constexpr int MaxSheetRows = 1'048'576;
 
-// Writes every card of the open archive counted at the start, read under one
-// shared lock, to `path` through the save-file helper: the workbook is
+// Writes every card of the open archive counted at the start, each read whole
+// under a shared lock of its own, to `path` through the save-file helper: the workbook is
 // put in its place only once complete, never over a file of `keepOff`. False,
 // with the cause in `error` (in Italian) and any earlier file as it was, when
 // the workbook could not be written. An archive that fails to read raises
