@@ -5,6 +5,8 @@
 
 #include "app/WindowSet.h"
 
+#include "app/CardPlaces.h"
+
 #include "card/TfrmClienti.h"
 #include "checks/TaxCode.h"
 #include "checks/TfrmCalcolaCF.h"
@@ -80,16 +82,21 @@ void WireChecks(TfrmClienti* card) {
          .entry = "Compila dal codice fiscale",
          .after = "actCalcolaCF"});
     QObject::connect(compila, &QAction::triggered, card, [card] { CompilaDaCodiceFiscale(card); });
+
+    CardPlaces::Wire(card);
 }
 
 void OpenCalcolaCF(TfrmClienti* card) {
     QPointer<TfrmCalcolaCF> window = new TfrmCalcolaCF(card);
     window->SetCard(card->FieldText(Campo::Cliente), cardBirth(card),
                     card->FieldText(Campo::CodFisc));
+    // The code, and the birth place it was computed for where the card
+    // lacks it.
     bool chosen = false;
     QObject::connect(window, &TfrmCalcolaCF::codeChosen, card,
-                     [card, &chosen](const QString& code) {
+                     [card, window, &chosen](const QString& code) {
                          card->SetFieldText(Campo::CodFisc, code);
+                         CardPlaces::FillBirthPlace(card, window->Luogo());
                          chosen = true;
                      });
     window->exec();

@@ -379,7 +379,14 @@ CardModel::Filling CardModel::FillFromTaxCode(const QDate& today) {
     const Target targets[] = {
         {Campo::DataNasc, data->born.toString(QStringLiteral("dd/MM/yyyy"))},
         {Campo::Sesso, QString(data->sex)},
-        {Campo::ComuneNasc, data->place.name},
+        // The comune in the case the card is written in: small letters
+        // beside "Rossi Mario", the table's capitals on a card in capitals.
+        {Campo::ComuneNasc,
+         Places::InCase(data->place,
+                        Places::InCapitals({GetField(scheda_, Campo::Cliente),
+                                            GetField(scheda_, Campo::Recapito),
+                                            GetField(scheda_, Campo::IndirizzoRes),
+                                            GetField(scheda_, Campo::ComuneRes)}))},
         {Campo::ProvNasc, data->place.province},
     };
     bool anyEmpty = false;

@@ -1,5 +1,7 @@
 #include "checks/Places.h"
 
+#include <QRegularExpression>
+
 #include <QFile>
 #include <QHash>
 #include <QSet>
@@ -267,6 +269,105 @@ NameAndProvince SplitCompletion(QStringView text) {
         t[n - 2].isLetter())
         return {t.first(n - 4).trimmed().toString(), t.sliced(n - 3, 2).toString().toUpper()};
     return {t.toString(), QString()};
+}
+
+namespace {
+
+// Words written small inside a name ("Castiglione del Lago", "Cassano
+// d'Adda"); the first word of a name is always written with a capital.
+bool smallWord(const QString& word) {
+    static const QStringList small = {
+        "A",    "AD",    "AGLI",  "AI",    "AL",    "ALLA", "ALLE", "ALLO", "CON",   "DA",
+        "DAL",  "DALLA", "DE",    "DEGLI", "DEI",   "DEL",  "DELLA", "DELLE", "DELLO", "DI",
+        "E",    "ED",    "IN",    "NEI",   "NEL",   "NELLA", "NELLE", "SU",  "SUL",   "SULLA",
+        "SULLE", "ALL",  "DALL",  "DELL",  "D",     "NELL", "SULL", "DEGL"};
+    return small.contains(word);
+}
+
+bool romanNumeral(const QString& word) {
+    static const QRegularExpression roman(QStringLiteral("^(X{0,3})(IX|IV|V?I{0,3})$"));
+    return word.size() >= 2 && roman.match(word).hasMatch();
+}
+
+// The table writes an accented last letter as the letter and an apostrophe
+// (FORLI', CANTU', AGLIE'): in small letters it is the accented letter, é in
+// the French names of the Aosta valley (ANDRE', TRINITE'), else the grave
+// accent. Words of two letters keep their apostrophe: CA' (casa), DE' (dei).
+QString accented(QChar vowel, bool acute) {
+    switch (vowel.unicode()) {
+    case 'A': return QStringLiteral("\u00e0");
+    case 'E': return acute ? QStringLiteral("\u00e9") : QStringLiteral("\u00e8");
+    case 'I': return QStringLiteral("\u00ec");
+    case 'O': return QStringLiteral("\u00f2");
+    case 'U': return QStringLiteral("\u00f9");
+    default: return {};
+    }
+}
+
+QString capitalised(const QString& word) {
+    return word.left(1) + word.mid(1).toLower();
+}
+
+// One word of letters, with the apostrophes in it.
+QString wordInCase(const QString& word, bool first, bool acute) {
+    const qsizetype apostrophe = word.indexOf(u'\'');
+    if (apostrophe > 0 && apostrophe < word.size() - 1) {
+        // An elision: SANT'ANGELO, NELL'EMILIA, D'ADDA.
+        const QString before = word.left(apostrophe);
+        const QString head = !first && smallWord(before) ? before.toLower() : capitalised(before);
+        return head + u'\'' + wordInCase(word.mid(apostrophe + 1), true, acute);
+    }
+    if (word.endsWith(u'\'') && word.size() >= 4) {
+        const QString accent = accented(word.at(word.size() - 2), acute);
+        if (!accent.isEmpty())
+            return capitalised(word.left(word.size() - 2)) + accent;
+    }
+    const QString bare = word.endsWith(u'\'') ? word.chopped(1) : word;
+    if (romanNumeral(bare))
+        return word;
+    if (!first && smallWord(bare))
+        return word.toLower();
+    return capitalised(word);
+}
+
+} // namespace
+
+QString InCase(const Place& place, bool capitals) {
+    if (capitals)
+        return place.name;
+    const bool acute = place.province == QLatin1String("AO");
+    QString out;
+    QString word;
+    bool first = true;
+    const auto flush = [&] {
+        if (word.isEmpty())
+            return;
+        out += wordInCase(word, first, acute);
+        first = false;
+        word.clear();
+    };
+    for (const QChar c : place.name) {
+        if (c.isLetter() || c == u'\'') {
+            word += c;
+            continue;
+        }
+        flush();
+        out += c;
+        // After a hyphen or a slash a new name begins: ANTEY-SAINT-ANDRE',
+        // BOLZANO/BOZEN.
+        if (c == u'-' || c == u'/')
+            first = true;
+    }
+    flush();
+    return out;
+}
+
+bool InCapitals(const QStringList& texts) {
+    for (const QString& text : texts)
+        for (const QChar c : text)
+            if (c.isLower())
+                return false;
+    return true;
 }
 
 } // namespace Places

@@ -64,4 +64,13 @@ struct NameAndProvince {
 };
 NameAndProvince SplitCompletion(QStringView text);
 
+// The place's name as a card written in capitals and small letters writes
+// it: "Reggio nell'Emilia", "San Giovanni in Fiore", "Forl\u00ec" for the
+// table's FORLI', "Stati Uniti d'America"; in capitals, the table's own.
+QString InCase(const Place& place, bool capitals);
+
+// Whether texts of a card are written in capitals: no small letter among
+// them (texts with no letter at all count as capitals, the table's case).
+bool InCapitals(const QStringList& texts);
+
 } // namespace Places

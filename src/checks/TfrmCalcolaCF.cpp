@@ -141,6 +141,14 @@ QString TfrmCalcolaCF::Risultato() const {
     return lblCalcRisultato_->text();
 }
 
+Place TfrmCalcolaCF::Luogo() const {
+    if (Risultato().isEmpty())
+        return {};
+    const Places::NameAndProvince typed = Places::SplitCompletion(txtCalcComune_->text());
+    const Places::Found found = Places::ByName(typed.name, typed.province);
+    return found.result == Places::Found::Unique ? found.place : Place{};
+}
+
 QString TfrmCalcolaCF::compute(QString& why) const {
     Holder holder;
     holder.surname = txtCalcCognome_->text();

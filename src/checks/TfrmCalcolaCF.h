@@ -22,6 +22,8 @@ public:
 
     // The code shown; empty while the data leave it undefined.
     QString Risultato() const;
+    // The birth place the code was computed for; null while there is none.
+    Place Luogo() const;
 
 signals:
     // The user chose to put `code` into the card.

@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "core/CodePage.h"
 #include "archive/Doubles.h"
+#include "card/TfrmClienti.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/Window.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 
 #include <algorithm>
 #include <vector>
@@ -50,6 +52,29 @@ TfrmDoppioni::TfrmDoppioni(TfrmClienti* frmClienti, QWidget* parent)
     lblGruppi_->setGeometry(150, 482, 530, 32);
     lblGruppi_->setFont(Look::Font(Look::Face::Verdana, 12, true));
     Look::SetRole(lblGruppi_, "notice");
+
+    // The list stays open while its cards are looked at: where the screen
+    // has room it stands under the card's first section, so that the card a
+    // line loads shows its name, birth data and address above the list.
+    QWidget* first = frmClienti ? frmClienti->findChild<QWidget*>(QStringLiteral("shpSezione01"))
+                                : nullptr;
+    if (first && first->isVisible() && screen()) {
+        const QRect area = screen()->availableGeometry();
+        const int top = first->mapToGlobal(QPoint(0, first->height())).y() + 8;
+        constexpr int TitleBar = 32; // room for the window manager's frame
+        if (top + height() + TitleBar <= area.bottom() + 1)
+            move(frameGeometry().x(), top);
+    }
+}
+
+void TfrmDoppioni::CardShown(int number) {
+    // Said in the window, which the card window's fields stand behind.
+    lblGruppi_->setText(groupsText() + QStringLiteral(" Mostrata la scheda n. %1.").arg(number));
+}
+
+QString TfrmDoppioni::groupsText() const {
+    return groups_ == 0 ? QStringLiteral("Nessuna scheda doppia in archivio.")
+                        : QStringLiteral("Gruppi di schede doppie: %1.").arg(groups_);
 }
 
 void TfrmDoppioni::FormShow() {
@@ -130,7 +155,6 @@ void TfrmDoppioni::FormShow() {
     }
     showLines(std::move(lines));
     resetFind();
-    lblGruppi_->setText(groups_ == 0 ? QStringLiteral("Nessuna scheda doppia in archivio.")
-                                     : QStringLiteral("Gruppi di schede doppie: %1.").arg(groups_));
+    lblGruppi_->setText(groupsText());
     lstRecords_->setFocus(Qt::OtherFocusReason);
 }

@@ -18,8 +18,11 @@ public:
 
 protected:
     void FormShow() override;
+    void CardShown(int number) override;
 
 private:
+    QString groupsText() const;
+
     QLabel* lblGruppi_ = nullptr;
     int groups_ = 0;
 };

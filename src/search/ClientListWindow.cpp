@@ -364,6 +364,7 @@ void ClientListWindow::loadNumbered() {
         if (!IsErased(scheda)) {
             frmClienti_->ShowScheda(scheda, number);
             frmClienti_->FocusField(Campo::Cliente);
+            CardShown(number);
         }
     } catch (const EArchivio&) {
         // The card window keeps what it shows.
@@ -388,6 +389,8 @@ ClientListWindow::~ClientListWindow() {
     clearList();
     Memory::GiveBack();
 }
+
+void ClientListWindow::CardShown(int) {}
 
 void ClientListWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);

@@ -88,6 +88,9 @@ protected:
     virtual void FormShow() = 0;
     // Runs when the window closes, whichever way.
     virtual void FormClose();
+    // Runs when a list that stays open has put card `number` into the card
+    // window.
+    virtual void CardShown(int number);
 
     QLineEdit* txtTrova_ = nullptr;
     QPushButton* btnTrova_ = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/Messages.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -981,6 +982,172 @@ private slots:
         QCOMPARE(cardText(frm, "txtCodFisc"), QString());
     }
 
+    // "Usa questo codice" also gives the card the birth place the code was
+    // computed for, where the card lacks it: the comune in the card's case,
+    // the province; a comune of the card's own that is not the place's keeps
+    // its province field as it is.
+    void calcolaFillsThePlace_data() {
+        QTest::addColumn<QString>("cliente");
+        QTest::addColumn<QString>("comune");   // the card's, before
+        QTest::addColumn<QString>("typed");    // into the calculator's place, if any
+        QTest::addColumn<QString>("comuneAfter");
+        QTest::addColumn<QString>("provAfter");
+        QTest::newRow("a comune without its province")
+            << "Bianchi Anna" << "Milano" << "" << "Milano" << "MI";
+        QTest::newRow("no comune, one typed in the window")
+            << "Bianchi Anna" << "" << "reggio nell'emilia" << QStringLiteral("Reggio nell'Emilia")
+            << "RE";
+        QTest::newRow("no comune, a card in capitals")
+            << "BIANCHI ANNA" << "" << "Reggio nell'Emilia (RE)"
+            << QStringLiteral("REGGIO NELL'EMILIA") << "RE";
+        QTest::newRow("another comune on the card")
+            << "Bianchi Anna" << "Milan" << "Milano (MI)" << "Milan" << "";
+    }
+    void calcolaFillsThePlace() {
+        QFETCH(QString, cliente);
+        QFETCH(QString, comune);
+        QFETCH(QString, typed);
+        QFETCH(QString, comuneAfter);
+        QFETCH(QString, provAfter);
+        TfrmClienti frm;
+        frm.show();
+        fillCard(frm, {cliente, "15/03/1992", "F", comune, "", ""});
+        QString code;
+        whileOpen<TfrmCalcolaCF>([&] { OpenCalcolaCF(&frm); },
+                                 [&](TfrmCalcolaCF* w) {
+                                     if (!typed.isEmpty())
+                                         control<QLineEdit>(w, QStringLiteral("txtCalcComune"))
+                                             ->setText(typed);
+                                     code = w->Risultato();
+                                     QTest::mouseClick(
+                                         control<QPushButton>(w, QStringLiteral("btnCalcUsa")),
+                                         Qt::LeftButton);
+                                 });
+        QVERIFY(!code.isEmpty());
+        QCOMPARE(cardText(frm, "txtCodFisc"), code);
+        QCOMPARE(cardText(frm, "txtComuneNasc"), comuneAfter);
+        QCOMPARE(cardText(frm, "txtProvNasc"), provAfter);
+    }
+
+    // ---- A comune and its province on the card ---------------------------------------
+
+    // A comune typed, or chosen from the completion, fills an empty province
+    // field; a chosen one stands in its field without its province, in the
+    // card's case. Names several current comuni share, or that the table
+    // lacks, fill nothing; a province already there stays.
+    void aComuneFillsItsProvince_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("cliente");
+        QTest::addColumn<QString>("province"); // before
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("chosen"); // from the completion, or empty
+        QTest::addColumn<QString>("comuneAfter");
+        QTest::addColumn<QString>("provAfter");
+        const QString nasc = QStringLiteral("txtComuneNasc"), res = QStringLiteral("txtComuneRes");
+        QTest::newRow("typed, birth") << nasc << "Rossi Mario" << "" << "Roma" << "" << "Roma"
+                                      << "RM";
+        QTest::newRow("typed, residence")
+            << res << "Rossi Mario" << "" << "san giuliano terme" << "" << "san giuliano terme"
+            << "PI";
+        QTest::newRow("typed, the current comune of a name a ceased one shared")
+            << nasc << "Rossi Mario" << "" << QStringLiteral("Forl\u00ec") << ""
+            << QStringLiteral("Forl\u00ec") << "FC";
+        QTest::newRow("typed, a foreign state") << nasc << "Rossi Mario" << "" << "Francia" << ""
+                                                << "Francia" << "EE";
+        QTest::newRow("typed, several comuni of that name")
+            << nasc << "Rossi Mario" << "" << "Abbadia" << "" << "Abbadia" << "";
+        QTest::newRow("typed, unknown") << res << "Rossi Mario" << "" << "Atlantide" << ""
+                                        << "Atlantide" << "";
+        QTest::newRow("typed, a province there already")
+            << res << "Rossi Mario" << "MI" << "Roma" << "" << "Roma" << "MI";
+        QTest::newRow("chosen, a mixed-case card")
+            << res << "Rossi Mario" << "" << "reggio nell" << "REGGIO NELL'EMILIA (RE)"
+            << QStringLiteral("Reggio nell'Emilia") << "RE";
+        QTest::newRow("chosen, an accent")
+            << nasc << "Rossi Mario" << "" << "forl" << "FORLI' (FC)" << QStringLiteral("Forl\u00ec")
+            << "FC";
+        QTest::newRow("chosen, a card in capitals")
+            << nasc << "ROSSI MARIO" << "" << "forl" << "FORLI' (FC)" << "FORLI'" << "FC";
+        QTest::newRow("chosen, one of several of that name")
+            << res << "Rossi Mario" << "" << "abbadia" << "ABBADIA (TO)" << "Abbadia" << "TO";
+        QTest::newRow("chosen, a province there already")
+            << nasc << "Rossi Mario" << "MI" << "roma" << "ROMA (RM)" << "Roma" << "MI";
+    }
+    void aComuneFillsItsProvince() {
+        QFETCH(QString, field);
+        QFETCH(QString, cliente);
+        QFETCH(QString, province);
+        QFETCH(QString, typed);
+        QFETCH(QString, chosen);
+        QFETCH(QString, comuneAfter);
+        QFETCH(QString, provAfter);
+        TfrmClienti frm;
+        WireChecks(&frm);
+        frm.show();
+        QApplication::setActiveWindow(&frm);
+        QVERIFY(QTest::qWaitForWindowActive(&frm));
+        const QString provName =
+            field == u"txtComuneNasc" ? QStringLiteral("txtProvNasc") : QStringLiteral("txtProvRes");
+        control<QLineEdit>(&frm, QStringLiteral("txtCliente"))->setText(cliente);
+        control<QComboBox>(&frm, provName)->setEditText(province);
+        auto* comune = control<QLineEdit>(&frm, field);
+        comune->setFocus();
+        for (const QChar c : typed) // key by key, also keys QTest has no name for
+            QTest::sendKeyEvent(QTest::KeyAction::Click, comune,
+                                c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown,
+                                QString(c), Qt::NoModifier);
+        QCompleter* completer = comune->completer();
+        QVERIFY(completer);
+        if (!chosen.isEmpty()) {
+            // Picked from the list the typing opened, with Enter.
+            QTRY_VERIFY(completer->popup()->isVisible());
+            QAbstractItemModel* offered = completer->completionModel();
+            int row = -1;
+            for (int i = 0; i < offered->rowCount() && row < 0; ++i)
+                if (offered->index(i, 0).data().toString() == chosen)
+                    row = i;
+            QVERIFY2(row >= 0, qPrintable(chosen));
+            completer->popup()->setCurrentIndex(offered->index(row, 0));
+            QTest::keyClick(completer->popup(), Qt::Key_Return);
+            QVERIFY(!completer->popup()->isVisible());
+            QTRY_COMPARE(comune->text(), comuneAfter);
+            QCOMPARE(cardText(frm, qPrintable(provName)), provAfter);
+        } else {
+            completer->popup()->hide();
+        }
+        // Leaving the field settles what it holds.
+        control<QLineEdit>(&frm, QStringLiteral("txtNote"))->setFocus();
+        QCOMPARE(comune->text(), comuneAfter);
+        QCOMPARE(cardText(frm, qPrintable(provName)), provAfter);
+        QVERIFY(frm.Edited());
+    }
+
+    // The small letters the table's names take on a card not written in
+    // capitals.
+    void placeInCase_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("words") << "H501" << "Roma";
+        QTest::newRow("small words inside") << "H919" << "San Giovanni in Fiore";
+        QTest::newRow("elisions") << "H223" << "Reggio nell'Emilia";
+        QTest::newRow("an elision at the start") << "A345" << "L'Aquila";
+        QTest::newRow("an accent") << "D704" << QStringLiteral("Forl\u00ec");
+        QTest::newRow("an accent on an e") << "A074" << QStringLiteral("Agli\u00e8");
+        QTest::newRow("a French name of the Aosta valley") << "A305" << QStringLiteral("Antey-Saint-Andr\u00e9");
+        QTest::newRow("a foreign state") << "Z404" << "Stati Uniti d'America";
+    }
+    void placeInCase() {
+        QFETCH(QString, code);
+        QFETCH(QString, written);
+        const Place place = Places::ByCode(code);
+        QVERIFY(!place.isNull());
+        QCOMPARE(Places::InCase(place, false), written);
+        QCOMPARE(Places::InCase(place, true), place.name);
+        QVERIFY(Places::InCapitals({QStringLiteral("ROSSI MARIO"), QStringLiteral("VIA ROMA 1"), QString()}));
+        QVERIFY(Places::InCapitals({QString(), QStringLiteral("06 123")}));
+        QVERIFY(!Places::InCapitals({QStringLiteral("ROSSI Mario")}));
+    }
+
     // ---- The menu entries -----------------------------------------------------------
 
     // Controlli: the four checks, then the two tax-code commands; each entry
@@ -1028,7 +1195,18 @@ private slots:
         const Kind I = Kind::Information, W = Kind::Warning;
         QTest::newRow("all empty")
             << QStringList{"", "", "", "", "bncnna92c55f205q"}
+            << QStringList{"15/03/1992", "F", "Milano", "MI"} << I
+            << "Compilati dal codice fiscale: Data di nascita, Sesso, Comune di nascita, Prov. "
+               "di nascita.";
+        // The comune in the case the card is written in.
+        QTest::newRow("all empty, a card in capitals")
+            << QStringList{"", "", "", "", "BNCNNA92C55F205Q", "BIANCHI ANNA"}
             << QStringList{"15/03/1992", "F", "MILANO", "MI"} << I
+            << "Compilati dal codice fiscale: Data di nascita, Sesso, Comune di nascita, Prov. "
+               "di nascita.";
+        QTest::newRow("a name in two words, an accent")
+            << QStringList{"", "", "", "", "RSSMRA80A01D704D", "Rossi Mario"}
+            << QStringList{"01/01/1980", "M", QStringLiteral("Forl\u00ec"), "FC"} << I
             << "Compilati dal codice fiscale: Data di nascita, Sesso, Comune di nascita, Prov. "
                "di nascita.";
         QTest::newRow("filled fields kept")
@@ -1042,7 +1220,7 @@ private slots:
                "compilati: la scheda non \u00e8 stata cambiata.";
         QTest::newRow("foreign state")
             << QStringList{"", "", "", "", "DPNJNE75L20Z110B"}
-            << QStringList{"20/07/1975", "M", "FRANCIA", "EE"} << I
+            << QStringList{"20/07/1975", "M", "Francia", "EE"} << I
             << "Compilati dal codice fiscale: Data di nascita, Sesso, Comune di nascita, Prov. "
                "di nascita.";
         QTest::newRow("unknown place")
@@ -1077,7 +1255,8 @@ private slots:
         QFETCH(QString, message);
         TfrmClienti frm;
         frm.show();
-        fillCard(frm, {"Cliente", before[0], before[1], before[2], before[3], before[4]});
+        fillCard(frm, {before.value(5, QStringLiteral("Cliente")), before[0], before[1], before[2],
+                       before[3], before[4]});
         Messages::MessageHook hook;
         CompilaDaCodiceFiscale(&frm);
         QCOMPARE(hook.texts(), QStringList{message});

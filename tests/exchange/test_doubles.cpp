@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <memory>
@@ -103,6 +104,9 @@ private slots:
         QCOMPARE(list->currentIndex().row(), 2);
         QCOMPARE(card->Posizione(), QStringLiteral("3"));
         QCOMPARE(card->FieldText(Campo::Cliente), QStringLiteral("ROSSI  MARIO"));
+        // The window says what the card window now shows behind it.
+        QCOMPARE(control<QLabel>(w.get(), QStringLiteral("lblGruppi"))->text(),
+                 QStringLiteral("Gruppi di schede doppie: 4. Mostrata la scheda n. 3."));
         // Enter on a line of the next group loads its card the same way.
         list->setCurrentIndex(list->model()->index(5, 0));
         QTest::keyClick(list, Qt::Key_Return);
@@ -112,6 +116,21 @@ private slots:
         QTest::mouseClick(control<QPushButton>(w.get(), QStringLiteral("btnChiudi")),
                           Qt::LeftButton);
         QVERIFY(!w->isVisible());
+    }
+
+    // Where the screen has room, the list stands under the card's first
+    // section (name, birth data, address), which it then leaves in sight;
+    // else it stands where every window does, whole on the screen.
+    void theListLeavesTheCardsFirstSectionInSight() {
+        auto w = open();
+        QWidget* first = card->findChild<QWidget*>(QStringLiteral("shpSezione01"));
+        QVERIFY(first);
+        const int below = first->mapToGlobal(QPoint(0, first->height())).y();
+        const QRect area = w->screen()->availableGeometry();
+        if (below + 8 + w->height() + 32 <= area.bottom() + 1)
+            QVERIFY(w->frameGeometry().top() > below);
+        else
+            QVERIFY(area.contains(w->frameGeometry().topLeft()));
     }
 
     // A card with edits in the card window is asked about first; Annulla
