@@ -17,6 +17,14 @@ void WireArchive(TfrmClienti* card) {
                                          .after = "cmdPDF",
                                          .separator = true});
     QObject::connect(elimina, &QAction::triggered, card, &TfrmClienti::EliminaScheda);
+    QAction* annulla = card->AddCommand({.name = "actAnnullaEliminazione",
+                                         .hint = "Rimette in archivio la scheda eliminata per "
+                                                 "ultima.",
+                                         .menu = "Scheda",
+                                         .entry = "Annulla eliminazione",
+                                         .after = "actElimina"});
+    annulla->setEnabled(false);
+    QObject::connect(annulla, &QAction::triggered, card, &TfrmClienti::AnnullaEliminazione);
 
     // A new copies window each time, owned by the card window, modal. A
     // restore first settles the card window's edits, and then leaves it on a

@@ -209,12 +209,27 @@ std::optional<SafetyCopies::Failure> CardModel::beforeWrite(TArchivio& archivio)
     return SafetyCopies::BeforeWrite(archivio, archivePath_(), progress.get());
 }
 
-void CardModel::write(TArchivio& archivio) {
+bool CardModel::write(TArchivio& archivio, Outcome& out) {
     // A fresh record each time: bytes left behind a shorter text would keep
     // what the customer asked to have removed, or another card's data.
     TScheda fresh{};
     for (int i = 0; i < CampiCount; ++i)
         PutField(fresh, Campo(i), GetField(scheda_, Campo(i)));
+    if (number_ && loaded_) {
+        // Only over the record the card was read from: another copy's edit,
+        // erase or restore of it since then is never written over unasked.
+        TScheda found;
+        const TArchivio::Outcome written =
+            archivio.WriteIfUnchanged(*number_, *loaded_, fresh, &found);
+        if (written != TArchivio::Outcome::Written) {
+            out.result = Result::Stale;
+            if (written == TArchivio::Outcome::Changed)
+                out.theirs = found;
+            return false;
+        }
+        scheda_ = fresh;
+        return true;
+    }
     scheda_ = fresh;
     if (number_) {
         archivio.Seek(*number_ - 1);
@@ -223,6 +238,7 @@ void CardModel::write(TArchivio& archivio) {
     } else {
         number_ = archivio.Append(scheda_);
     }
+    return true;
 }
 
 CardModel::Outcome CardModel::Save() {
@@ -230,6 +246,9 @@ CardModel::Outcome CardModel::Save() {
         return result(Result::NoName);
     Outcome out;
     out.appended = !number_;
+    // An edited card saved ends the undo of an erase; a card saved as it
+    // was shown does not.
+    const bool edited = Edited();
     if (out.appended && confirmDouble_) {
         const QString codFisc = Doubles::CodeKey(GetField(scheda_, Campo::CodFisc));
         const QString partitaIva = Doubles::CodeKey(GetField(scheda_, Campo::PartitaIva));
@@ -266,9 +285,14 @@ CardModel::Outcome CardModel::Save() {
         TArchivio archivio;
         archivio.Open(archivePath_());
         out.copyFailure = beforeWrite(archivio);
-        write(archivio);
+        const bool done = write(archivio, out);
         count_ = archivio.Count();
         archivio.Close();
+        if (!done) {
+            stale_ = Pending::Save;
+            staleNumber_ = *number_;
+            return out;
+        }
     } catch (const EArchivio& e) {
         // The card is in the file though the disk did not confirm it: keep
         // its number, so that saving again overwrites it instead of adding it
@@ -281,7 +305,10 @@ CardModel::Outcome CardModel::Save() {
     }
     loaded_ = scheda_;
     toErase_.reset();
-    erasedFrom_.reset();
+    if (edited) {
+        erasedFrom_.reset();
+        undo_.reset();
+    }
     afresh();
     return out;
 }
@@ -304,6 +331,14 @@ CardModel::EraseQuestion CardModel::PrepareErase() {
         archivio.Close();
     } catch (const EArchivio& e) {
         q.outcome = failed(e);
+        return q;
+    }
+    if (!toErase_ && loaded_ && read.bytes != loaded_->bytes) {
+        // Changed since the card was shown: the user decides first.
+        q.outcome.result = Result::Stale;
+        q.outcome.theirs = read;
+        stale_ = Pending::Erase;
+        staleNumber_ = *number_;
         return q;
     }
     if (!IsErased(read))
@@ -338,17 +373,119 @@ CardModel::Outcome CardModel::Erase() {
         out.result = Result::Changed;
         return out;
     }
-    // The erased data stay as a new card with edits: Save puts them back (as
-    // a new last card). A card another copy of the program had erased
-    // already leaves the card as it was.
-    if (!IsErased(asRead))
-        scheda_ = asRead;
-    afresh();
-    unsaved_ = true;
-    number_.reset();
-    loaded_.reset();
+    // The next card is shown (or a new card when none is left); the erased
+    // one can be put back by UndoErase.
+    undo_ = Undo{number, asRead, TScheda{}};
     erasedFrom_ = number;
+    showAfter(number);
     return out;
+}
+
+void CardModel::showAfter(int number) {
+    TScheda next;
+    int found = 0;
+    try {
+        TArchivio archivio;
+        archivio.Open(archivePath_());
+        count_ = archivio.Count();
+        found = archivio.FindCard(number, 1, next);
+        archivio.Close();
+    } catch (const EArchivio&) {
+        found = 0;
+    }
+    const std::optional<Undo> undo = undo_;
+    const std::optional<int> erasedFrom = erasedFrom_;
+    if (found > 0)
+        Load(next, found);
+    else
+        New();
+    undo_ = undo;
+    erasedFrom_ = erasedFrom;
+}
+
+CardModel::Outcome CardModel::UndoErase() {
+    if (!undo_)
+        return result(Result::Nothing);
+    const Undo undo = *undo_;
+    Outcome out;
+    int number = undo.number;
+    try {
+        TArchivio archivio;
+        archivio.Open(archivePath_());
+        out.copyFailure = beforeWrite(archivio);
+        if (undo.over) {
+            TScheda found;
+            const TArchivio::Outcome written =
+                archivio.WriteIfUnchanged(undo.number, *undo.over, undo.card, &found);
+            if (written != TArchivio::Outcome::Written) {
+                out.result = Result::Stale;
+                if (written == TArchivio::Outcome::Changed)
+                    out.theirs = found;
+                archivio.Close();
+                stale_ = Pending::Undo;
+                staleNumber_ = undo.number;
+                return out;
+            }
+        } else {
+            number = archivio.Append(undo.card);
+            out.appended = true;
+        }
+        count_ = archivio.Count();
+        archivio.Close();
+    } catch (const EArchivio& e) {
+        Outcome f = failed(e);
+        f.copyFailure = out.copyFailure;
+        return f;
+    }
+    undo_.reset();
+    erasedFrom_.reset();
+    Load(undo.card, number);
+    return out;
+}
+
+void CardModel::KeepTheirs(const Outcome& stale) {
+    const Pending pending = stale_;
+    const int number = staleNumber_;
+    stale_ = Pending::None;
+    if (pending == Pending::None)
+        return;
+    if (pending == Pending::Undo)
+        undo_.reset();
+    if (stale.TheirsErased())
+        showAfter(number);
+    else
+        Load(*stale.theirs, number);
+}
+
+void CardModel::OverTheirs(const Outcome& stale) {
+    const Pending pending = stale_;
+    stale_ = Pending::None;
+    switch (pending) {
+    case Pending::None:
+        return;
+    case Pending::Save:
+        if (stale.theirs) {
+            loaded_ = *stale.theirs;
+        } else {
+            // The slot is gone (a restore of a shorter archive): added anew.
+            number_.reset();
+            loaded_.reset();
+        }
+        return;
+    case Pending::Erase:
+        toErase_ = stale.theirs.value_or(TScheda{});
+        return;
+    case Pending::Undo:
+        if (undo_)
+            undo_->over = stale.theirs;
+        return;
+    }
+}
+
+QString CardModel::StaleText(int number) {
+    return QStringLiteral("La scheda n. %1 \u00e8 stata modificata o eliminata da un'altra "
+                          "postazione dopo che \u00e8 stata aperta.")
+        .arg(number);
 }
 
 QString CardModel::NotErasedText(int number) {

@@ -67,6 +67,12 @@ public:
         Declined,   // Save: the answer to the doubles question was No
         Changed,    // Erase: another copy changed the card after it was read
         NotFound,   // Show: no card with that number
+        // Save, PrepareErase, UndoErase: another copy of the program edited,
+        // erased or replaced (a restore) the record after this card was read
+        // from it; nothing was written. `theirs` is the record as it is now
+        // (none: the archive no longer reaches that far). The front end asks,
+        // then calls KeepTheirs or OverTheirs.
+        Stale,
     };
     struct Outcome {
         Result result = Result::Done;
@@ -74,8 +80,26 @@ public:
         // The day's safety copy, when it could not be made (the write went on).
         std::optional<SafetyCopies::Failure> copyFailure;
         bool appended = false; // Save: a new card added at the end
+        std::optional<TScheda> theirs; // Stale: the record now on disk
         bool ok() const { return result == Result::Done; }
+        // Stale: another copy left the record erased (or it is gone).
+        bool TheirsErased() const { return !theirs || IsErased(*theirs); }
     };
+
+    // The question a Stale outcome asks about card `number`.
+    static QString StaleText(int number);
+    // The card a Stale outcome is about.
+    int StaleNumber() const { return staleNumber_; }
+
+    // After a Stale outcome, the other copy's version stands: the card is its
+    // record as it is now, the edits dropped; where that copy erased it, the
+    // next card (or a new card, when none is left) is shown instead.
+    void KeepTheirs(const Outcome& stale);
+    // After a Stale outcome, this copy's version goes over the other's: the
+    // next Save, Erase or UndoErase writes over the record as it is now (or,
+    // where the archive no longer reaches that far, adds the card at the
+    // end).
+    void OverTheirs(const Outcome& stale);
 
     // ---- Use cases ---------------------------------------------------------
     // Card `number`, read from the archive, becomes the card shown.
@@ -113,9 +137,11 @@ public:
     void SetCopyProgress(ProgressFactory progress) { copyProgress_ = std::move(progress); }
 
     // An erase in two steps: the card is read as the archive holds it (its
-    // name is the one to ask about), then erased only while its record is
-    // still the one read. After the erase the model holds the erased data as
-    // a new card with edits: Save (UndoErase) adds them back as a new card.
+    // name is the one to ask about; Stale when it is no longer the record
+    // the card was read from), then erased only while its record is still
+    // the one read. After the erase the next card is shown (or a new card,
+    // when none is left), and the erase can be undone (UndoErase) until
+    // another erase, or a card shown with edits (DropUndo).
     struct EraseQuestion {
         Outcome outcome;
         QString name; // the customer whose data would go
@@ -124,7 +150,11 @@ public:
     Outcome Erase();
     // The number the erased card had (none when nothing was erased).
     std::optional<int> ErasedFrom() const { return erasedFrom_; }
-    Outcome UndoErase() { return Save(); }
+    bool CanUndoErase() const { return undo_.has_value(); }
+    // Writes the erased card back into its slot, only while the slot is still
+    // empty (Stale otherwise), and shows it.
+    Outcome UndoErase();
+    void DropUndo() { undo_.reset(); }
     // What Erase's Changed says of card `number`.
     static QString NotErasedText(int number);
 
@@ -141,7 +171,8 @@ public:
 private:
     // Overwrites the card's own record, or appends it: the one place the
     // model writes a card.
-    void write(TArchivio& archivio);
+    bool write(TArchivio& archivio, Outcome& out);
+    void showAfter(int number);
     std::optional<SafetyCopies::Failure> beforeWrite(TArchivio& archivio) const;
     int find(TArchivio& archivio, int count, Move move, TScheda& out) const;
     QStringList contents(const TScheda& scheda) const;
@@ -156,6 +187,18 @@ private:
     std::optional<TScheda> loaded_;
     std::optional<TScheda> toErase_; // the record PrepareErase read
     std::optional<int> erasedFrom_;
+    // The erased card and its number, while the erase can be undone; what
+    // the undo writes over (the empty record, or the record another copy
+    // left there), or none to add it at the end.
+    struct Undo {
+        int number = 0;
+        TScheda card{};
+        std::optional<TScheda> over = TScheda{};
+    };
+    std::optional<Undo> undo_;
+    // The action a Stale outcome left waiting for KeepTheirs or OverTheirs.
+    enum class Pending { None, Save, Erase, Undo } stale_ = Pending::None;
+    int staleNumber_ = 0;
     QStringList baseline_; // the contents last loaded, saved or cleared
     bool unsaved_ = false; // the card is not what the archive holds (an erase)
     int count_ = 0;

@@ -102,8 +102,8 @@ constexpr Campo AttachmentCampi[6] = {Campo::File01, Campo::File02, Campo::File0
                                       Campo::Desc01, Campo::Desc02, Campo::Desc03};
 
 const QString StatusReady = QStringLiteral("Pronto per archiviare una nuova scheda...");
-const QString ErasedNotice =
-    QStringLiteral("Scheda eliminata. Salvare per annullare l'eliminazione.");
+const QString ErasedNotice = QStringLiteral(
+    "Scheda eliminata. Per annullare l'eliminazione: Scheda, Annulla eliminazione.");
 const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
 
 // Panel geometry (the window's content is a fixed panel centred in it).
@@ -868,13 +868,63 @@ void TfrmClienti::cmdSalvaClick() {
     save();
 }
 
+// The card the model holds now, on screen as the card shown.
+void TfrmClienti::showChanged() {
+    showModel();
+    showStarts(nullptr);
+    startAfresh();
+    announce(model_.ArchiveCount());
+    updateUndo();
+}
+
+void TfrmClienti::updateUndo() {
+    if (QAction* undo = Command(QStringLiteral("actAnnullaEliminazione")))
+        undo->setEnabled(model_.CanUndoErase());
+}
+
+// Another copy of the program changed the record after this card was read
+// from it: the user keeps that version (shown as it is now), uses this
+// one (`mine`; after a second answer, `again`, when the other copy erased
+// it), or cancels (the edits stay, nothing is written). True when the
+// action is to be done again over the other version.
+bool TfrmClienti::settleStale(const CardModel::Outcome& stale, const QString& mine,
+                              const QString& again) {
+    const int number = model_.StaleNumber();
+    QStringList choices{QStringLiteral("Tieni l'altra versione")};
+    if (!mine.isEmpty())
+        choices << mine;
+    const int choice = Messages::Choose(CardModel::StaleText(number), choices, this);
+    if (choice < 0 || choice >= choices.size())
+        return false;
+    if (choice == 0) {
+        model_.KeepTheirs(stale);
+        showChanged();
+        return false;
+    }
+    if (stale.TheirsErased() &&
+        !Messages::Confirm(QStringLiteral("La scheda n. %1 \u00e8 stata eliminata da un'altra "
+                                          "postazione. %2")
+                               .arg(number)
+                               .arg(again),
+                           this, Messages::Default::No))
+        return false;
+    model_.OverTheirs(stale);
+    return true;
+}
+
 void TfrmClienti::failedArchive(const CardModel::Outcome& out) {
     Messages::Error(AccessFailureText, Failure::Informative(out.error), this);
 }
 
 bool TfrmClienti::save() {
     sync();
-    const CardModel::Outcome out = model_.Save();
+    CardModel::Outcome out = model_.Save();
+    while (out.result == CardModel::Result::Stale) {
+        if (!settleStale(out, QStringLiteral("Salva la mia versione"),
+                         QStringLiteral("Salvare di nuovo la scheda con i dati mostrati?")))
+            return false;
+        out = model_.Save();
+    }
     switch (out.result) {
     case CardModel::Result::NoName:
         Messages::Warning(QStringLiteral("Attenzione: per salvare la scheda \u00e8 necessario "
@@ -903,6 +953,7 @@ bool TfrmClienti::save() {
     startAfresh();
     const int count = model_.ArchiveCount();
     announce(count, QStringLiteral("%1 salvata in archivio.").arg(positionText(count)));
+    updateUndo();
     Messages::Information(
         out.appended
             ? QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.")
@@ -926,8 +977,16 @@ void TfrmClienti::EliminaScheda() {
     // The question names the customer whose data go: the card as the archive
     // holds it, whatever the window shows.
     sync();
-    const CardModel::EraseQuestion question = model_.PrepareErase();
-    if (!question.outcome.ok()) {
+    CardModel::EraseQuestion question = model_.PrepareErase();
+    if (question.outcome.result == CardModel::Result::Stale) {
+        // Changed since it was shown: erased there already, there is nothing
+        // left to erase; otherwise the user may erase that version.
+        const CardModel::Outcome stale = question.outcome;
+        if (!settleStale(stale, stale.TheirsErased() ? QString() : QStringLiteral("Elimina comunque"),
+                         QString()))
+            return;
+        question.name = GetField(*stale.theirs, Campo::Cliente);
+    } else if (!question.outcome.ok()) {
         failedArchive(question.outcome);
         return;
     }
@@ -949,12 +1008,33 @@ void TfrmClienti::EliminaScheda() {
         failedArchive(out);
         return;
     }
-    // The erased data stay on screen as a new card with edits: Save puts
-    // them back (as a new last card).
-    showModel();
-    showStarts(nullptr);
-    announce(0);
+    // The next card (or a new one) is shown; the erase is undone by its own
+    // command, never by the habitual Save.
+    showChanged();
     panInfo_->setText(ErasedNotice);
+}
+
+void TfrmClienti::AnnullaEliminazione() {
+    if (!model_.CanUndoErase())
+        return;
+    if (!AskBeforeReplacing())
+        return;
+    CardModel::Outcome out = model_.UndoErase();
+    while (out.result == CardModel::Result::Stale) {
+        if (!settleStale(out, QStringLiteral("Ripristina comunque"),
+                         QStringLiteral("Rimettere comunque la scheda eliminata?"))) {
+            updateUndo();
+            return;
+        }
+        out = model_.UndoErase();
+    }
+    if (out.copyFailure)
+        Messages::Warning(SafetyCopies::FailureText(*out.copyFailure), this);
+    if (!out.ok()) {
+        failedArchive(out);
+        return;
+    }
+    showChanged();
 }
 
 void TfrmClienti::cmdDuplicaClick() {

@@ -77,6 +77,9 @@ public:
     // shows the erased data as a new card with edits, so that Save undoes
     // the erase and leaving it asks first.
     void EliminaScheda();
+    // "Scheda/Annulla eliminazione": the card erased last written back into
+    // its slot, while the slot is still empty.
+    void AnnullaEliminazione();
 
     // A command that app/ wires (a window this one does not know): its menu
     // entry and shortcut, see platform/Commands.h. Connect the returned
@@ -141,6 +144,9 @@ private:
     void move(CardModel::Move move);
     // Save; true when the card was written.
     bool save();
+    bool settleStale(const CardModel::Outcome& stale, const QString& mine, const QString& again);
+    void showChanged();
+    void updateUndo();
     // The archive's failure message, the system's cause under it.
     void failedArchive(const CardModel::Outcome& out);
     void startAfresh();

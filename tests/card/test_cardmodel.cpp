@@ -198,8 +198,9 @@ private slots:
         }
     }
 
-    // Erase empties the record as it was read; the model then holds the data
-    // as a new card with edits, and the undo adds them back as a new card.
+    // Erase empties the record as it was read; the model then shows the next
+    // card (a new card after the last), and the undo, its own use case,
+    // writes the card back into its slot while the slot is empty.
     void eraseThenUndo() {
         ScratchFolder folder;
         FixedClock clock(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
@@ -210,23 +211,32 @@ private slots:
         const CardModel::EraseQuestion q = model.PrepareErase();
         QVERIFY(q.outcome.ok());
         QCOMPARE(q.name, QStringLiteral("Bianchi"));
+        QVERIFY(!model.CanUndoErase());
         const CardModel::Outcome out = model.Erase();
         QVERIFY(out.ok());
         QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
         QCOMPARE(Record::Cards(file), 3);
         QCOMPARE(Record::CardAt(file, 2), QByteArray(Record::Size, '\0'));
-        QVERIFY(!model.Number());
+        QCOMPARE(*model.Number(), 3);
+        QCOMPARE(GetField(model.Scheda(), Campo::Cliente), QStringLiteral("C"));
         QCOMPARE(*model.ErasedFrom(), 2);
-        QVERIFY(!model.Loaded());
-        QVERIFY(model.Edited());
-        QCOMPARE(GetField(model.Scheda(), Campo::Email), QStringLiteral("b@x.it"));
+        QVERIFY(!model.Edited());
+        QVERIFY(model.CanUndoErase());
 
         QVERIFY(model.UndoErase().ok());
-        QCOMPARE(*model.Number(), 4);
+        QCOMPARE(*model.Number(), 2);
         QVERIFY(!model.Edited());
+        QVERIFY(!model.CanUndoErase());
         file = folder.read(QStringLiteral("Clienti.rbc"));
-        QCOMPARE(Record::CardAt(file, 4), b);
-        QCOMPARE(Record::CardAt(file, 2), QByteArray(Record::Size, '\0'));
+        QCOMPARE(Record::Cards(file), 3);
+        QCOMPARE(Record::CardAt(file, 2), b);
+
+        // The last card erased leaves a new card.
+        QVERIFY(model.Show(3).ok());
+        QVERIFY(model.PrepareErase().outcome.ok());
+        QVERIFY(model.Erase().ok());
+        QVERIFY(!model.Number());
+        QVERIFY(model.CanUndoErase());
     }
 
     void eraseOfANewCardIsRefused() {

@@ -23,7 +23,8 @@ namespace {
 const QString Archive = QStringLiteral("Clienti.rbc");
 const QString SavedNew = QStringLiteral("La scheda corrente \u00e8 stata inserita in archivio.");
 const QString EmptyArchive = QStringLiteral("L'archivio non contiene nessuna scheda.");
-const QString Erased = QStringLiteral("Scheda eliminata. Salvare per annullare l'eliminazione.");
+const QString Erased = QStringLiteral(
+    "Scheda eliminata. Per annullare l'eliminazione: Scheda, Annulla eliminazione.");
 
 QByteArray card(const QByteArray& name, const QByteArray& codFisc = {},
                 const QByteArray& partitaIva = {}) {
@@ -67,9 +68,9 @@ private slots:
         w = nullptr;
     }
 
-    // Sì empties the record in the file; the window keeps the data as a new
-    // card, and Save puts them back as a new last card.
-    void eraseThenUndoBySave() {
+    // Sì empties the record in the file; the window shows the next card, and
+    // "Annulla eliminazione" (not Save) puts the card back in its slot.
+    void eraseThenUndoByItsOwnCommand() {
         ScratchFolder folder;
         QByteArray second = card("Bianchi Anna", "BNCNNA80A41H501X");
         HandRecord extra;
@@ -100,34 +101,135 @@ private slots:
         QCOMPARE(record(after, 1), record(file, 1));
         QCOMPARE(record(after, 3), record(file, 3));
 
-        // The window: the erased card as it was in the archive, as a new card.
-        QCOMPARE(pos(), QString());
-        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Bianchi Anna"));
-        QCOMPARE(edit("txtTelCel")->text(), QStringLiteral("333 1234567"));
-        QCOMPARE(w->AttachmentLabel(Campo::File01), QStringLiteral("/home/a/contratto.pdf"));
+        // The window shows the next card; Save no longer brings the erased
+        // customer back.
+        QCOMPARE(pos(), QStringLiteral("3"));
+        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Verdi"));
         QCOMPARE(status(), Erased);
-        // The card on screen is in no archive: leaving it asks first.
-        QVERIFY(w->Edited());
-        hook.clear();
-        hook.replies << Messages::Answer::Cancel;
-        click("cmdNuovo");
-        QCOMPARE(hook.shown.size(), 1);
-        QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Bianchi Anna"));
-
-        // Save undoes the erase: the same card, now the last one. No
-        // question of doubles, for its tax code left the archive with it.
+        QVERIFY(!w->Edited());
         hook.clear();
         click("cmdSalva");
-        QCOMPARE(hook.texts(), QStringList{SavedNew});
-        QCOMPARE(pos(), QStringLiteral("4"));
+        QCOMPARE(record(folder.read(Archive), 2), QByteArray(3372, '\0'));
+
+        // The undo, its own command, writes the card back into its slot.
+        hook.clear();
+        w->AnnullaEliminazione();
+        QCOMPARE(hook.texts(), QStringList());
+        QCOMPARE(pos(), QStringLiteral("2"));
+        QCOMPARE(edit("txtTelCel")->text(), QStringLiteral("333 1234567"));
+        QCOMPARE(w->AttachmentLabel(Campo::File01), QStringLiteral("/home/a/contratto.pdf"));
         after = folder.read(Archive);
-        TScheda back, before;
-        std::memcpy(back.bytes.data(), record(after, 4).constData(), 3372);
-        std::memcpy(before.bytes.data(), second.constData(), 3372);
-        for (int i = 0; i < CampiCount; ++i)
-            QCOMPARE(GetField(back, Campo(i)), GetField(before, Campo(i)));
-        // Saved: the notice that asked for it no longer stands.
+        QCOMPARE(after.size(), file.size());
+        QCOMPARE(record(after, 2), second);
         QVERIFY(status() != Erased);
+        // Once undone, there is nothing more to undo.
+        w->AnnullaEliminazione();
+        QCOMPARE(folder.read(Archive), after);
+    }
+
+    // A card another copy of the program changed after this window showed it
+    // is never written over unasked: Save, Erase and the undo of an erase
+    // ask "La scheda n. 2 ..." and keep that copy's version (shown as it is
+    // now; an erased one leaves the next card), use this window's (after a
+    // second answer when that copy erased it) or cancel (nothing written,
+    // the window as it was).
+    void aStaleCardAsksBeforeItIsWrittenOver_data() {
+        QTest::addColumn<QString>("other");  // what the other copy did to card 2
+        QTest::addColumn<QString>("action"); // save, erase, undo
+        QTest::addColumn<int>("pick");       // 0 keep theirs, 1 mine, -1 Annulla
+        for (const char* action : {"save", "erase", "undo"})
+            for (const char* other : {"nothing", "edited", "erased", "restored"})
+                for (const int pick : {0, 1, -1}) {
+                    if (QByteArray(action) == "undo" && QByteArray(other) == "erased")
+                        continue; // the slot an undo writes is erased already
+                    QTest::addRow("%s, %s, %s", other, action,
+                                  pick == 0 ? "keep theirs" : pick == 1 ? "mine" : "cancel")
+                        << other << action << pick;
+                }
+    }
+    void aStaleCardAsksBeforeItIsWrittenOver() {
+        QFETCH(QString, other);
+        QFETCH(QString, action);
+        QFETCH(int, pick);
+        ScratchFolder folder;
+        const QByteArray bianchi = card("Bianchi");
+        const QByteArray empty(3372, '\0');
+        folder.write(Archive, card("Rossi") + bianchi + card("Verdi"));
+        show(folder, 2);
+        Messages::MessageHook hook;
+        if (action == u"undo") {
+            hook.answers << true;
+            w->EliminaScheda();
+            QCOMPARE(pos(), QStringLiteral("3"));
+            hook.clear();
+        } else if (action == u"save") {
+            edit("txtNote")->setText(QStringLiteral("la mia nota"));
+        }
+        const QByteArray start = record(folder.read(Archive), 2);
+        // The other copy, by hand.
+        QByteArray theirs = start;
+        if (other == u"edited")
+            theirs = HandRecord().slot(Field::Cliente, "Bianchi").slot(Field::Note, "loro").flag(false);
+        else if (other == u"erased")
+            theirs = empty;
+        else if (other == u"restored")
+            theirs = card("Ferri");
+        QByteArray file = folder.read(Archive);
+        file.replace(3372, 3372, theirs);
+        folder.write(Archive, file);
+
+        hook.picks << pick;
+        hook.answers << true << true; // the second answer, the erase question
+        if (action == u"save")
+            click("cmdSalva");
+        else if (action == u"erase")
+            w->EliminaScheda();
+        else
+            w->AnnullaEliminazione();
+        const QByteArray now = record(folder.read(Archive), 2);
+        const bool stale = other != u"nothing";
+        QCOMPARE(hook.shown.isEmpty() ? QString() : hook.shown.first().text,
+                 stale ? QStringLiteral("La scheda n. 2 \u00e8 stata modificata o eliminata da "
+                                        "un'altra postazione dopo che \u00e8 stata aperta.")
+                       : hook.shown.isEmpty() ? QString() : hook.shown.first().text);
+        // What this window's own action writes into slot 2.
+        const QByteArray mine = action == u"erase" ? empty : action == u"undo" ? bianchi : QByteArray();
+        const bool erasedThere = other == u"erased";
+        const bool written = !stale || (pick == 1 && !(action == u"erase" && erasedThere));
+        if (!written) {
+            QCOMPARE(now, theirs);
+        } else if (action == u"save") {
+            QCOMPARE(Record::Text(now, Field::Note), QStringLiteral("la mia nota"));
+            QCOMPARE(Record::Text(now, Field::Cliente), QStringLiteral("Bianchi"));
+        } else {
+            QCOMPARE(now, mine);
+        }
+        // What the window shows afterwards.
+        if (stale && pick == 0) {
+            if (erasedThere) {
+                QCOMPARE(pos(), QStringLiteral("3"));
+                QCOMPARE(edit("txtCliente")->text(), QStringLiteral("Verdi"));
+            } else {
+                QCOMPARE(pos(), QStringLiteral("2"));
+                QCOMPARE(edit("txtCliente")->text(), Record::Text(theirs, Field::Cliente));
+                QCOMPARE(edit("txtNote")->text(), Record::Text(theirs, Field::Note));
+            }
+            QVERIFY(!w->Edited());
+        } else if (!written) {
+            // Cancelled: the window as it was, edits and all.
+            if (action == u"save")
+                QCOMPARE(edit("txtNote")->text(), QStringLiteral("la mia nota"));
+            else if (action == u"undo")
+                QCOMPARE(pos(), QStringLiteral("3"));
+            else
+                QCOMPARE(pos(), QStringLiteral("2"));
+        } else if (action == u"erase") {
+            QCOMPARE(pos(), QStringLiteral("3"));
+        } else {
+            QCOMPARE(pos(), QStringLiteral("2"));
+        }
+        QCOMPARE(record(folder.read(Archive), 1), card("Rossi"));
+        QCOMPARE(record(folder.read(Archive), 3), card("Verdi"));
     }
 
     // The erase notice goes with the erased card: once another card or an

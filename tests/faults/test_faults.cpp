@@ -275,8 +275,19 @@ int runWorker(int argc, char** argv) {
             }
             const QString tag = QStringLiteral("o%1-%2").arg(id).arg(round);
             card.fill(tag);
+            hook.picks = {0}; // a card another copy saved meanwhile: theirs stays
             card.click("cmdSalva");
-            if (hook.texts() != QStringList{SavedChanges} || card.pos() != QString::number(target))
+            // Another copy saved the card since it was shown: the save is
+            // refused with the question, answered by keeping that copy's
+            // card, and nothing is written over it.
+            const QString stale = QStringLiteral("La scheda n. %1 \u00e8 stata modificata o "
+                                                 "eliminata da un'altra postazione dopo che "
+                                                 "\u00e8 stata aperta.")
+                                      .arg(target);
+            if (hook.texts() == QStringList{stale})
+                out << "K " << tag << ' ' << target << '\n';
+            else if (hook.texts() != QStringList{SavedChanges} ||
+                     card.pos() != QString::number(target))
                 out << "ERR overwrite " << tag << ' ' << hook.texts().join(u'|') << '\n';
             else
                 out << "O " << tag << ' ' << target << '\n';
@@ -286,10 +297,13 @@ int runWorker(int argc, char** argv) {
             const int target = seeded - 2 * (round - 1) - (seeded % 2 == 0 ? 1 : 0);
             if (target < 1)
                 break;
+            // Shown as another card than the archive holds: the erase asks
+            // first, and is told to erase the card as it is now.
             w.ShowScheda(taggedCard(QStringLiteral("x")), target);
+            hook.picks << 1;
             w.EliminaScheda();
-            if (hook.shown.size() != 1 || hook.lastKind() != Messages::Kind::Confirmation ||
-                !card.pos().isEmpty())
+            if (hook.shown.size() != 2 || hook.shown[0].kind != Messages::Kind::Choice ||
+                hook.lastKind() != Messages::Kind::Confirmation)
                 out << "ERR erase " << target << ' ' << hook.texts().join(u'|') << '\n';
             else
                 out << "E " << target << '\n';
