@@ -966,8 +966,12 @@ QStringList Verdict::Texts(const Source& source, int row) const {
                    .arg(archiveTwin->number)
                    .arg(archiveTwin->name);
     else if (fileTwin >= 0)
-        out << QStringLiteral("Doppia: %1 della %2")
-                   .arg(QLatin1String(same), source.Where(fileTwin));
+        // "della riga 5", "del contatto 3".
+        out << QStringLiteral("Doppia: %1 %2 %3")
+                   .arg(QLatin1String(same),
+                        source.format == Source::Format::Csv ? QStringLiteral("della")
+                                                             : QStringLiteral("del"),
+                        source.Where(fileTwin));
     for (int f = 0; f < FieldCount; ++f) {
         const unsigned m = marks[std::size_t(f)];
         if (m & Wrong)

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace ExcelWriter {
 namespace {
@@ -114,9 +115,37 @@ const char* findMarkup(const char* p, const char* const end) {
     return p;
 }
 
-// A cell's text at `at`, "&", "<" and ">" as character references; returns
-// the end of what was written (at most 5 bytes for each byte of the text).
+// In a run of blanks, every blank after the first as "&nbsp;": a spreadsheet
+// reading the page would make the run one blank. Every other byte as
+// AppendText writes it.
+char* escapeBlanksInto(char* at, QByteArrayView win1252) {
+    char previous = 0;
+    for (const char c : win1252) {
+        QByteArrayView reference = markupReference(c);
+        if (c == ' ' && previous == ' ')
+            reference = "&nbsp;";
+        if (reference.isEmpty()) {
+            *at++ = c;
+        } else {
+            std::memcpy(at, reference.data(), std::size_t(reference.size()));
+            at += reference.size();
+        }
+        previous = c;
+    }
+    return at;
+}
+
+bool holdsBlankRun(QByteArrayView win1252) {
+    return std::string_view(win1252.data(), std::size_t(win1252.size())).find("  ") !=
+           std::string_view::npos;
+}
+
+// A cell's text at `at`, "&", "<" and ">" as character references, and the
+// blanks of a run after its first as "&nbsp;"; returns the end of what was
+// written (at most 6 bytes for each byte of the text).
 char* escapeInto(char* at, QByteArrayView win1252) {
+    if (holdsBlankRun(win1252))
+        return escapeBlanksInto(at, win1252);
     const char* p = win1252.data();
     const char* const end = p + win1252.size();
     while (p < end) {
@@ -195,16 +224,20 @@ private:
 } // namespace
 
 void AppendText(QByteArray& out, QByteArrayView win1252) {
+    char previous = 0;
     for (const char c : win1252) {
-        const QByteArrayView reference = markupReference(c);
+        const QByteArrayView reference =
+            c == ' ' && previous == ' ' ? QByteArrayView("&nbsp;") : markupReference(c);
         if (reference.isEmpty())
             out.append(c);
         else
             out.append(reference);
+        previous = c;
     }
 }
 
 void AppendText(QByteArray& out, QStringView text) {
+    bool blank = false; // the character before was a blank
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t cp = text[i].unicode();
         if (QChar::isHighSurrogate(cp) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
@@ -216,8 +249,11 @@ void AppendText(QByteArray& out, QStringView text) {
         const int b = CodePage::Win1252Byte(cp);
         if (b < 0)
             out.append("&#").append(QByteArray::number(quint32(cp))).append(';');
+        else if (b == ' ' && blank)
+            out.append("&nbsp;");
         else
             AppendText(out, QByteArrayView(std::array<char, 1>{char(b)}));
+        blank = b == ' ';
     }
 }
 
@@ -246,7 +282,7 @@ bool writePage(const Sink& sink, const ExpClientiModel& grid, Progress* progress
 
     // A row of cards' bytes goes straight into the buffer, with room made
     // once for the longest it can be.
-    constexpr std::size_t LongestCell = std::size_t(DataCellOpen.size()) + 5 * 255 + 5;
+    constexpr std::size_t LongestCell = std::size_t(DataCellOpen.size()) + 6 * 255 + 5;
     constexpr std::size_t LongestRow = 9 + (ExpClienti::ColumnCount - 1) * LongestCell;
     static_assert(LongestRow <= PageBuffer::Capacity);
     std::array<ExpClientiModel::Cell, ExpClienti::ColumnCount - 1> cells;
@@ -280,7 +316,7 @@ bool writePage(const Sink& sink, const ExpClientiModel& grid, Progress* progress
                 page.put(text);
             } else {
                 const QByteArrayView text = TrimmedBytes(cell.win1252);
-                char* const start = page.Room(std::size_t(text.size()) * 5);
+                char* const start = page.Room(std::size_t(text.size()) * 6);
                 page.Used(std::size_t(escapeInto(start, text) - start));
             }
             page.put(CellClose);

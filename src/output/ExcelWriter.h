@@ -16,8 +16,10 @@ class QIODevice;
 namespace ExcelWriter {
 
 // Appends a cell's text as the page holds it: "&", "<" and ">" as character
-// references, so that the table stays intact whatever a card says, and a
-// character Windows-1252 lacks as a numeric character reference.
+// references, so that the table stays intact whatever a card says, a
+// character Windows-1252 lacks as a numeric character reference, and in a
+// run of blanks every blank after the first as "&nbsp;", so that a
+// spreadsheet keeps the run (it would make it one blank).
 void AppendText(QByteArray& out, QByteArrayView win1252);
 void AppendText(QByteArray& out, QStringView text);
 

@@ -708,6 +708,16 @@ private slots:
         QVERIFY(!v[4].Double());
         QCOMPARE(v[5].Texts(s, 5).value(0),
                  QStringLiteral("Doppia: stesso indirizzo e-mail della riga 6"));
+
+        // In a vCard file the earlier one is a contact: "del contatto".
+        const Source contacts = Import::Read("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Gialli Ugo\r\n"
+                                             "EMAIL:ugo@example.it\r\nEND:VCARD\r\n"
+                                             "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Gialli U.\r\n"
+                                             "EMAIL:ugo@example.it\r\nEND:VCARD\r\n");
+        const QList<Import::Verdict> w =
+            Import::CheckAll(contacts.rows, Import::ArchiveIndex(a));
+        QCOMPARE(w[1].Texts(contacts, 1).value(0),
+                 QStringLiteral("Doppia: stesso indirizzo e-mail del contatto 1"));
     }
 
     // A screen reader reads each row's tick with its row and name, each

@@ -498,7 +498,11 @@ private slots:
         ScratchFolder folder;
         folder.write(
             "Clienti.rbc",
-            HandRecord().slot(Cliente, "Rossi & Figli <Srl>").slot(Note, "a>b && c<d").bytes);
+            HandRecord()
+                .slot(Cliente, "Rossi & Figli <Srl>")
+                .slot(Note, "a>b && c<d")
+                .slot(Titoli, "Dott.  Ing.   & C.")
+                .bytes);
         Messages::MessageHook hook;
         TfrmExpClienti w;
         w.show();
@@ -512,6 +516,9 @@ private slots:
         QVERIFY(file.contains(">Rossi &amp; Figli &lt;Srl&gt;</td>"));
         QVERIFY(file.contains(">a&gt;b &amp;&amp; c&lt;d</td>"));
         QVERIFY(file.contains(">&#937; \x80 \xe8 &#128512; &amp;</td>"));
+        // A run of blanks: the first as it is, the others as "&nbsp;", so
+        // that a spreadsheet keeps the run; a single blank stays a blank.
+        QVERIFY(file.contains(">Dott. &nbsp;Ing. &nbsp;&nbsp;&amp; C.</td>"));
         QVERIFY(!file.contains('?'));
     }
 
@@ -679,6 +686,8 @@ private slots:
              {Estremi, "-"}, {TelCasa, "4.111111E+15"}, {Carta, "4111111111111111"},
              {ScadeCarta, "1/2"}, {PartitaIva, "00000000000"}, {Occupazione, "(5)"},
              {Civile, "#N/A"}, {Zona, "0,5"}, {Questioni, "+1"}, {Note, "@SUM(A1)"}},
+            // Runs of blanks inside a cell are kept.
+            {{Cliente, "Bianchi  Anna"}, {IndirizzoRes, "Via Po   12"}, {Note, "a  b   c    d"}},
         };
         QByteArray archive;
         for (const Card& c : cards) {
@@ -713,7 +722,9 @@ private slots:
             const QList<SheetCell>& row = sheet[n + 1];
             for (int c = 0; c < expected.size(); ++c) {
                 const QString want = Record::FromWin1252(expected[c]);
-                const SheetCell got = c < row.size() ? row[c] : SheetCell();
+                SheetCell got = c < row.size() ? row[c] : SheetCell();
+                // The blanks of a run after its first come as non-breaking.
+                got.text.replace(QChar(0x00A0), u' ');
                 const QString where = QStringLiteral("card %1, column %2: ").arg(n + 1).arg(c + 1);
                 QVERIFY2(!got.formula, qPrintable(where + got.text));
                 QVERIFY2(got.text == want, qPrintable(where + got.text + " instead of " + want));
