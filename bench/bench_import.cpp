@@ -181,7 +181,7 @@ int runOne(int archiveCards, const QString& folder) {
         const double c =
             Bench::TimeMs([&] { model.emplace(std::move(*source), std::move(*cards)); });
         const double w = Bench::TimeMs([&] {
-            outcome = Import::Append(archive, model->TickedCards());
+            outcome = Import::Append(archive, model->TickedPieces());
             if (outcome.failed)
                 qFatal("the import failed");
         });
