@@ -276,7 +276,7 @@ bool outlookEmpty(int field, const QString& value) {
     const QString v = value.trimmed();
     if (field == F(Campo::DataNasc)) {
         static const QRegularExpression zeros(QStringLiteral("^0{1,2}[/.-]0{1,2}[/.-]0{2,4}$"));
-        return zeros.match(v).hasMatch();
+        return v.startsWith(u'0') && zeros.match(v).hasMatch();
     }
     if (field == F(Campo::Sesso))
         return v.compare(u"unspecified", Qt::CaseInsensitive) == 0 ||
@@ -307,6 +307,9 @@ void splitProvince(Row& row, Campo place, Campo province) {
     if (!code.isEmpty())
         return;
     static const QRegularExpression tail(QStringLiteral("^(.*\\S)\\s+\\(?([A-Z]{2})\\)?$"));
+    // Only a place ending in a capital or a bracket can have one.
+    if (p.isEmpty() || !(p.back() == u')' || (p.back() >= u'A' && p.back() <= u'Z')))
+        return;
     const auto m = tail.match(p);
     if (m.hasMatch() && ProvinceCodes().contains(m.captured(2))) {
         code = m.captured(2);
@@ -329,8 +332,9 @@ void normalise(Row& row) {
     QString& birth = value(Campo::DataNasc);
     static const QRegularExpression withTime(
         QStringLiteral("^(\\S+)[ T]\\d{1,2}:\\d{2}(:\\d{2})?(\\.\\d+)?Z?$"));
-    if (const auto m = withTime.match(birth); m.hasMatch())
-        birth = m.captured(1);
+    if (birth.contains(u':'))
+        if (const auto m = withTime.match(birth); m.hasMatch())
+            birth = m.captured(1);
     if (const QDate d = FormatSettings::ParseDate(birth); d.isValid())
         birth = d.toString(QStringLiteral("dd/MM/yyyy"));
 
@@ -545,7 +549,9 @@ public:
         // A birthday without its year ("--05-05") is no birth date.
         QString& birth = row.values[std::size_t(F(Campo::DataNasc))];
         static const QRegularExpression noYear(QStringLiteral("^--(\\d{2})-?(\\d{2})$"));
-        if (const auto m = noYear.match(birth); m.hasMatch()) {
+        if (const auto m = birth.startsWith(QStringLiteral("--")) ? noYear.match(birth)
+                                                                   : QRegularExpressionMatch();
+            m.hasMatch()) {
             const QString day = m.captured(2) + u'/' + m.captured(1);
             addToNote(row, QStringLiteral("Compleanno: ") + day);
             row.notes << QStringLiteral("Compleanno senza l'anno messo in Note (%1)").arg(birth);
@@ -833,14 +839,20 @@ constexpr std::initializer_list<Doubles::Kind> DoubleKinds = {
 Verdict checkAs(const Row& row, const TScheda& scheda) {
     Verdict v;
     for (int f = 0; f < FieldCount; ++f) {
-        const QString value = TextRules::Trim(row.values[std::size_t(f)]);
+        const QStringView value = TextRules::TrimmedView(row.values[std::size_t(f)]);
         if (value.isEmpty())
             continue;
         unsigned& mark = v.marks[std::size_t(f)];
+        // Characters, a pair of surrogates one (and one alone no character
+        // the code page has).
         qsizetype characters = 0;
         bool storable = true;
-        for (const char32_t c : QStringView(value).toUcs4()) {
-            ++characters;
+        for (qsizetype i = 0; i < value.size(); ++i, ++characters) {
+            char32_t c = value[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(value[i], value[i + 1]);
+                ++i;
+            }
             storable = storable && CodePage::Win1252Byte(c) >= 0;
         }
         if (!storable)
@@ -849,7 +861,7 @@ Verdict checkAs(const Row& row, const TScheda& scheda) {
         if (FieldBytes(scheda, Campo(f)).size() < characters && f != F(Campo::Ricontatta))
             mark |= Cut;
     }
-    v.noName = TextRules::Trim(row.values[std::size_t(F(Campo::Cliente))]).isEmpty();
+    v.noName = TextRules::TrimmedView(row.values[std::size_t(F(Campo::Cliente))]).isEmpty();
     // The checks of the check windows, on what will be stored.
     struct Judged {
         Campo campo;
