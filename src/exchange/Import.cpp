@@ -916,17 +916,25 @@ QStringList Verdict::Texts(const Source& source, int row) const {
 
 Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards,
                Progress* progress) {
+    return Append(archivePath,
+                  Cards{(long long)cards.size(),
+                        [&cards](long long from, int) { return cards.data() + from; }},
+                  progress);
+}
+
+Outcome Append(const QString& archivePath, const Cards& cards, Progress* progress) {
     Outcome outcome;
     TArchivio archivio;
     try {
         archivio.Open(archivePath);
         outcome.copyFailure = SafetyCopies::BeforeWrite(archivio, archivePath, progress);
-        if (!cards.empty()) {
+        if (cards.count > 0) {
             BeginStep(progress, QStringLiteral("Scrittura delle schede nell'archivio..."),
-                      qint64(cards.size()) * SchedaSize, true);
-            outcome.first = archivio.AppendAll(cards, outcome.written, [progress](long long done) {
-                return AdvanceStep(progress, done);
-            });
+                      qint64(cards.count) * SchedaSize, true);
+            outcome.first = archivio.AppendAll(cards.count, cards.piece, outcome.written,
+                                               [progress](long long done) {
+                                                   return AdvanceStep(progress, done);
+                                               });
             outcome.stopped = StopAsked(progress) && outcome.written == 0;
         }
         archivio.Close();
