@@ -296,6 +296,24 @@ long long TArchivio::ReadRecords(long long first, long long count,
     return got < 0 ? -1 : got / SchedaSize;
 }
 
+long long TArchivio::DataEnd() const {
+    const long long records = fileSize() / SchedaSize;
+    const off_t size = off_t(records) * SchedaSize;
+    off_t end = 0;
+    // Data and holes in turn, from the start: a file with no hole is one
+    // stretch of data. Past many stretches, the rest counts as data.
+    for (int stretch = 0; end < size; ++stretch) {
+        const off_t data = ::lseek(fd_, end, SEEK_DATA);
+        if (data < 0)
+            return errno == ENXIO ? (end + SchedaSize - 1) / SchedaSize : records;
+        const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+        if (hole < 0 || stretch > 4096)
+            return records;
+        end = std::max(hole, data + 1);
+    }
+    return records;
+}
+
 struct TArchivio::ReadPass::Held {
     explicit Held(ArchiveLock::Target& target) : lock(target, false) {}
     ArchiveLock lock;

@@ -189,6 +189,12 @@ public:
     // inside a ReadPass, so that no record comes out half written.
     long long ReadRecords(long long first, long long count, unsigned char* out) const noexcept;
 
+    // Where the file's data ends, in records: every record from there up to
+    // Count() lies wholly in a stretch the file system keeps as a hole (all
+    // zeros: erased slots), so a reader can leave them unread. Count() where
+    // the file system cannot say.
+    long long DataEnd() const;
+
 private:
     void readAt(long long index, TScheda& scheda);
     bool holeAt(long long offset, long long length) const;
