@@ -4,8 +4,13 @@
 // and mapped to card fields, the archive scanned for the doubles, every row
 // checked (the preview's model), and the ticked rows appended under the lock
 // with one flush; the day's safety copy is made in a warm-up round before.
-// Set against one buffered write of the cards' bytes, flushed to the disk as
-// the import is.
+// Set against sqlite3's .import of the same file into a table of as many
+// text columns, and against one buffered write of the cards' bytes, flushed
+// to the disk as the import is; the peak of resident memory against the
+// file's size. The command line's import of the same file is timed as well.
+//
+// The import takes at most Csv::MaxRows rows: at larger sizes that many rows
+// go into an archive of the size's cards.
 
 #include "BenchSupport.h"
 #include "VariedCards.h"
@@ -15,13 +20,19 @@
 #include "archive/Scheda.h"
 #include "exchange/Import.h"
 #include "exchange/ImportModel.h"
+#include "exchange/Csv.h"
 #include "core/ProgramFolder.h"
+#include "cli/Cli.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
+#include <malloc.h>
 #include <vector>
 
 namespace {
@@ -63,17 +74,66 @@ QByteArray csvOf(int rows) {
     return out;
 }
 
-int runOne(int rows, const QString& folder) {
+constexpr int Columns = 13; // of csvOf's file
+
+// sqlite3's .import of the file into a fresh database whose one table has as
+// many text columns, the header line skipped; its own commit flushes it.
+// Returns the rows the table holds.
+long long sqliteImport(const QString& folder, const QString& file) {
+    const QString db = folder + QStringLiteral("/baseline.db");
+    QFile::remove(db);
+    QStringList columns;
+    for (int c = 0; c < Columns; ++c)
+        columns << QStringLiteral("c%1 TEXT").arg(c);
+    const QString script = QStringLiteral("CREATE TABLE t(%1);\n.mode csv\n.separator \";\"\n"
+                                          ".import --skip 1 %2 t\nSELECT count(*) FROM t;\n")
+                               .arg(columns.join(QStringLiteral(", ")), file);
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), db});
+    if (!sqlite.waitForStarted(-1))
+        qFatal("sqlite3 did not start (the package sqlite3 is needed)");
+    sqlite.write(script.toUtf8());
+    sqlite.closeWriteChannel();
+    if (!sqlite.waitForFinished(-1) || sqlite.exitCode() != 0)
+        qFatal("sqlite3 failed: %s", sqlite.readAllStandardError().constData());
+    return sqlite.readAllStandardOutput().trimmed().toLongLong();
+}
+
+// The command line's import, in-process, its lines thrown away. Returns its
+// exit status.
+int cliImport(const QString& file) {
+    QBuffer in;
+    in.open(QIODevice::ReadOnly);
+    QFile out(QStringLiteral("/dev/null"));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        qFatal("cannot open /dev/null");
+    return Cli::Run({QStringLiteral("rubricora-cli"), QStringLiteral("import"), file},
+                    {in, out, out});
+}
+
+// The resident set now, with what the allocator still holds freed given
+// back first, as a new peak's start; the peak since, in MB.
+void startPeak() {
+    ::malloc_trim(0);
+    Bench::ResetPeak();
+}
+double peakMb() {
+    return double(Bench::StatusKb("VmHWM:")) / 1024.0;
+}
+
+int runOne(int archiveCards, const QString& folder) {
     SetProgramFolderOverride(folder);
+    const int rows = int(std::min<qsizetype>(archiveCards, Csv::MaxRows));
     const QString archive = ArchivePath();
     const QString file = folder + QStringLiteral("/clienti.csv");
-    const QByteArray csv = csvOf(rows);
+    QByteArray csv = csvOf(rows);
+    const double fileMb = double(csv.size()) / (1024.0 * 1024.0);
     // The import refuses a file above its limit: a size beyond it has
     // nothing to time.
     if (csv.size() > Import::MaxFileBytes) {
         std::printf("%d rows: the CSV file (%.1f MB) is above what the import reads (%lld MB); "
                     "not timed\n",
-                    rows, double(csv.size()) / (1024.0 * 1024.0),
+                    rows, fileMb,
                     (long long)(Import::MaxFileBytes >> 20));
         SetProgramFolderOverride(QString());
         return 0;
@@ -83,19 +143,25 @@ int runOne(int rows, const QString& folder) {
         if (!f.open(QIODevice::WriteOnly) || f.write(csv) < 0)
             qFatal("the CSV file could not be written");
     }
+    csv = QByteArray(); // the bench holds none of it while the import runs
     const QString start = folder + QStringLiteral("/inizio.rbc");
-    Bench::WriteVariedArchive(start, rows);
+    Bench::WriteVariedArchive(start, archiveCards);
     const QDateTime day(QDate(2026, 6, 1), QTime(9, 0));
     SafetyCopies::SetClock([day] { return day; });
 
-    std::vector<double> read, index, check, write, total, baseline;
+    std::vector<double> read, index, check, write, total, baseline, sqlite, cli;
+    double peak = 0, cliPeak = 0;
     int written = 0;
-    for (int round = 0; round <= Repeats; ++round) {
+    auto layOut = [&] {
         QFile::remove(archive);
         if (!QFile::copy(start, archive))
             qFatal("the archive could not be laid out");
         Bench::ReadWhole(archive);
         Bench::ReadWhole(file);
+    };
+    for (int round = 0; round <= Repeats; ++round) {
+        layOut();
+        startPeak();
         std::optional<Import::Source> source;
         std::optional<Doubles::Index> cards;
         std::optional<ImportModel> model;
@@ -115,11 +181,15 @@ int runOne(int rows, const QString& folder) {
         const double c =
             Bench::TimeMs([&] { model.emplace(std::move(*source), std::move(*cards)); });
         const double w = Bench::TimeMs([&] {
-            outcome = Import::Append(archive, model->TickedCards());
+            outcome = Import::Append(archive, model->TickedPieces());
             if (outcome.failed)
                 qFatal("the import failed");
         });
         written = outcome.written;
+        source.reset();
+        cards.reset();
+        model.reset();
+        peak = std::max(peak, peakMb());
         if (round == 0)
             continue; // the warm-up, which made the day's copy
         read.push_back(r);
@@ -132,12 +202,25 @@ int runOne(int rows, const QString& folder) {
             if (Bench::BufferedWrite(folder + QStringLiteral("/baseline.out"), bytes) != bytes)
                 qFatal("the baseline file came out short");
         }));
+        sqlite.push_back(Bench::TimeMs([&] {
+            if (sqliteImport(folder, file) != rows)
+                qFatal("sqlite3 did not take every row");
+        }));
+        layOut();
+        startPeak();
+        cli.push_back(Bench::TimeMs([&] {
+            // 1: the doubles were left out.
+            if (cliImport(file) > 1)
+                qFatal("the command line's import failed");
+        }));
+        cliPeak = std::max(cliPeak, peakMb());
     }
     SafetyCopies::SetClock({});
 
-    const double t = Bench::Median(total), b = Bench::Median(baseline);
-    std::printf("%d rows into an archive of %d cards: %d imported (%.1f MB)\n", rows, rows, written,
-                double(written) * SchedaSize / (1024.0 * 1024.0));
+    const double t = Bench::Median(total), b = Bench::Median(baseline),
+                 q = Bench::Median(sqlite), l = Bench::Median(cli);
+    std::printf("%d rows (%.1f MB of CSV) into an archive of %d cards: %d imported (%.1f MB)\n",
+                rows, fileMb, archiveCards, written, double(written) * SchedaSize / (1024.0 * 1024.0));
     std::printf("  read and map  %8.1f ms\n", Bench::Median(read));
     std::printf("  doubles index %8.1f ms  the archive scanned\n", Bench::Median(index));
     std::printf("  check         %8.1f ms  every row, the preview's model\n", Bench::Median(check));
@@ -145,7 +228,24 @@ int runOne(int rows, const QString& folder) {
     std::printf(
         "  import        %8.1f ms  write the same bytes buffered, flushed %8.1f ms  %5.2f x\n", t,
         b, t / b);
+    std::printf("  import        %8.1f ms  sqlite3 .import of the file        %8.1f ms  %5.2f x\n",
+                t, q, t / q);
+    std::printf("  command line  %8.1f ms  rubricora-cli import of the file   %5.2f x sqlite3\n", l,
+                l / q);
+    const double memoryLimit = 3 * fileMb + 100;
+    std::printf("  peak memory   %8.1f MB  (command line %.1f MB), the file %.1f MB\n", peak,
+                cliPeak, fileMb);
     Bench::Targets targets;
+    targets.Check(QStringLiteral("import of %1 rows against sqlite3").arg(rows), t / q, 1.5,
+                  QStringLiteral("%1 x sqlite3's .import, within 1.5 x").arg(t / q, 0, 'f', 2));
+    targets.Check(QStringLiteral("import of %1 rows against the write").arg(rows), t / b, 2.0,
+                  QStringLiteral("%1 x the flushed write of its cards, within 2 x")
+                      .arg(t / b, 0, 'f', 2));
+    targets.Check(QStringLiteral("peak memory of the import of %1 rows").arg(rows),
+                  std::max(peak, cliPeak), memoryLimit,
+                  QStringLiteral("%1 MB within 3 x the file + 100 MB (%2 MB)")
+                      .arg(std::max(peak, cliPeak), 0, 'f', 1)
+                      .arg(memoryLimit, 0, 'f', 1));
     const double limit = 100.0 * rows / 1000.0; // a second for 10,000 rows
     targets.Check(QStringLiteral("import of %1 rows").arg(rows), t, limit,
                   QStringLiteral("%1 ms within %2 ms (a second for 10,000 rows)")

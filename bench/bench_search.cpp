@@ -520,55 +520,110 @@ void run(int count, Targets& targets, std::map<int, Figure>& allLines) {
               "the mmap scan", f);
     }
 
-    // Ricerca rapida: the keystroke that completes "luca santoro", the list
-    // filled and on screen, against a scan testing each word in each of the
-    // ten slots the quick search reads (letters a-z folded only: the words
-    // hold no accent, so both count the same cards).
+    // Ricerca rapida. Opening the window reads the archive into its index:
+    // timed from the show until the index is made, against read + memmem
+    // (within the unfiltered search's 3 x, as it builds and sorts every
+    // card's line too). Then two keystrokes, each until the list is filled
+    // and on screen, against a scan testing each word in each of the ten
+    // slots the quick search reads (letters a-z folded only: the words hold
+    // no accent, so both count the same cards): the Backspace that makes
+    // "santor" out of "santoro" (it looks at every card of the index), and
+    // the keystroke that completes "luca santoro" (it narrows the list
+    // before).
     {
         static constexpr Campo rapidaSlots[] = {Campo::Cliente, Campo::TelCasa,   Campo::TelUff,
                                                 Campo::TelCel,  Campo::Fax,       Campo::Email,
                                                 Campo::CodFisc, Campo::PartitaIva, Campo::ComuneRes,
                                                 Campo::Note};
-        auto test = [](const unsigned char* record) {
-            for (const char* word : {"luca", "santoro"}) {
-                bool found = false;
-                for (const Campo c : rapidaSlots) {
-                    const CampoDef& def = Def(c);
-                    if (Bench::ContainsFolded(Bench::SlotText(record, def.offset, def.width),
-                                              QByteArray(word))) {
-                        found = true;
-                        break;
+        auto scanFor = [](std::vector<QByteArray> words) {
+            return [words](const unsigned char* record) {
+                for (const QByteArray& word : words) {
+                    bool found = false;
+                    for (const Campo c : rapidaSlots) {
+                        const CampoDef& def = Def(c);
+                        if (Bench::ContainsFolded(Bench::SlotText(record, def.offset, def.width),
+                                                  word)) {
+                            found = true;
+                            break;
+                        }
                     }
+                    if (!found)
+                        return false;
                 }
-                if (!found)
-                    return false;
-            }
-            return true;
+                return true;
+            };
         };
-        const std::size_t expected = Bench::MappedScan(path, test);
         std::unique_ptr<TfrmRicercaRapida> rapida;
         QLineEdit* txt = nullptr;
+        auto rapidaLines = [&] {
+            return rapida->findChild<QListView*>(QStringLiteral("lstRapida"))->model()->rowCount();
+        };
+        auto open = [&] {
+            rapida = std::make_unique<TfrmRicercaRapida>(&card);
+            txt = rapida->findChild<QLineEdit*>(QStringLiteral("txtRapida"));
+        };
+        // Opening: the show, and the index made from the event it queues.
+        const long rapidaBefore = Bench::StatusKb("VmRSS:");
         f = measure(
-            runs, [&] { Bench::MappedScan(path, test); },
+            runs, readAndMemmem, open,
             [&] {
-                rapida = std::make_unique<TfrmRicercaRapida>(&card);
                 rapida->show();
-                txt = rapida->findChild<QLineEdit*>(QStringLiteral("txtRapida"));
-                txt->setText(QStringLiteral("luca santor"));
+                QApplication::processEvents();
             },
-            [&] { txt->setText(QStringLiteral("luca santoro")); },
             [&] {
-                lines = rapida->findChild<QListView*>(QStringLiteral("lstRapida"))
-                            ->model()
-                            ->rowCount();
-                if (std::size_t(lines) != expected)
-                    qFatal("the quick search listed %d cards, the baseline counted %zu", lines,
-                           expected);
+                lines = 0;
                 rapida.reset();
             });
-        report("Ricerca rapida, a keystroke", lines, f, "mmap scan of its ten slots");
-        check(targets, QStringLiteral("Ricerca rapida at %1 cards").arg(count), 1.5,
-              "the mmap scan", f);
+        const long rapidaAfter = Bench::StatusKb("VmRSS:");
+        report("Ricerca rapida, opening (index)", count, f, "read + memmem");
+        check(targets, QStringLiteral("Ricerca rapida opening at %1 cards").arg(count), 3,
+              "read + memmem", f);
+        const double rapidaKept = double(rapidaAfter - rapidaBefore) / 1024.0;
+        std::printf("  %-36s %9.1f MB resident after the window closed, %.1f MB before it "
+                    "opened (%+.1f MB; %.1f MB at its peak)\n",
+                    "Memory given back", double(rapidaAfter) / 1024.0,
+                    double(rapidaBefore) / 1024.0, rapidaKept,
+                    double(rapidaBefore) / 1024.0 + f.peakMb);
+        targets.Check(
+            QStringLiteral("Memory kept after the quick search window at %1 cards").arg(count),
+            rapidaKept, 16,
+            QStringLiteral("%1 MB more resident than before it opened, within 16 MB")
+                .arg(rapidaKept, 0, 'f', 1));
+
+        struct Keystroke {
+            const char* what;
+            const char* before;
+            const char* after;
+            std::vector<QByteArray> words;
+        };
+        const Keystroke keystrokes[] = {
+            {"Ricerca rapida, a keystroke (all)", "santoro", "santor", {"santor"}},
+            {"Ricerca rapida, a keystroke (narrowing)", "luca santor", "luca santoro",
+             {"luca", "santoro"}},
+        };
+        for (const Keystroke& k : keystrokes) {
+            const auto test = scanFor(k.words);
+            const std::size_t expected = Bench::MappedScan(path, test);
+            f = measure(
+                runs, [&] { Bench::MappedScan(path, test); },
+                [&] {
+                    open();
+                    rapida->show();
+                    QApplication::processEvents();
+                    txt->setText(QString::fromLatin1(k.before));
+                },
+                [&] { txt->setText(QString::fromLatin1(k.after)); },
+                [&] {
+                    lines = rapidaLines();
+                    if (std::size_t(lines) != expected)
+                        qFatal("the quick search listed %d cards, the baseline counted %zu", lines,
+                               expected);
+                    rapida.reset();
+                });
+            report(k.what, lines, f, "mmap scan of its ten slots");
+            check(targets, QStringLiteral("%1 at %2 cards").arg(QLatin1String(k.what)).arg(count),
+                  1.5, "the mmap scan", f);
+        }
     }
 
     std::unique_ptr<TfrmRicontatta> ricontatta;

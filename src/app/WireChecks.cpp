@@ -6,6 +6,7 @@
 #include "app/WindowSet.h"
 
 #include "app/CardPlaces.h"
+#include "archive/FieldTable.h"
 
 #include "card/TfrmClienti.h"
 #include "checks/TaxCode.h"
@@ -129,21 +130,9 @@ void CompilaDaCodiceFiscale(TfrmClienti* card) {
     case CardModel::Filling::Result::Filled:
         break;
     }
-    const auto label = [](Campo campo) {
-        switch (campo) {
-        case Campo::DataNasc:
-            return QStringLiteral("Data di nascita");
-        case Campo::Sesso:
-            return QStringLiteral("Sesso");
-        case Campo::ComuneNasc:
-            return QStringLiteral("Comune di nascita");
-        default:
-            return QStringLiteral("Prov. di nascita");
-        }
-    };
     QStringList filled;
     for (const Campo campo : filling.filled)
-        filled << label(campo);
+        filled << NomeCampo(campo);
     QString text = filled.isEmpty() ? QStringLiteral("La scheda non \u00e8 stata cambiata.")
                                     : QStringLiteral("Compilati dal codice fiscale: ") +
                                           filled.join(QStringLiteral(", ")) + QLatin1Char('.');

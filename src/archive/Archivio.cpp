@@ -296,6 +296,24 @@ long long TArchivio::ReadRecords(long long first, long long count,
     return got < 0 ? -1 : got / SchedaSize;
 }
 
+long long TArchivio::DataEnd() const {
+    const long long records = fileSize() / SchedaSize;
+    const off_t size = off_t(records) * SchedaSize;
+    off_t end = 0;
+    // Data and holes in turn, from the start: a file with no hole is one
+    // stretch of data. Past many stretches, the rest counts as data.
+    for (int stretch = 0; end < size; ++stretch) {
+        const off_t data = ::lseek(fd_, end, SEEK_DATA);
+        if (data < 0)
+            return errno == ENXIO ? (end + SchedaSize - 1) / SchedaSize : records;
+        const off_t hole = ::lseek(fd_, data, SEEK_HOLE);
+        if (hole < 0 || stretch > 4096)
+            return records;
+        end = std::max(hole, data + 1);
+    }
+    return records;
+}
+
 struct TArchivio::ReadPass::Held {
     explicit Held(ArchiveLock::Target& target) : lock(target, false) {}
     ArchiveLock lock;
@@ -346,20 +364,32 @@ void TArchivio::putRecords(const ArchiveLock& lock, long long first, long long c
 
 void TArchivio::confirmWritten(long long first, long long count, const unsigned char* bytes,
                                bool atEnd) {
+    confirmWritten(
+        first, count,
+        [bytes](long long from, int) {
+            return reinterpret_cast<const TScheda*>(bytes + from * SchedaSize);
+        },
+        atEnd);
+}
+
+void TArchivio::confirmWritten(long long first, long long count, const Pieces& piece,
+                               bool atEnd) {
     const long long size = fileSize();
     if (size < (first + count) * SchedaSize || (atEnd && size > (first + count) * SchedaSize + SchedaSize))
         fail("length not current", SizeNotShared);
     ::posix_fadvise(fd_, off_t(first) * SchedaSize, off_t(count) * SchedaSize,
                     POSIX_FADV_DONTNEED);
-    std::vector<unsigned char> back(CopyChunk / SchedaSize * SchedaSize);
-    for (long long at = 0; at < count * SchedaSize;) {
-        const std::size_t piece = std::size_t(std::min<long long>(back.size(), count * SchedaSize - at));
-        const long long got = readUpTo(fd_, back.data(), piece, off_t(first) * SchedaSize + at);
+    constexpr long long PieceCards = CopyChunk / SchedaSize;
+    std::vector<unsigned char> back(std::size_t(PieceCards) * SchedaSize);
+    for (long long at = 0; at < count;) {
+        const int n = int(std::min(PieceCards, count - at));
+        const std::size_t bytes = std::size_t(n) * SchedaSize;
+        const long long got = readUpTo(fd_, back.data(), bytes, off_t(first + at) * SchedaSize);
         if (got < 0)
             fail("read back");
-        if (std::size_t(got) != piece || std::memcmp(back.data(), bytes + at, piece) != 0)
+        if (std::size_t(got) != bytes || std::memcmp(back.data(), piece(at, n), bytes) != 0)
             fail("not read back as written", SizeNotShared);
-        at += (long long)piece;
+        at += n;
     }
     storeLength(std::max(size, (first + count) * SchedaSize));
 }
@@ -437,6 +467,14 @@ int TArchivio::Append(const TScheda& scheda) {
 
 int TArchivio::AppendAll(const std::vector<TScheda>& cards, int& written,
                          const std::function<bool(long long bytes)>& carryOn) {
+    static_assert(sizeof(TScheda) == SchedaSize, "records lie back to back in memory");
+    return AppendAll(
+        (long long)cards.size(),
+        [&cards](long long from, int) { return cards.data() + from; }, written, carryOn);
+}
+
+int TArchivio::AppendAll(long long count, const Pieces& piece, int& written,
+                         const std::function<bool(long long bytes)>& carryOn) {
     requireOpen();
     written = 0;
     if (passes_ > 0)
@@ -449,7 +487,7 @@ int TArchivio::AppendAll(const std::vector<TScheda>& cards, int& written,
         ArchiveLock lock(lock_, true);
         const long long size = fileSize();
         first = size / SchedaSize;
-        if (first + (long long)cards.size() > INT_MAX)
+        if (first + count > INT_MAX)
             fail("too many records", EOVERFLOW);
         lock.Confirm();
         bufferRecords_ = 0;
@@ -462,19 +500,24 @@ int TArchivio::AppendAll(const std::vector<TScheda>& cards, int& written,
         // In pieces of whole cards; a write cut short counts the whole cards
         // it wrote, and a part of one after them is stray bytes past the
         // last card, which the next card added goes over.
-        const auto* bytes = reinterpret_cast<const char*>(cards.data());
-        const std::size_t total = cards.size() * SchedaSize;
+        constexpr long long PieceCards = CopyChunk / SchedaSize;
         const off_t base = off_t(first) * SchedaSize;
         std::size_t done = 0;
-        while (done < total && failedWith == 0) {
-            const std::size_t piece = std::min(total - done, CopyChunk / SchedaSize * SchedaSize);
-            const ssize_t n = ::pwrite(fd_, bytes + done, piece, base + off_t(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                failedWith = n < 0 ? errno : ENOSPC;
-            else
-                done += std::size_t(n);
+        for (long long at = 0; at < count && failedWith == 0;) {
+            const int n = int(std::min(PieceCards, count - at));
+            const auto* bytes = reinterpret_cast<const char*>(piece(at, n));
+            const std::size_t end = std::size_t(at + n) * SchedaSize;
+            while (done < end && failedWith == 0) {
+                const ssize_t w = ::pwrite(fd_, bytes + (done - std::size_t(at) * SchedaSize),
+                                           end - done, base + off_t(done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    failedWith = w < 0 ? errno : ENOSPC;
+                else
+                    done += std::size_t(w);
+            }
+            at += n;
             if (failedWith == 0 && carryOn && !carryOn((long long)done)) {
                 putBack(first * SchedaSize, stray);
                 position_ = 0;
@@ -491,8 +534,7 @@ int TArchivio::AppendAll(const std::vector<TScheda>& cards, int& written,
                     failedWith = errno;
             } else {
                 try {
-                    confirmWritten(first, written,
-                                   reinterpret_cast<const unsigned char*>(cards.data()), true);
+                    confirmWritten(first, written, piece, true);
                 } catch (const EArchivio& e) {
                     written = 0;
                     failedWith = e.error();

@@ -99,6 +99,13 @@ public:
     // was, byte for byte, still under the lock, and `written` is 0.
     int AppendAll(const std::vector<TScheda>& cards, int& written,
                   const std::function<bool(long long bytes)>& carryOn = {});
+    // The same for `count` cards that need not be in memory all at once:
+    // `piece(from, n)` gives cards from..from+n-1 (0-based among the new
+    // ones), whole in memory until it is asked again. A piece may be asked
+    // for twice (to read the cards back where the file system needs it).
+    using Pieces = std::function<const TScheda*(long long from, int n)>;
+    int AppendAll(long long count, const Pieces& piece, int& written,
+                  const std::function<bool(long long bytes)>& carryOn = {});
 
     // Reads on from the 0-based `index` in the direction `step` (+1 or -1)
     // until a card that is not erased, into `scheda`. Returns its 1-based
@@ -182,6 +189,12 @@ public:
     // inside a ReadPass, so that no record comes out half written.
     long long ReadRecords(long long first, long long count, unsigned char* out) const noexcept;
 
+    // Where the file's data ends, in records: every record from there up to
+    // Count() lies wholly in a stretch the file system keeps as a hole (all
+    // zeros: erased slots), so a reader can leave them unread. Count() where
+    // the file system cannot say.
+    long long DataEnd() const;
+
 private:
     void readAt(long long index, TScheda& scheda);
     bool holeAt(long long offset, long long length) const;
@@ -196,6 +209,7 @@ private:
     void putRecords(const ArchiveLock& lock, long long first, long long count,
                     const unsigned char* bytes, bool atEnd);
     void confirmWritten(long long first, long long count, const unsigned char* bytes, bool atEnd);
+    void confirmWritten(long long first, long long count, const Pieces& piece, bool atEnd);
     long long fileSize() const;
     long long storedLength() const;
     void storeLength(long long length);

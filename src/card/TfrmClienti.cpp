@@ -45,7 +45,6 @@ struct FieldLayout {
     InputField::Rules rules = {};
     bool centred = false;
     bool province = false;   // a combo field with the province codes
-    const char* spoken = {}; // its name for a screen reader where the label is ambiguous
 };
 
 // The 29 input fields, in the order of the card's fields, which is also the
@@ -59,15 +58,13 @@ const std::array<FieldLayout, TfrmClienti::InputCount> Fields = {{
      .centred = true},
     {.name = "txtComuneNasc", .section = 1, .row = 0, .x = 480, .width = 240},
     {.name = "txtProvNasc", .section = 1, .row = 0, .x = 730, .width = 60,
-     .rules = {.onKeyUp = Trim | Upper, .onExit = Trim | Upper}, .province = true,
-     .spoken = "Prov. di nascita"},
+     .rules = {.onKeyUp = Trim | Upper, .onExit = Trim | Upper}, .province = true},
     {.name = "txtSesso", .section = 1, .row = 1, .x = 0, .width = 60,
      .rules = {.onKeyUp = Upper}, .centred = true},
     {.name = "txtRecapito", .section = 1, .row = 1, .x = 70, .width = 260},
     {.name = "txtIndirizzoRes", .section = 1, .row = 1, .x = 340, .width = 380},
     {.name = "txtProvRes", .section = 1, .row = 1, .x = 730, .width = 60,
-     .rules = {.onKeyUp = Trim | Upper, .onExit = Trim | Upper}, .province = true,
-     .spoken = "Prov. di residenza"},
+     .rules = {.onKeyUp = Trim | Upper, .onExit = Trim | Upper}, .province = true},
     {.name = "txtComuneRes", .section = 1, .row = 2, .x = 0, .width = 260},
     {.name = "txtCapRes", .section = 1, .row = 2, .x = 270, .width = 80,
      .rules = {.onKeyUp = Upper}},
@@ -555,7 +552,8 @@ void TfrmClienti::buildLayout() {
             in.edit->setAlignment(Qt::AlignCenter);
         in.field =
             in.combo ? new InputField(in.combo, field.rules) : new InputField(in.edit, field.rules);
-        Accessible::Label(in.widget, label, QString::fromUtf8(field.spoken));
+        // Read by its label where the caption alone is ambiguous ("Prov.").
+        Accessible::Label(in.widget, label, Nome(Nomi(Campo(i)).label));
         if (in.combo) // the combo's own text field is read as the combo is
             in.edit->setAccessibleName(in.widget->accessibleName());
         in.widget->installEventFilter(this);

@@ -96,12 +96,12 @@ public:
                 if (preview.VerdictOf(r).Double())
                     preview.SetTicked(r, true);
         const int rows = preview.Count();
-        const std::vector<TScheda> cards = preview.TickedCards();
-        const int left = rows - int(cards.size());
+        const Import::Cards cards = preview.TickedPieces();
+        const int left = rows - int(cards.count);
         if (context.isSet(DryRun)) {
-            if (!context.write(previewLines(preview, int(cards.size()), false)))
+            if (!context.write(previewLines(preview, int(cards.count), false)))
                 return Failure;
-            const qint64 in = qint64(cards.size());
+            const qint64 in = qint64(cards.count);
             context.say(QStringLiteral("Prova, nulla \u00e8 stato scritto: si %1 %2, %3 %4.")
                             .arg(Italian::Agree(in, "importerebbe", "importerebbero"),
                                  Italian::Count(in, "scheda", "schede"))
@@ -110,7 +110,7 @@ public:
                                                 "sarebbero tralasciate")));
             return left == 0 ? Success : Findings;
         }
-        if (cards.empty()) {
+        if (cards.count == 0) {
             if (!context.write(previewLines(preview, 0, true)))
                 return Failure;
             context.say(Import::ResultText(0, rows));

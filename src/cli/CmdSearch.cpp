@@ -2,6 +2,7 @@
 // terminal.
 
 #include "archive/Archivio.h"
+#include "archive/FieldTable.h"
 #include "core/CodePage.h"
 #include "cli/Commands.h"
 #include "cli/Formats.h"
@@ -20,22 +21,21 @@ namespace {
 struct Filter {
     const char* option;
     const char* alias; // or nullptr
-    Campo campo;
-    const char* caption; // the search window's caption of the field
+    Campo campo; // named as the search window's caption names it
 };
 
 // The ten filters in the order of the search window.
 constexpr std::array<Filter, 10> Filters = {{
-    {"cliente", nullptr, Campo::Cliente, "Cognome e nome Cliente"},
-    {"comune", nullptr, Campo::ComuneRes, "Comune di residenza"},
-    {"partita-iva", "piva", Campo::PartitaIva, "Partita IVA"},
-    {"codice-fiscale", "cf", Campo::CodFisc, "Codice fiscale"},
-    {"documento", nullptr, Campo::Documento, "Estremi documento"},
-    {"occupazione", nullptr, Campo::Occupazione, "Occupazione"},
-    {"prodotti", nullptr, Campo::Prodotti, "Prodotti e servizi di interesse"},
-    {"zona", nullptr, Campo::Zona, "Zona di appartenenza"},
-    {"questioni", nullptr, Campo::Questioni, "Questioni in sospeso"},
-    {"note", nullptr, Campo::Note, "Note"},
+    {"cliente", nullptr, Campo::Cliente},
+    {"comune", nullptr, Campo::ComuneRes},
+    {"partita-iva", "piva", Campo::PartitaIva},
+    {"codice-fiscale", "cf", Campo::CodFisc},
+    {"documento", nullptr, Campo::Documento},
+    {"occupazione", nullptr, Campo::Occupazione},
+    {"prodotti", nullptr, Campo::Prodotti},
+    {"zona", nullptr, Campo::Zona},
+    {"questioni", nullptr, Campo::Questioni},
+    {"note", nullptr, Campo::Note},
 }};
 
 const QString Testo = QStringLiteral("testo");
@@ -46,6 +46,14 @@ const QString Format = QStringLiteral("format");
 // What is written goes out in pieces of about this size.
 constexpr qsizetype Chunk = qsizetype(1) << 18;
 
+// The search window's caption of a field, without its colon.
+QString caption(Campo campo) {
+    QString text = QString::fromUtf8(Nomi(campo).search);
+    if (text.endsWith(u':'))
+        text.chop(1);
+    return text;
+}
+
 std::vector<OptionDoc> options() {
     std::vector<OptionDoc> out;
     for (const Filter& f : Filters) {
@@ -54,7 +62,7 @@ std::vector<OptionDoc> options() {
             names << QLatin1String(f.alias);
         out.push_back({names, QStringLiteral("TESTO"),
                        QStringLiteral("Le schede il cui campo \"%1\" contiene TESTO.")
-                           .arg(QString::fromUtf8(f.caption))});
+                           .arg(caption(f.campo))});
     }
     out.push_back({{Testo},
                    QStringLiteral("TESTO"),

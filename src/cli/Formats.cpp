@@ -2,16 +2,15 @@
 
 #include "core/CodePage.h"
 #include "archive/FieldTable.h"
-#include "exchange/Import.h"
 
 namespace Cli {
 namespace {
 
-// The caption of a field in the program's windows; the two provinces, both
-// captioned "Prov." beside their fields, by the names that tell them apart.
+// The caption of a field in the card window; where that alone would not tell
+// the field (the two provinces, both captioned "Prov."), its label.
 QString FieldCaption(Campo campo) {
-    if (campo == Campo::ProvNasc || campo == Campo::ProvRes)
-        return Import::Label(static_cast<int>(campo));
+    if (const char* label = Nomi(campo).label)
+        return QString::fromUtf8(label);
     return Etichetta(campo);
 }
 
@@ -76,9 +75,9 @@ void AppendCardText(QByteArray& out, const TScheda& scheda, int number) {
 }
 
 void AppendCardJson(QByteArray& out, const TScheda& scheda, int number) {
-    out.append("{\"numero\": ").append(QByteArray::number(number));
+    out.append("{\"").append(NumeroJson).append("\": ").append(QByteArray::number(number));
     for (int i = 0; i < CampiCount; ++i) {
-        out.append(", \"").append(CampiScheda[i].name).append("\": ");
+        out.append(", \"").append(NomiCampi[i].json).append("\": ");
         AppendJsonString(out, TrimmedField(scheda, static_cast<Campo>(i)));
     }
     out.append('}');

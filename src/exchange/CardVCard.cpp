@@ -1,5 +1,6 @@
 #include "exchange/CardVCard.h"
 
+#include "archive/FieldTable.h"
 #include "checks/TaxCode.h"
 #include "exchange/Import.h"
 #include "exchange/VCard.h"
@@ -32,19 +33,16 @@ QString birthDate(const QString& written) {
     return QString();
 }
 
-// The payment card never leaves the program in a vCard.
-bool neverWritten(Campo c) {
-    return c == Campo::Carta || c == Campo::ScadeCarta;
-}
-
-// The fields of a card a vCard carries: the 29 input fields and the
-// re-contact flag (the attached files are this computer's paths).
+// The fields of a card a vCard may carry: the 29 input fields and the
+// re-contact flag (the attached files are this computer's paths), each that
+// has an X- property of its own (the payment card never leaves the program
+// in a vCard).
 constexpr int CarriedFields = 30;
 
 // The properties the vCard standard has, as another program reads them.
 void standardProperties(VCard::Writer& out, const TScheda& s) {
     const QString cliente = GetField(s, Campo::Cliente);
-    out.Add(QStringLiteral("FN"), VCard::Escape(cliente));
+    out.Add(Nome(Nomi(Campo::Cliente).vcard), VCard::Escape(cliente));
     if (IsFirm(s)) {
         out.Add(QStringLiteral("KIND"), QStringLiteral("org"));
         out.Add(QStringLiteral("N"), QStringLiteral(";;;;"));
@@ -56,29 +54,25 @@ void standardProperties(VCard::Writer& out, const TScheda& s) {
     }
     const QString sex = GetField(s, Campo::Sesso);
     if (sex == u"M" || sex == u"F")
-        out.Add(QStringLiteral("GENDER"), sex);
+        out.Add(Nome(Nomi(Campo::Sesso).vcard), sex);
     if (!GetField(s, Campo::Occupazione).isEmpty())
-        out.Add(QStringLiteral("TITLE"), text(s, Campo::Occupazione));
-    const std::pair<Campo, const char*> phones[] = {{Campo::TelCasa, "home"},
-                                                    {Campo::TelUff, "work"},
-                                                    {Campo::TelCel, "cell"},
-                                                    {Campo::Fax, "fax"}};
-    for (const auto& [campo, type] : phones)
+        out.Add(Nome(Nomi(Campo::Occupazione).vcard), text(s, Campo::Occupazione));
+    for (const Campo campo : {Campo::TelCasa, Campo::TelUff, Campo::TelCel, Campo::Fax})
         if (!GetField(s, campo).isEmpty())
-            out.Add(QStringLiteral("TEL;TYPE=") + QLatin1String(type), text(s, campo));
+            out.Add(Nome(Nomi(campo).vcard), text(s, campo));
     if (!GetField(s, Campo::Email).isEmpty())
-        out.Add(QStringLiteral("EMAIL"), text(s, Campo::Email));
+        out.Add(Nome(Nomi(Campo::Email).vcard), text(s, Campo::Email));
     // Post office box, extended address, street, locality, region, postal
     // code, country.
     const QString address = text(s, Campo::IndirizzoRes), place = text(s, Campo::ComuneRes),
                   province = text(s, Campo::ProvRes), cap = text(s, Campo::CapRes);
     if (!(address + place + province + cap).isEmpty())
-        out.Add(QStringLiteral("ADR;TYPE=home"),
+        out.Add(Nome(Nomi(Campo::IndirizzoRes).vcard),
                 QStringLiteral(";;%1;%2;%3;%4;").arg(address, place, province, cap));
     if (const QString bday = birthDate(GetField(s, Campo::DataNasc)); !bday.isEmpty())
-        out.Add(QStringLiteral("BDAY"), bday);
+        out.Add(Nome(Nomi(Campo::DataNasc).vcard), bday);
     if (!GetField(s, Campo::Note).isEmpty())
-        out.Add(QStringLiteral("NOTE"), text(s, Campo::Note));
+        out.Add(Nome(Nomi(Campo::Note).vcard), text(s, Campo::Note));
 }
 
 QString fieldValue(const TScheda& s, int f) {
@@ -90,7 +84,7 @@ QString fieldValue(const TScheda& s, int f) {
 } // namespace
 
 QString ExtraName(Campo campo) {
-    return QStringLiteral("X-RUBRICORA-") + QString::fromLatin1(Def(campo).name).toUpper();
+    return Nome(Nomi(campo).vcardX);
 }
 
 bool IsFirm(const TScheda& s) {
@@ -152,7 +146,7 @@ QByteArray Write(const TScheda& s, const QString& uid) {
     VCard::Writer extra;
     for (int f = 0; f < CarriedFields; ++f) {
         const Campo c = Campo(f);
-        if (neverWritten(c))
+        if (!Nomi(c).vcardX)
             continue;
         const QString value = fieldValue(s, f);
         const QString readBack = back ? back->values[std::size_t(f)] : QString();

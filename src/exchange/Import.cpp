@@ -67,70 +67,11 @@ struct Column {
     int pair = 0;   // for PhoneValue / PhoneKind: which phone ("Phone 2 - ...")
 };
 
-// The headers each field goes by, besides the card window's own captions and
-// the export's headers: Italian and English names as spreadsheet programs,
-// Outlook and Google Contacts write them.
+// The headers that feed no field alone but a part of one: the name's parts,
+// the employer, and Outlook's office address.
 struct Synonyms {
     int field;
     std::initializer_list<const char*> names;
-};
-const Synonyms FieldSynonyms[] = {
-    {F(Campo::DataNasc),
-     {"data di nascita", "data nascita", "nato il", "nata il", "nascita", "compleanno", "birthday",
-      "date of birth", "bday"}},
-    {F(Campo::ComuneNasc),
-     {"comune di nascita", "luogo di nascita", "comune nascita", "comune / stato estero di nascita",
-      "nato a", "nata a", "place of birth"}},
-    {F(Campo::ProvNasc),
-     {"provincia di nascita", "prov nascita", "prov di nascita", "prov. nascita"}},
-    {F(Campo::Sesso), {"sesso", "genere", "sex", "gender"}},
-    {F(Campo::Recapito), {"recapito preferenziale", "recapito"}},
-    {F(Campo::IndirizzoRes),
-     {"indirizzo", "indirizzo di residenza", "via", "residenza", "address", "street", "home street",
-      "address 1 - street", "via (ab.)", "indirizzo (ab.)"}},
-    {F(Campo::ProvRes),
-     {"provincia", "prov", "prov.", "provincia di residenza", "sigla provincia", "region", "state",
-      "home state", "address 1 - region", "provincia (ab.)"}},
-    {F(Campo::ComuneRes),
-     {"citta", "comune", "comune di residenza", "localita", "paese", "city", "home city",
-      "address 1 - city", "citta (ab.)"}},
-    {F(Campo::CapRes),
-     {"cap", "c.a.p.", "codice postale", "zip", "zip code", "postal code", "home postal code",
-      "address 1 - postal code", "cap (ab.)"}},
-    {F(Campo::Estremi), {"modalita di pagamento", "pagamento", "modalita pagamento"}},
-    {F(Campo::TelCasa),
-     {"telefono", "tel", "tel.", "tel. casa", "telefono casa", "telefono abitazione",
-      "telefono fisso", "phone", "home phone", "abitazione"}},
-    {F(Campo::TelUff),
-     {"tel. ufficio", "telefono ufficio", "telefono lavoro", "ufficio", "business phone",
-      "work phone", "office phone"}},
-    {F(Campo::TelCel),
-     {"cellulare", "tel. cellulare", "telefono cellulare", "cell", "cell.", "mobile",
-      "mobile phone", "cellular"}},
-    {F(Campo::Fax), {"fax", "home fax", "business fax", "fax ufficio", "fax casa"}},
-    {F(Campo::Email),
-     {"email", "e-mail", "posta elettronica", "indirizzo email", "indirizzo e-mail",
-      "indirizzo posta elettronica", "e-mail address", "email address", "mail", "pec"}},
-    {F(Campo::CodFisc),
-     {"codice fiscale", "cf", "c.f.", "cod. fiscale", "cod fiscale", "codice fisc."}},
-    {F(Campo::Carta), {"carta di credito", "carta di credito n.", "numero carta"}},
-    {F(Campo::ScadeCarta), {"scadenza", "scadenza carta"}},
-    {F(Campo::PartitaIva),
-     {"partita iva", "p.iva", "p. iva", "piva", "p.i.", "partita i.v.a.", "vat", "vat number"}},
-    {F(Campo::Iban), {"iban", "codice iban"}},
-    {F(Campo::Documento), {"estremi documento", "documento", "documento di identita"}},
-    {F(Campo::Occupazione), {"occupazione", "professione", "lavoro", "mestiere"}},
-    {F(Campo::Civile), {"stato civile"}},
-    {F(Campo::Titoli),
-     {"titoli e qualifiche", "titolo", "titoli", "qualifica", "job title", "title",
-      "organization 1 - title", "organization title", "posizione"}},
-    {F(Campo::Prodotti),
-     {"prodotti e servizi di interesse", "prodotti o servizi di interesse", "prodotti",
-      "interessi"}},
-    {F(Campo::Zona), {"zona di appartenenza", "zona", "area"}},
-    {F(Campo::Questioni), {"questioni in sospeso", "questioni"}},
-    {F(Campo::Note), {"note", "notes", "annotazioni", "commenti", "osservazioni"}},
-    {F(Campo::Ricontatta), {"da ricontattare", "ricontattare", "ricontatta"}},
 };
 
 // Outlook's office address, by the residence field each part would fill.
@@ -141,19 +82,6 @@ const Synonyms BusinessAddress[] = {
     {F(Campo::CapRes), {"business postal code", "cap (uff.)"}},
 };
 
-const std::initializer_list<const char*> FullNames = {"cognome e nome",
-                                                      "cognome e nome cliente",
-                                                      "cognome e nome o ragione sociale",
-                                                      "nome e cognome",
-                                                      "nominativo",
-                                                      "cliente",
-                                                      "ragione sociale",
-                                                      "denominazione",
-                                                      "nome completo",
-                                                      "name",
-                                                      "full name",
-                                                      "display name",
-                                                      "nome visualizzato"};
 const std::initializer_list<const char*> Surnames = {"cognome", "last name", "family name",
                                                      "surname"};
 const std::initializer_list<const char*> GivenNames = {"nome", "first name", "given name"};
@@ -175,28 +103,28 @@ QHash<QString, Column> headerTable() {
         if (!t.contains(key))
             t.insert(key, c);
     };
-    // This program's own CSV export, the card window's captions and the
-    // spreadsheet export's headers first: a file exported here comes back.
-    for (const CsvWriter::Colonna& c : CsvWriter::Colonne)
-        put(c.header, c.campo == Campo::Cliente ? Column{Target::FullName}
-                                                : Column{Target::Field, F(c.campo)});
+    // The field table's names first, every heading this program writes, the
+    // names of its messages and the card window's captions before the
+    // synonyms: a file exported here comes back. The name's column feeds the
+    // whole name.
+    auto column = [](int f) {
+        return f == F(Campo::Cliente) ? Column{Target::FullName} : Column{Target::Field, f};
+    };
     for (int f = 0; f < FieldCount; ++f) {
-        const QString caption = Etichetta(Campo(f));
-        if (f == F(Campo::Cliente)) {
-            t.insert(fold(caption), Column{Target::FullName});
-            continue;
-        }
+        const CampoNomi& n = NomiCampi[std::size_t(f)];
+        for (const char* heading : {n.csv, n.xlsx, n.sheet, n.grid, n.search, n.report, n.label})
+            if (heading)
+                put(heading, column(f));
+    }
+    for (int f = 0; f < FieldCount; ++f) {
         // Both provinces are captioned "Prov.": that one is the residence's.
         if (f == F(Campo::ProvNasc))
             continue;
-        if (!caption.isEmpty())
-            put(caption.toUtf8().constData(), Column{Target::Field, f});
+        put(NomiCampi[std::size_t(f)].card, column(f));
     }
-    for (const char* n : FullNames)
-        put(n, Column{Target::FullName});
-    for (const Synonyms& s : FieldSynonyms)
-        for (const char* n : s.names)
-            put(n, Column{Target::Field, s.field});
+    for (int f = 0; f < FieldCount; ++f)
+        for (const char* n : NomiCampi[std::size_t(f)].synonyms)
+            put(n, column(f));
     for (const char* n : Surnames)
         put(n, Column{Target::Surname});
     for (const char* n : MiddleNames)
@@ -488,14 +416,7 @@ QString Source::Where(int row) const {
 }
 
 QString Label(int field) {
-    if (field == F(Campo::ProvNasc))
-        return QStringLiteral("Prov. di nascita");
-    if (field == F(Campo::ProvRes))
-        return QStringLiteral("Prov. di residenza");
-    QString caption = Etichetta(Campo(field));
-    if (caption.endsWith(u':'))
-        caption.chop(1);
-    return caption;
+    return NomeCampo(Campo(field));
 }
 
 QString Source::OverText(const QString& file) const {
@@ -724,6 +645,12 @@ Source FromCsv(const Csv::Table& table) {
 }
 
 Source FromVCards(const QList<VCard::Card>& cards) {
+    // The properties this program writes the fields as; other programs
+    // write them so too.
+    static const QString FullName = VCardName(Campo::Cliente), Gender = VCardName(Campo::Sesso),
+                         Title = VCardName(Campo::Occupazione), Phone = VCardName(Campo::TelCasa),
+                         Mail = VCardName(Campo::Email), Address = VCardName(Campo::IndirizzoRes),
+                         Birthday = VCardName(Campo::DataNasc), Notes = VCardName(Campo::Note);
     Source source;
     source.format = Source::Format::VCard;
     int n = 0;
@@ -736,18 +663,17 @@ Source FromVCards(const QList<VCard::Card>& cards) {
         // The fields this program's own export carries exactly, as they are.
         std::array<std::optional<QString>, FieldCount> exact;
         for (const VCard::Property& p : card) {
-            if (p.name.startsWith(u"X-RUBRICORA-")) {
-                const QStringView name = QStringView(p.name).sliced(12);
+            if (p.name.startsWith(u"X-")) {
                 for (int f = 0; f < FieldCount; ++f)
-                    if (f != F(Campo::Carta) && f != F(Campo::ScadeCarta) &&
-                        name.compare(QLatin1String(CampiScheda[f].name), Qt::CaseInsensitive) == 0)
+                    if (const char* x = NomiCampi[std::size_t(f)].vcardX;
+                        x && p.name.compare(QLatin1String(x), Qt::CaseInsensitive) == 0)
                         exact[std::size_t(f)] = p.Text();
-            } else if (p.name == u"GENDER") {
+            } else if (p.name == Gender) {
                 // Sex, then a free text of identity: M and F are Sesso's.
                 const QString sex = clean(p.Components().value(0)).toUpper();
                 if (sex == u"M" || sex == u"F")
                     assign(row, F(Campo::Sesso), sex);
-            } else if (p.name == u"FN") {
+            } else if (p.name == FullName) {
                 fn = clean(p.Text());
             } else if (p.name == u"N") {
                 const QStringList c = p.Components();
@@ -757,24 +683,24 @@ Source FromVCards(const QList<VCard::Card>& cards) {
                 nameTitles = joined({c.value(3), c.value(4)});
             } else if (p.name == u"ORG") {
                 org = joined(p.Components());
-            } else if (p.name == u"TITLE") {
+            } else if (p.name == Title) {
                 title = p.Text();
-            } else if (p.name == u"TEL") {
+            } else if (p.name == Phone) {
                 QString number = clean(p.Text());
                 if (number.startsWith(u"tel:", Qt::CaseInsensitive))
                     number = number.mid(4);
                 assignPhone(row, phoneFieldOf(p.Types()), number);
-            } else if (p.name == u"EMAIL") {
+            } else if (p.name == Mail) {
                 const QString mail = clean(p.Text());
                 if (row.values[std::size_t(F(Campo::Email))].isEmpty())
                     row.values[std::size_t(F(Campo::Email))] = mail;
                 else if (!mail.isEmpty() && mail != row.values[std::size_t(F(Campo::Email))])
                     row.notes << QStringLiteral("E-mail in pi\u00f9 tralasciata (%1)").arg(mail);
-            } else if (p.name == u"ADR") {
+            } else if (p.name == Address) {
                 if (!address || (p.Types().contains(QStringLiteral("home")) &&
                                  !address->Types().contains(QStringLiteral("home"))))
                     address = &p;
-            } else if (p.name == u"BDAY") {
+            } else if (p.name == Birthday) {
                 QString bday = clean(p.Text());
                 // A date-time: its date.
                 static const QRegularExpression dateTime(
@@ -782,7 +708,7 @@ Source FromVCards(const QList<VCard::Card>& cards) {
                 if (const auto m = dateTime.match(bday); m.hasMatch())
                     bday = m.captured(1);
                 assign(row, F(Campo::DataNasc), birthDate(bday));
-            } else if (p.name == u"NOTE") {
+            } else if (p.name == Notes) {
                 for (const QString& line : p.Text().split(u'\n')) {
                     static const QRegularExpression code(
                         QStringLiteral("^\\s*(codice fiscale|partita iva)\\s*:\\s*(.*)$"),
@@ -997,17 +923,25 @@ QStringList Verdict::Texts(const Source& source, int row) const {
 
 Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards,
                Progress* progress) {
+    return Append(archivePath,
+                  Cards{(long long)cards.size(),
+                        [&cards](long long from, int) { return cards.data() + from; }},
+                  progress);
+}
+
+Outcome Append(const QString& archivePath, const Cards& cards, Progress* progress) {
     Outcome outcome;
     TArchivio archivio;
     try {
         archivio.Open(archivePath);
         outcome.copyFailure = SafetyCopies::BeforeWrite(archivio, archivePath, progress);
-        if (!cards.empty()) {
+        if (cards.count > 0) {
             BeginStep(progress, QStringLiteral("Scrittura delle schede nell'archivio..."),
-                      qint64(cards.size()) * SchedaSize, true);
-            outcome.first = archivio.AppendAll(cards, outcome.written, [progress](long long done) {
-                return AdvanceStep(progress, done);
-            });
+                      qint64(cards.count) * SchedaSize, true);
+            outcome.first = archivio.AppendAll(cards.count, cards.piece, outcome.written,
+                                               [progress](long long done) {
+                                                   return AdvanceStep(progress, done);
+                                               });
             outcome.stopped = StopAsked(progress) && outcome.written == 0;
         }
         archivio.Close();

@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -143,6 +144,15 @@ struct Outcome {
 // leaves the archive as it was.
 Outcome Append(const QString& archivePath, const std::vector<TScheda>& cards,
                Progress* progress = nullptr);
+
+// The cards of an import made a piece at a time as they are written, so that
+// they are never all in memory at once: `piece(from, n)` makes cards
+// from..from+n-1 of `count`, kept until it is asked again.
+struct Cards {
+    long long count = 0;
+    std::function<const TScheda*(long long from, int n)> piece;
+};
+Outcome Append(const QString& archivePath, const Cards& cards, Progress* progress = nullptr);
 
 // "N schede importate, M tralasciate."
 QString ResultText(int imported, int skipped);

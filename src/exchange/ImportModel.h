@@ -50,6 +50,7 @@ public:
 
     // The cards of the ticked new rows, in the file's order.
     std::vector<TScheda> TickedCards() const { return rows_.TickedCards(); }
+    Import::Cards TickedPieces() const { return rows_.TickedPieces(); }
 
 signals:
     void countsChanged();

@@ -1,5 +1,7 @@
 #include "exchange/ImportRows.h"
 
+#include <memory>
+
 namespace {
 using Kind = Import::Row::Kind;
 }
@@ -123,11 +125,27 @@ ImportRows::Counts ImportRows::Tally() const {
     return c;
 }
 
+bool ImportRows::taken(int row) const {
+    return ticked_[std::size_t(row)] && !verdicts_[row].noName &&
+           source_.rows[row].kind == Kind::New;
+}
+
+Import::Cards ImportRows::TickedPieces() const {
+    auto rows = std::make_shared<std::vector<int>>();
+    for (int i = 0; i < Count(); ++i)
+        if (taken(i))
+            rows->push_back(i);
+    auto piece = std::make_shared<std::vector<TScheda>>();
+    return {(long long)rows->size(), [this, rows, piece](long long from, int n) {
+                piece->resize(std::size_t(n));
+                for (int k = 0; k < n; ++k)
+                    (*piece)[std::size_t(k)] =
+                        Import::ToScheda(source_.rows[(*rows)[std::size_t(from + k)]]);
+                return piece->data();
+            }};
+}
+
 std::vector<TScheda> ImportRows::TickedCards() const {
-    auto taken = [this](int i) {
-        return ticked_[std::size_t(i)] && !verdicts_[i].noName &&
-               source_.rows[i].kind == Kind::New;
-    };
     int count = 0;
     for (int i = 0; i < Count(); ++i)
         count += taken(i);

@@ -52,10 +52,14 @@ public:
 
     // The cards of the ticked new rows, in the file's order.
     std::vector<TScheda> TickedCards() const;
+    // The same cards made a piece at a time as the import writes them; the
+    // rows must stay as they are while it runs.
+    Import::Cards TickedPieces() const;
 
 private:
     void checkAll();
     bool defaultTick(int row) const;
+    bool taken(int row) const; // a ticked new row with a name: a card to append
 
     Import::Source source_;
     Doubles::Index archive_;

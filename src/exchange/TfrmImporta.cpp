@@ -236,9 +236,9 @@ void TfrmImporta::btnImportaClick() {
         accept();
         return;
     }
-    const std::vector<TScheda> cards = model_->TickedCards();
+    const Import::Cards cards = model_->TickedPieces();
     const int rows = model_->rowCount();
-    if (cards.empty()) {
+    if (cards.count == 0) {
         Messages::Information(
             QStringLiteral(
                 "Nessuna riga \u00e8 spuntata: non c'\u00e8 nessuna scheda da importare."),

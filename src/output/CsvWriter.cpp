@@ -69,7 +69,7 @@ void appendCell(QByteArray& out, QByteArrayView utf8, bool first) {
 void AppendHeader(QByteArray& out, bool numbered) {
     out.append("\xEF\xBB\xBF");
     if (numbered)
-        appendCell(out, NumeroHeader, true);
+        appendCell(out, NumeroHeading, true);
     for (const Colonna& c : Colonne)
         appendCell(out, c.header, !numbered && &c == &Colonne.front());
     out.append("\r\n");

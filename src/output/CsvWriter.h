@@ -24,8 +24,8 @@ struct Colonna {
 inline constexpr int ColonneCount = 30;
 // The columns in their order.
 extern const std::array<Colonna, ColonneCount> Colonne;
-// The header of the card-number column that a numbered file starts with.
-inline constexpr const char* NumeroHeader = "N.";
+// A numbered file starts with the card number's column, headed NumeroHeading
+// (archive/FieldTable.h).
 
 // Whether a value goes out after an apostrophe: it begins as a formula does
 // (= + - @), after any apostrophes of its own. The import takes one

@@ -1,6 +1,7 @@
 #include "output/RepScheda.h"
 #include "platform/Look.h"
 
+#include "archive/FieldTable.h"
 #include "card/TfrmClienti.h"
 #include "core/Failure.h"
 #include "core/FormatSettings.h"
@@ -24,10 +25,10 @@ namespace {
 const QColor DarkOrange(0xFF, 0x8C, 0x00);
 const QColor Teal(0x00, 0x80, 0x80);
 
-// One row of the card: its title, and its value built as
-// before + first field + between + second field (each field trimmed).
+// One row of the card: its value built as before + first field + between +
+// second field (each field trimmed), under the first field's report title
+// (archive/FieldTable.h).
 struct Riga {
-    const char* title;
     Campo first;
     const char* before = "";
     const char* between = "";
@@ -35,30 +36,30 @@ struct Riga {
 };
 
 const std::array<Riga, TRepScheda::Rows> Righe = {{
-    {"Cognome e nome:", Campo::Cliente},
-    {"Data di nascita:", Campo::DataNasc},
-    {"Comune di nascita:", Campo::ComuneNasc, "", " ", Campo::ProvNasc},
-    {"Sesso:", Campo::Sesso},
-    {"Recapito preferenziale:", Campo::Recapito},
-    {"Indirizzo di residenza:", Campo::IndirizzoRes},
-    {"Comune di residenza:", Campo::ComuneRes, "", " ", Campo::ProvRes},
-    {"Modalità pagamento:", Campo::Estremi},
-    {"Tel. casa:", Campo::TelCasa},
-    {"Tel. ufficio:", Campo::TelUff},
-    {"Tel. cellulare:", Campo::TelCel},
-    {"Fax:", Campo::Fax},
-    {"E-mail:", Campo::Email},
-    {"Codice fiscale:", Campo::CodFisc},
-    {"Partita IVA:", Campo::PartitaIva},
-    {"Carta di credito:", Campo::Carta, "N. ", "  -  Scadenza: ", Campo::ScadeCarta},
-    {"IBAN:", Campo::Iban},
-    {"Estremi documento:", Campo::Documento},
-    {"Occupazione:", Campo::Occupazione},
-    {"Titoli e qualifiche:", Campo::Titoli},
-    {"Prodotti e servizi:", Campo::Prodotti},
-    {"Zona di appartenenza:", Campo::Zona},
-    {"Questioni in sospeso:", Campo::Questioni},
-    {"Note:", Campo::Note},
+    {Campo::Cliente},
+    {Campo::DataNasc},
+    {Campo::ComuneNasc, "", " ", Campo::ProvNasc},
+    {Campo::Sesso},
+    {Campo::Recapito},
+    {Campo::IndirizzoRes},
+    {Campo::ComuneRes, "", " ", Campo::ProvRes},
+    {Campo::Estremi},
+    {Campo::TelCasa},
+    {Campo::TelUff},
+    {Campo::TelCel},
+    {Campo::Fax},
+    {Campo::Email},
+    {Campo::CodFisc},
+    {Campo::PartitaIva},
+    {Campo::Carta, "N. ", "  -  Scadenza: ", Campo::ScadeCarta},
+    {Campo::Iban},
+    {Campo::Documento},
+    {Campo::Occupazione},
+    {Campo::Titoli},
+    {Campo::Prodotti},
+    {Campo::Zona},
+    {Campo::Questioni},
+    {Campo::Note},
 }};
 
 Report::TextStyle memo(const QColor& fill, double pointSize, const QColor& color,
@@ -119,7 +120,7 @@ void TRepScheda::Fill(const std::function<QString(Campo)>& field, const QDateTim
         QString value = QString::fromUtf8(riga.before) + trimmed(riga.first);
         if (riga.second)
             value += QString::fromUtf8(riga.between) + trimmed(*riga.second);
-        report_.Find<TextObject>(TitleName(n))->setText(QString::fromUtf8(riga.title));
+        report_.Find<TextObject>(TitleName(n))->setText(Nome(Nomi(riga.first).report));
         report_.Find<TextObject>(ValueName(n))->setText(value);
     }
     report_.Find<TextObject>(QStringLiteral("txtCalce"))

@@ -105,15 +105,15 @@ Rapida::Rapida(QStringView typed) {
         if (!bytes.isEmpty())
             words_.push_back(std::move(bytes));
     }
+    // The longest first: the word most likely to rule a card out.
+    std::stable_sort(words_.begin(), words_.end(),
+                     [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
 }
 
-bool Rapida::Matches(const TScheda& scheda) const {
-    if (words_.empty())
-        return false;
-    // The card's fields folded one after another, a line break between two
-    // (no word holds one), and each phone once more as its digits only.
+const std::size_t Rapida::FoldRoom = RapidaRoom;
+
+std::size_t Rapida::FoldCard(const TScheda& scheda, char* text) {
     const RapidaFold& fold = rapidaFold();
-    char text[RapidaRoom];
     std::size_t used = 0;
     for (const Campo c : RapidaCampi) {
         const QByteArrayView field = FieldBytes(scheda, c);
@@ -130,10 +130,32 @@ bool Rapida::Matches(const TScheda& scheda) const {
             text[used++] = '\n';
         }
     }
-    const std::string_view haystack(text, used);
+    return used;
+}
+
+bool Rapida::Matches(const TScheda& scheda) const {
+    if (words_.empty())
+        return false;
+    char text[RapidaRoom];
+    return MatchesFolded(QByteArrayView(text, qsizetype(FoldCard(scheda, text))));
+}
+
+bool Rapida::MatchesFolded(QByteArrayView folded) const {
+    if (words_.empty())
+        return false;
     for (const QByteArray& w : words_)
-        if (haystack.find(std::string_view(w.constData(), std::size_t(w.size()))) ==
-            std::string_view::npos)
+        if (::memmem(folded.data(), std::size_t(folded.size()), w.constData(),
+                     std::size_t(w.size())) == nullptr)
+            return false;
+    return true;
+}
+
+bool Rapida::Narrows(const Rapida& wider) const {
+    if (words_.empty())
+        return false;
+    for (const QByteArray& w : wider.words_)
+        if (std::none_of(words_.begin(), words_.end(),
+                         [&w](const QByteArray& mine) { return mine.contains(w); }))
             return false;
     return true;
 }
@@ -179,6 +201,11 @@ void Elenco::AddLine(QByteArrayView line, int position) {
     if (size > 0)
         std::memcpy(at, line.data(), std::size_t(size));
     added(at, size, position);
+}
+
+void Elenco::AddShared(ListLine::Ref line) {
+    lines_.push_back(line);
+    longest_ = std::max<qsizetype>(longest_, line.size);
 }
 
 void Elenco::Sort() {

@@ -52,6 +52,17 @@ public:
     bool Empty() const { return words_.empty(); }
     bool Matches(const TScheda& scheda) const;
 
+    // The text a card is searched in: its fields folded one after another, a
+    // line break after each (no word holds one), each phone once more as its
+    // digits only. `out` has room for FoldRoom bytes; returns the length.
+    static std::size_t FoldCard(const TScheda& scheda, char* out);
+    static const std::size_t FoldRoom;
+    // True when every word occurs in `folded`, a text made by FoldCard.
+    bool MatchesFolded(QByteArrayView folded) const;
+    // True when each word of `wider` occurs in one of this search's words:
+    // every card this search lists, `wider` lists too.
+    bool Narrows(const Rapida& wider) const;
+
     // A text as the quick search compares it: small letters without accents,
     // no apostrophes, "ß" as "ss", "æ" as "ae", "œ" as "oe".
     static QString Fold(QStringView text);
@@ -84,6 +95,12 @@ public:
     // Adds a line made elsewhere (at most ListLine::MaxSize bytes are kept);
     // `position` 0 for a line that stands for no card.
     void AddLine(QByteArrayView line, int position);
+    // Adds a line that stays where it is, in memory `Share` keeps alive.
+    void AddShared(ListLine::Ref line);
+    // Keeps `owner` (what holds the lines added by AddShared) alive as long
+    // as the list.
+    void Share(std::shared_ptr<const void> owner) { shared_ = std::move(owner); }
+    void Reserve(qsizetype lines) { lines_.reserve(std::size_t(lines)); }
     // Puts the lines in list order, those equal but for the case of their
     // letters in the order they were added.
     void Sort();
@@ -102,6 +119,7 @@ private:
     std::size_t pieceUsed_ = 0;
     std::vector<ListLine::Ref> lines_;
     qsizetype longest_ = 0;
+    std::shared_ptr<const void> shared_;
 };
 
 // Scans every card of the open archive in file order, from its current index,

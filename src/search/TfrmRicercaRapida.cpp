@@ -2,9 +2,12 @@
 
 #include "archive/Archivio.h"
 #include "card/TfrmClienti.h"
+#include "core/Memory.h"
 #include "platform/Accessible.h"
+#include "platform/ProgressWindow.h"
 #include "platform/Window.h"
 #include "search/ClientListWindow.h"
+#include "search/IndiceRapido.h"
 #include "search/Ricerca.h"
 
 #include <QCoreApplication>
@@ -13,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,13 +24,15 @@
 namespace {
 
 constexpr int WindowW = 760, WindowH = 460;
+const QString Caption = QStringLiteral(" Ricerca rapida");
 
 } // namespace
 
 TfrmRicercaRapida::TfrmRicercaRapida(TfrmClienti* frmClienti, QWidget* parent)
-    : QDialog(parent), frmClienti_(frmClienti), model_(new ClientListModel(this)) {
+    : QDialog(parent), frmClienti_(frmClienti), model_(new ClientListModel(this)),
+      indice_(std::make_unique<Ricerca::IndiceRapido>(ArchivePath())) {
     setObjectName(QStringLiteral("frmRicercaRapida"));
-    Window::SetupFixed(this, QStringLiteral(" Ricerca rapida"), WindowW, WindowH);
+    Window::SetupFixed(this, Caption, WindowW, WindowH);
     Window::CloseOnEscape(this, [this] { reject(); });
 
     auto* layout = new QVBoxLayout(this);
@@ -72,21 +78,38 @@ TfrmRicercaRapida::TfrmRicercaRapida(TfrmClienti* frmClienti, QWidget* parent)
     txtRapida_->setFocus();
 }
 
+TfrmRicercaRapida::~TfrmRicercaRapida() {
+    // The list and the index go back to the system with the window.
+    model_->setLines({}, QSize());
+    indice_.reset();
+    Memory::GiveBack();
+}
+
+bool TfrmRicercaRapida::refreshIndex() {
+    if (refreshing_)
+        return true;
+    refreshing_ = true;
+    bool stopped;
+    {
+        Window::WaitCursor wait;
+        ProgressWindow progress(this, Caption);
+        // A failure leaves the index as it was: the list shows what it holds.
+        indice_->Refresh(&progress);
+        stopped = progress.Stopped();
+    }
+    refreshing_ = false;
+    if (stopped)
+        reject();
+    return !stopped;
+}
+
 void TfrmRicercaRapida::txtRapidaChange() {
     const Ricerca::Rapida rapida(txtRapida_->text());
     Ricerca::Elenco lines;
     if (!rapida.Empty()) {
-        Window::WaitCursor wait;
-        try {
-            TArchivio archivio;
-            archivio.Open(ArchivePath());
-            Ricerca::Elenca(
-                archivio, [&rapida](const TScheda& scheda) { return rapida.Matches(scheda); },
-                Campo::Note, lines);
-            archivio.Close();
-        } catch (const EArchivio&) {
-            // The list shows what was read before the failure.
-        }
+        if (!refreshIndex())
+            return;
+        lines = indice_->Find(rapida);
     }
     const qsizetype found = lines.size();
     const QFontMetrics metrics(lstRapida_->font());
@@ -134,6 +157,12 @@ void TfrmRicercaRapida::loadChosen() {
 void TfrmRicercaRapida::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     txtRapida_->setFocus();
+    // The archive read as the window opens, so that the first keystroke
+    // finds the index made.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            refreshIndex();
+    });
 }
 
 bool TfrmRicercaRapida::eventFilter(QObject* watched, QEvent* event) {

@@ -3,6 +3,7 @@
 #include "core/Failure.h"
 #include "core/Plural.h"
 #include "archive/Archivio.h"
+#include "archive/FieldTable.h"
 #include "platform/Accessible.h"
 #include "platform/Drawing.h"
 #include "platform/InputField.h"
@@ -24,8 +25,8 @@ namespace {
 
 struct FilterLayout {
     const char* name;    // the field; its highlight is "eff" + name without "txt"
-    const char* caption; // shown above the field
-    Campo campo;         // the card field it is matched against
+    Campo campo;         // the card field it is matched against; its search caption
+                         // (archive/FieldTable.h) is shown above it
     int column;          // 0 left, 1 right, -1 full width
     int row;
 };
@@ -33,16 +34,16 @@ struct FilterLayout {
 // The ten filter fields in their order, which is also the tab order and the
 // Enter chain (the last one leads back to the first).
 const std::array<FilterLayout, TfrmTrovaClienti::FilterCount> Filters = {{
-    {"txtCliente", "Cognome e nome Cliente:", Campo::Cliente, 0, 0},
-    {"txtComuneRes", "Comune di residenza:", Campo::ComuneRes, 1, 0},
-    {"txtPartitaIva", "Partita IVA:", Campo::PartitaIva, 0, 1},
-    {"txtCodFisc", "Codice fiscale:", Campo::CodFisc, 1, 1},
-    {"txtDocumento", "Estremi documento:", Campo::Documento, 0, 2},
-    {"txtOccupazione", "Occupazione:", Campo::Occupazione, 1, 2},
-    {"txtProdotti", "Prodotti e servizi di interesse:", Campo::Prodotti, 0, 3},
-    {"txtZona", "Zona di appartenenza:", Campo::Zona, 1, 3},
-    {"txtQuestioni", "Questioni in sospeso:", Campo::Questioni, -1, 4},
-    {"txtNote", "Note:", Campo::Note, -1, 5},
+    {"txtCliente", Campo::Cliente, 0, 0},
+    {"txtComuneRes", Campo::ComuneRes, 1, 0},
+    {"txtPartitaIva", Campo::PartitaIva, 0, 1},
+    {"txtCodFisc", Campo::CodFisc, 1, 1},
+    {"txtDocumento", Campo::Documento, 0, 2},
+    {"txtOccupazione", Campo::Occupazione, 1, 2},
+    {"txtProdotti", Campo::Prodotti, 0, 3},
+    {"txtZona", Campo::Zona, 1, 3},
+    {"txtQuestioni", Campo::Questioni, -1, 4},
+    {"txtNote", Campo::Note, -1, 5},
 }};
 
 constexpr int ColumnX[2] = {144, 488};
@@ -98,7 +99,7 @@ void TfrmTrovaClienti::buildFilterPanel() {
         const int w = filter.column < 0 ? FullW : FieldW;
         const int y = FirstRowY + filter.row * RowPitch;
 
-        auto* label = new QLabel(QString::fromUtf8(filter.caption), panAvvio_);
+        auto* label = new QLabel(Nome(Nomi(filter.campo).search), panAvvio_);
         label->setObjectName(QStringLiteral("lbl") + QLatin1String(filter.name + 3));
         label->setFont(caption);
         Look::SetRole(label, "caption");

@@ -6,6 +6,7 @@
 #include "exchange/Csv.h"
 #include "exchange/Import.h"
 #include "exchange/ImportModel.h"
+#include "exchange/ImportRows.h"
 #include "exchange/TfrmImporta.h"
 #include "exchange/VCard.h"
 #include "output/CsvWriter.h"
@@ -925,6 +926,47 @@ private slots:
         QCOMPARE(Import::ResultText(3, 2), QStringLiteral("3 schede importate, 2 tralasciate."));
         QCOMPARE(Import::ResultText(1, 1), QStringLiteral("1 scheda importata, 1 tralasciata."));
         QCOMPARE(Import::ResultText(0, 0), QStringLiteral("0 schede importate, 0 tralasciate."));
+    }
+
+    // A file of thousands of rows, read and appended a piece at a time: every
+    // row in the file's order, every value whole (quotes, line breaks inside
+    // a cell, accents, Windows and Unix line ends), each card where its row
+    // says, and nothing past them.
+    void largeFileKeepsEveryRowInOrder() {
+        for (const bool utf8 : {true, false}) {
+            ScratchFolder folder;
+            FixedClock clock(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+            const QByteArray before = HandRecord().text(Field::Cliente, "Primo");
+            folder.write(QStringLiteral("Clienti.rbc"), before);
+            constexpr int Rows = 2500; // several pieces of cards
+            const QByteArray accent = utf8 ? QByteArray("\xC3\xA0") : QByteArray("\xE0");
+            QByteArray csv = "Cognome;Nome;Citt" + accent + ";Note\r\n";
+            for (int i = 0; i < Rows; ++i) {
+                const QByteArray n = QByteArray::number(i);
+                csv += "Rossi " + n + ";\"Ma;ria\";Forl" + accent + " " + n + ";\"riga " + n +
+                       "\n\"\"due\"\"\"" + (i % 2 ? "\n" : "\r\n");
+            }
+            const Source s = Import::Read(csv);
+            QCOMPARE(s.rows.size(), Rows);
+            QCOMPARE(s.encoding, utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1252"));
+            ImportRows rows(s, indexOfArchive());
+            const Import::Cards cards = rows.TickedPieces();
+            QCOMPARE(cards.count, Rows);
+            const Import::Outcome o = Import::Append(ArchivePath(), cards);
+            QVERIFY(!o.failed);
+            QCOMPARE(o.written, Rows);
+            QCOMPARE(o.first, 2);
+            const QByteArray file = folder.read(QStringLiteral("Clienti.rbc"));
+            QCOMPARE(Record::Cards(file), Rows + 1);
+            for (int i = 0; i < Rows; ++i) {
+                const QString n = QString::number(i);
+                QCOMPARE(s.rows[i].source, 2 + 2 * i); // each row takes two lines
+                const QByteArray card = Record::CardAt(file, i + 2);
+                QCOMPARE(Record::Text(card, Field::Cliente), QStringLiteral("Rossi %1 Ma;ria").arg(n));
+                QCOMPARE(Record::Text(card, Field::ComuneRes), QStringLiteral("Forl\u00e0 ") + n);
+                QCOMPARE(Record::Text(card, Field::Note), QStringLiteral("riga %1 \"due\"").arg(n));
+            }
+        }
     }
 
     // The preview: its names, what it ticks, a cell put right, and Importa.

@@ -3,8 +3,10 @@
 #include "card/TfrmClienti.h"
 #include "platform/Messages.h"
 #include "platform/PrintDialogs.h"
+#include "search/IndiceRapido.h"
 #include "search/ListLine.h"
 #include "search/Ricerca.h"
+#include "search/TfrmRicercaRapida.h"
 #include "search/TfrmRicontatta.h"
 #include "search/TfrmTrovaClienti.h"
 #include "support/TestSupport.h"
@@ -235,6 +237,113 @@ private slots:
         action->trigger();
         QCOMPARE(card->Posizione(), QStringLiteral("2"));
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // The quick search's index lists exactly what a scan of the archive with
+    // the same words lists, in the same order (lines equal but for case in
+    // archive order), keystroke after keystroke, also after another copy of
+    // the program added, changed and erased cards or cut the file short
+    // meanwhile; a keystroke that narrows the one before lists the same as
+    // one typed afresh.
+    void rapidaIndexListsAsTheScan() {
+        const QStringList surnames{QStringLiteral("Rossi"), QStringLiteral("ROSSI"),
+                                   QStringLiteral("D'Angelo"), QStringLiteral("Ross"),
+                                   QStringLiteral("Santoro"), QStringLiteral("Niccolò")};
+        const QStringList names{QStringLiteral("Mario"), QStringLiteral("mario"),
+                                QStringLiteral("Luca"), QStringLiteral("Anna")};
+        const int count = 5000; // several reading runs, on several threads
+        QList<QByteArray> cards;
+        for (int i = 0; i < count; ++i) {
+            if (i % 97 == 5) {
+                cards << QByteArray(SchedaSize, '\0'); // an erased slot
+                continue;
+            }
+            cards << card(surnames[i % surnames.size()] + u' ' + names[(i / 7) % names.size()],
+                          "No",
+                          {{TelCel, QStringLiteral("333 %1").arg(1000000 + i * 13)},
+                           {Note, i % 3 ? QStringLiteral("cliente %1").arg(i % 11) : QString()}});
+        }
+        writeArchive(cards);
+        auto scan = [](const QString& typed) {
+            const Ricerca::Rapida rapida(typed);
+            TArchivio archivio;
+            archivio.Open(ArchivePath());
+            Ricerca::Elenco lines;
+            Ricerca::Elenca(
+                archivio, [&](const TScheda& s) { return rapida.Matches(s); }, Campo::Note,
+                lines);
+            return lines;
+        };
+        auto listed = [](const Ricerca::Elenco& lines) {
+            QStringList out;
+            for (qsizetype i = 0; i < lines.size(); ++i)
+                out << QString::number(lines.position(i)) + u' ' +
+                           ListLine::Decode(lines.line(i));
+            return out;
+        };
+        Ricerca::IndiceRapido index(ArchivePath());
+        const QStringList typed{
+            QStringLiteral("r"),          QStringLiteral("ro"),
+            QStringLiteral("ross"),       QStringLiteral("ross mar"),
+            QStringLiteral("ross mario"), QStringLiteral("mario ross"),
+            QStringLiteral("ros"),        QStringLiteral("dangelo"),
+            QStringLiteral("NICCOLÒ lu"), QStringLiteral("3331000"),
+            QStringLiteral("zappa"),      QStringLiteral("cliente 1"),
+            QStringLiteral("cliente 10"), QStringLiteral("   "),
+        };
+        auto everyKeystroke = [&](const char* when) {
+            for (const QString& t : typed) {
+                QVERIFY(index.Refresh());
+                const Ricerca::Elenco found = index.Find(Ricerca::Rapida(t));
+                QVERIFY2(listed(found) == listed(scan(t)), qPrintable(QLatin1String(when) + QStringLiteral(": ") + t));
+            }
+        };
+        everyKeystroke("as written");
+        QCOMPARE(index.Cards(), count - (count + 91) / 97);
+
+        // Another copy: a card added, one renamed in place, one erased.
+        {
+            TArchivio other;
+            other.Open(ArchivePath());
+            other.Append(AsCard<TScheda>(card(QStringLiteral("Zappa Mario"))));
+            TScheda renamed = AsCard<TScheda>(card(QStringLiteral("Zappa Luca")));
+            other.Seek(40);
+            other.Write(renamed);
+            TScheda erased;
+            other.Erase(43, erased);
+        }
+        everyKeystroke("after another copy's saves");
+        // The file cut short (a copy of it put back).
+        QVERIFY(QFile::resize(ArchivePath(), qint64(3000) * SchedaSize));
+        everyKeystroke("after the file was cut short");
+        // An archive put in its place whole.
+        writeArchive({card(QStringLiteral("Rossi Mario")), card(QStringLiteral("Zappa Anna"))});
+        everyKeystroke("after another archive was put in place");
+        QCOMPARE(index.Cards(), 2);
+    }
+
+    // The quick search window sees the cards another copy of the program
+    // saves while it is open.
+    void ricercaRapidaSeesCardsSavedMeanwhile() {
+        writeArchive({card(QStringLiteral("Rossi Mario")), card(QStringLiteral("Bianchi Anna"))});
+        TfrmRicercaRapida w(frmClienti.get());
+        w.show();
+        QApplication::processEvents();
+        auto* txt = control<QLineEdit>(&w, QStringLiteral("txtRapida"));
+        auto* lst = control<QListView>(&w, QStringLiteral("lstRapida"));
+        QTest::keyClicks(txt, QStringLiteral("ross"));
+        QCOMPARE(lst->model()->rowCount(), 1);
+        {
+            TArchivio other;
+            other.Open(ArchivePath());
+            other.Append(AsCard<TScheda>(card(QStringLiteral("Rossetti Ugo"))));
+        }
+        QTest::keyClicks(txt, QStringLiteral("e"));
+        QCOMPARE(lst->model()->rowCount(), 1);
+        QCOMPARE(nameOf(lst->model()->index(0, 0).data().toString()),
+                 QStringLiteral("Rossetti Ugo"));
+        QCOMPARE(control<QLabel>(&w, QStringLiteral("lblTrovate"))->text(),
+                 QStringLiteral("1 scheda trovata."));
     }
 
     void listLineHasFixedColumns() {
