@@ -162,6 +162,18 @@ long long BufferedWrite(const QString& path, long long bytes) {
     return QFileInfo(path).size();
 }
 
+long long PlainWrite(const QString& path, long long bytes) {
+    std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!f)
+        qFatal("cannot write %s", qPrintable(path));
+    static const std::vector<char> block(65536, 'x');
+    for (long long left = bytes; left > 0; left -= (long long)block.size())
+        std::fwrite(block.data(), 1, std::size_t(std::min<long long>(left, block.size())), f);
+    if (std::fclose(f) != 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return QFileInfo(path).size();
+}
+
 void Targets::Check(const QString& what, double figure, double limit, const QString& detail) {
     const bool met = figure <= limit;
     if (!met)

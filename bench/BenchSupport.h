@@ -74,6 +74,9 @@ bool ContainsFolded(Text text, const QByteArray& lowered);
 // disk before it is closed (as the program's outputs are). Returns the bytes
 // the file holds afterwards.
 long long BufferedWrite(const QString& path, long long bytes);
+// The same left in the system's cache, not flushed, as a shell leaves what a
+// command's output redirected to a file writes.
+long long PlainWrite(const QString& path, long long bytes);
 
 // ---- Targets ---------------------------------------------------------------
 

@@ -49,13 +49,16 @@ int listed(QWidget* w) {
 
 // One command, in-process, its output thrown away (or written to its -o
 // file). Returns its exit status.
-int command(const QStringList& arguments) {
+int command(const QStringList& arguments, const QString& output = QStringLiteral("/dev/null")) {
     QBuffer in;
     in.open(QIODevice::ReadOnly);
-    QFile out(QStringLiteral("/dev/null"));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    QFile out(output);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+        qFatal("cannot open %s", qPrintable(output));
+    QFile err(QStringLiteral("/dev/null"));
+    if (!err.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         qFatal("cannot open /dev/null");
-    return Cli::Run(QStringList{QStringLiteral("rubricora-cli")} + arguments, {in, out, out});
+    return Cli::Run(QStringList{QStringLiteral("rubricora-cli")} + arguments, {in, out, err});
 }
 
 struct Pair {
@@ -74,6 +77,12 @@ int runOne(int cards, const QString& folder) {
     TfrmClienti card;
     Pair all, named, recall, exportXls, exportCsv, verify;
     std::vector<double> csvBase; // reading the archive + the flushed write of the CSV's bytes
+    // The search with no filter, its lines written to a file as a shell's
+    // redirection writes them, beside the window's search plus a plain
+    // write of the same bytes, round by round.
+    std::vector<double> searchToFile, searchBase, searchRatio;
+    const QString searchOut = folder + QStringLiteral("/search.txt");
+    const QString searchBaseFile = folder + QStringLiteral("/baseline.txt");
     const QString csvBaseFile = folder + QStringLiteral("/baseline.csv");
     int allLines = 0, namedLines = 0, recallLines = 0;
     auto expect = [](int status, int wanted, const char* what) {
@@ -105,6 +114,18 @@ int runOne(int cards, const QString& folder) {
         }
         if (allLines != cards)
             qFatal("the search listed %d cards, not %d", allLines, cards);
+        searchToFile.push_back(Bench::TimeMs([&] {
+            expect(command({QStringLiteral("search")}, searchOut), 0, "search");
+        }));
+        {
+            const long long bytes = QFileInfo(searchOut).size();
+            const double write = Bench::TimeMs([&] {
+                if (Bench::PlainWrite(searchBaseFile, bytes) != bytes)
+                    qFatal("the baseline lines came out short");
+            });
+            searchBase.push_back(all.window.back() + write);
+            searchRatio.push_back(searchToFile.back() / searchBase.back());
+        }
 
         // The re-contact list, filled as the window is shown.
         {
@@ -205,8 +226,8 @@ int runOne(int cards, const QString& folder) {
 
     // At every size: the CSV export within twice what the machine needs for
     // it (reading the archive, then writing the same bytes, flushed), and the
-    // search with no filter within 1.2 x the window's (its lines go to
-    // /dev/null, whose write costs nothing).
+    // search with no filter, its lines to a file, within 1.2 x the window's
+    // search plus a plain write of the same bytes.
     const double c = Bench::Median(exportCsv.cli), b = Bench::Median(csvBase);
     std::printf("  %-24s %8.1f ms  %-28s %8.1f ms  %5.2f x  (%.1f MB)\n",
                 "export --format csv -o", c, "read + flushed write", b, c / b,
@@ -216,12 +237,20 @@ int runOne(int cards, const QString& folder) {
                                  "flushed (%2 ms)")
                       .arg(c, 0, 'f', 1)
                       .arg(2 * b, 0, 'f', 1));
-    const double s = Bench::Median(all.cli), w = Bench::Median(all.window);
-    targets.Check(QStringLiteral("search with no filter at %1 cards").arg(cards), s, 1.2 * w,
-                  QStringLiteral("%1 ms within 1.2 x the window's %2 ms")
+    const double s = Bench::Median(searchToFile), sb = Bench::Median(searchBase),
+                 sr = Bench::Median(searchRatio);
+    std::printf("  %-24s %8.1f ms  %-28s %8.1f ms  %5.2f x  (%.1f MB, median of the rounds' ratios)\n",
+                "search > file", s, "window + plain write", sb, sr,
+                double(QFileInfo(searchOut).size()) / 1048576);
+    targets.Check(QStringLiteral("search with no filter at %1 cards").arg(cards), sr, 1.2,
+                  QStringLiteral("%1 ms, x %2 the window's search and a plain write of its "
+                                 "lines (%3 ms), within x 1.2")
                       .arg(s, 0, 'f', 1)
-                      .arg(w, 0, 'f', 1));
+                      .arg(sr, 0, 'f', 2)
+                      .arg(sb, 0, 'f', 1));
     QFile::remove(csvBaseFile);
+    QFile::remove(searchOut);
+    QFile::remove(searchBaseFile);
     std::fflush(stdout);
     SetProgramFolderOverride(QString());
     return targets.AllMet() ? 0 : 2;

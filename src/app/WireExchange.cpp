@@ -90,9 +90,9 @@ void esportaVCard(TfrmClienti* card) {
     if (QFileInfo(path).suffix().isEmpty())
         path += QStringLiteral(".vcf");
     // A card of the archive has its UID; a new one not saved yet has none.
-    const int number = card->Posizione().toInt();
+    const std::optional<int> number = card->Numero();
     const QString uid =
-        number > 0 ? CardUid::Of(CardUid::ArchiveIdentity(ArchivePath()), number) : QString();
+        number ? CardUid::Of(CardUid::ArchiveIdentity(ArchivePath()), *number) : QString();
     QString cause;
     if (!SaveFile::Replace(path, CardVCard::Write(scheda, uid), ProgramDataFiles(), &cause)) {
         Messages::Error(QStringLiteral("Attenzione: il sistema non permette di scrivere il file ") +

@@ -11,12 +11,22 @@ constexpr qsizetype MaxChars = 255;
 
 void PutField(TScheda& scheda, Campo campo, QStringView text) {
     const CampoDef& def = Def(campo);
-    const QString trimmed = TextRules::Trim(text);
-    QByteArray bytes = CodePage::ToWin1252(trimmed, MaxChars);
-    const qsizetype length = std::min<qsizetype>(bytes.size(), def.width);
+    const QStringView trimmed = TextRules::TrimmedView(text);
+    // One byte a character (a pair of surrogates is one), "?" for those
+    // the code page lacks, up to the field's width.
     unsigned char* slot = scheda.bytes.data() + def.offset;
+    const qsizetype most = std::min<qsizetype>(MaxChars, def.width);
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < trimmed.size() && length < most; ++i) {
+        char32_t cp = trimmed[i].unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < trimmed.size() && trimmed[i + 1].isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(trimmed[i], trimmed[i + 1]);
+            ++i;
+        }
+        const int b = CodePage::Win1252Byte(cp);
+        slot[1 + length++] = static_cast<unsigned char>(b < 0 ? '?' : b);
+    }
     slot[0] = static_cast<unsigned char>(length);
-    std::copy_n(bytes.constData(), length, slot + 1);
 }
 
 QByteArrayView FieldBytes(const TScheda& scheda, Campo campo) {

@@ -5,6 +5,8 @@
 #include "checks/Verdetti.h"
 #include "core/TextRules.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 constexpr int NoCard = -1;
@@ -241,6 +243,59 @@ bool CardModel::write(TArchivio& archivio, Outcome& out) {
     return true;
 }
 
+QList<CardModel::Warning> CardModel::Warnings(const TScheda& s, const QDate& today) {
+    QList<Warning> out;
+    auto field = [&s](Campo c) { return TextRules::Trim(GetField(s, c)); };
+    const QString date = field(Campo::DataNasc);
+    if (!date.isEmpty()) {
+        const std::optional<CardDate> d = ParseCardDate(date);
+        if (!d || !ResolveCardDate(*d, today).isValid())
+            out << Warning{Campo::DataNasc,
+                           QStringLiteral("data di nascita %1 inesistente").arg(date)};
+    }
+    const QString cap = field(Campo::CapRes);
+    if (!cap.isEmpty() && !(cap.size() == 5 && IsStrANumber(cap)))
+        out << Warning{Campo::CapRes, QStringLiteral("CAP %1 non di cinque cifre").arg(cap)};
+    const QString email = field(Campo::Email);
+    if (!email.isEmpty()) {
+        static const QRegularExpression address(
+            QStringLiteral("^[^@\\s]+@[^@\\s.]+(\\.[^@\\s.]+)+$"));
+        if (!address.match(email).hasMatch())
+            out << Warning{Campo::Email,
+                           QStringLiteral("e-mail %1 senza nome o dominio").arg(email)};
+    }
+    const QString cf = field(Campo::CodFisc);
+    if (!cf.isEmpty()) {
+        if (VerdettoCodFiscScheda(cf).esito != Verdetto::Valido) {
+            out << Warning{Campo::CodFisc, QStringLiteral("codice fiscale ERRATO")};
+        } else if (!CodFiscDiSocieta(NormaleCodFisc(cf))) {
+            // A person's code: the card's birth data must agree with it.
+            if (const std::optional<BirthData> data = DecodeCF(NormaleCodFisc(cf), today)) {
+                const QStringList lines =
+                    CompareWithCard(*data, {field(Campo::DataNasc), field(Campo::Sesso),
+                                            field(Campo::ComuneNasc), field(Campo::ProvNasc)});
+                static const QString agree =
+                    QStringLiteral("I dati della scheda corrispondono al codice fiscale.");
+                if (!lines.isEmpty() && !(lines.size() == 1 && lines.first() == agree))
+                    out << Warning{Campo::CodFisc,
+                                   QStringLiteral("codice fiscale che non corrisponde ai dati di "
+                                                  "nascita")};
+            }
+        }
+    }
+    const struct {
+        Campo campo;
+        Verdetto (*judge)(QStringView);
+        const char* text;
+    } codes[] = {{Campo::Carta, VerdettoCarta, "numero di carta di credito ERRATO"},
+                 {Campo::PartitaIva, VerdettoPartitaIva, "partita IVA ERRATA"},
+                 {Campo::Iban, VerdettoIban, "IBAN ERRATO"}};
+    for (const auto& c : codes)
+        if (!field(c.campo).isEmpty() && c.judge(field(c.campo)).esito != Verdetto::Valido)
+            out << Warning{c.campo, QString::fromUtf8(c.text)};
+    return out;
+}
+
 CardModel::Outcome CardModel::Save() {
     if (GetField(scheda_, Campo::Cliente).isEmpty())
         return result(Result::NoName);
@@ -278,6 +333,21 @@ CardModel::Outcome CardModel::Save() {
                                              .arg(other.name, QLatin1String(ask.what));
                 if (!confirmDouble_(question))
                     return result(Result::Declined);
+            }
+        }
+    }
+    if (confirmWarnings_) {
+        const QList<Warning> warnings = Warnings(scheda_, QDate::currentDate());
+        if (!warnings.isEmpty()) {
+            QStringList texts;
+            for (const Warning& w : warnings)
+                texts << w.text;
+            if (!confirmWarnings_(QStringLiteral("La scheda contiene dati da verificare: %1. "
+                                                 "Salvare comunque?")
+                                      .arg(texts.join(QStringLiteral("; "))))) {
+                Outcome declined = result(Result::Declined);
+                declined.goTo = warnings.first().campo;
+                return declined;
             }
         }
     }

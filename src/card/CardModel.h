@@ -81,6 +81,9 @@ public:
         std::optional<SafetyCopies::Failure> copyFailure;
         bool appended = false; // Save: a new card added at the end
         std::optional<TScheda> theirs; // Stale: the record now on disk
+        // Save declined at the question about data to check: the first
+        // field it named, where the user goes back to.
+        std::optional<Campo> goTo;
         bool ok() const { return result == Result::Done; }
         // Stale: another copy left the record erased (or it is gone).
         bool TheirsErased() const { return !theirs || IsErased(*theirs); }
@@ -129,6 +132,21 @@ public:
     using Question = std::function<bool(const QString& question)>;
     void SetConfirmDouble(Question confirm) { confirmDouble_ = std::move(confirm); }
     Outcome Save();
+
+    // What of a card the program's own checks judge plainly wrong: a birth
+    // date that does not exist, a CAP that is not five digits, an e-mail
+    // address without a name and a domain, a tax code, VAT number, card
+    // number or IBAN judged ERRATO, a tax code that disagrees with the birth
+    // data. An empty field is never one. In the card's field order.
+    struct Warning {
+        Campo campo;
+        QString text; // "CAP 8013 non di cinque cifre"
+    };
+    static QList<Warning> Warnings(const TScheda& scheda, const QDate& today);
+    // Save, after the doubles question: with warnings, the question "La
+    // scheda contiene dati da verificare: ... Salvare comunque?" (No
+    // declines, with the first field named in Outcome::goTo).
+    void SetConfirmWarnings(Question confirm) { confirmWarnings_ = std::move(confirm); }
 
     // How the day's safety copy before a write (a copy of the whole archive,
     // which can take a while) reports its progress: a new Progress for each
@@ -179,6 +197,7 @@ private:
     void afresh();
 
     std::function<QString()> archivePath_;
+    Question confirmWarnings_;
     Normaliser normalise_;
     Question confirmDouble_;
     ProgressFactory copyProgress_;

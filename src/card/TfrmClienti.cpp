@@ -416,6 +416,9 @@ TfrmClienti::TfrmClienti(QWidget* parent) : QMainWindow(parent) {
     model_.SetConfirmDouble([this](const QString& question) {
         return Messages::Confirm(question, this, Messages::Default::No);
     });
+    model_.SetConfirmWarnings([this](const QString& question) {
+        return Messages::Confirm(question, this, Messages::Default::No);
+    });
     model_.SetCopyProgress([this]() -> std::unique_ptr<Progress> {
         return std::make_unique<ProgressWindow>(this, QStringLiteral(" Copia di sicurezza"));
     });
@@ -931,6 +934,9 @@ bool TfrmClienti::save() {
         inputs_[0].widget->setFocus();
         return false;
     case CardModel::Result::Declined:
+        // No to the data to check: back to the first field it named.
+        if (out.goTo && int(*out.goTo) < InputCount)
+            inputs_[std::size_t(*out.goTo)].widget->setFocus();
         return false;
     default:
         break;

@@ -67,7 +67,9 @@ public:
     bool Ricontatta() const;
     QString AttachmentLabel(Campo campo) const; // File01 .. Desc03
     void SetAttachmentLabel(Campo campo, const QString& text);
-    QString Posizione() const; // the card's number, empty for a new card
+    // The card's number, none for a new card; as lblPosizione shows it.
+    std::optional<int> Numero() const { return model_.Number(); }
+    QString Posizione() const;
 
     // Fills the card's empty birth fields from its tax code (the fields
     // filled change as if typed); the outcome says what was done.

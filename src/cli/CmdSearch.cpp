@@ -14,6 +14,9 @@
 #include <functional>
 #include <system_error>
 #include <thread>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace Cli {
 namespace {
@@ -202,47 +205,104 @@ public:
     }
 
 private:
-    // The lines as text for a terminal, in list order. The sorted lines lie
-    // scattered over the list's memory, so that turning them into UTF-8 one
-    // after the other waits on the memory at every line: stretches of the
-    // list are turned on several threads at once, and written in order.
-    // With `numeri`, each line after its card's number and a tab.
+    // The lines as text for a terminal, in list order, each after its card's
+    // number and a tab with `numeri`. The sorted lines lie scattered over the
+    // list's memory, so that turning them into UTF-8 one after the other
+    // waits on the memory at every line: stretches of the list are turned on
+    // several threads at once while this thread writes those done, in order.
     static bool writeLines(Context& context, const Ricerca::Elenco& elenco, bool numeri) {
-        constexpr qsizetype Stretch = 16384; // lines a thread turns at a time
-        const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-        std::vector<QByteArray> texts(static_cast<std::size_t>(threads));
-        auto turn = [&elenco, numeri](QByteArray& out, qsizetype from, qsizetype to) {
-            out.resize(0);
+        constexpr qsizetype Stretch = 4096; // lines a thread turns at a time
+        const qsizetype stretches = (elenco.size() + Stretch - 1) / Stretch;
+        auto turn = [&elenco, numeri](QByteArray& out, qsizetype s) {
+            const qsizetype from = s * Stretch, to = std::min(elenco.size(), from + Stretch);
+            qsizetype room = 0;
+            for (qsizetype i = from; i < to; ++i)
+                room += elenco.line(i).size() * 3 + 12;
+            out.resize(room);
+            char* at = out.data();
             for (qsizetype i = from; i < to; ++i) {
-                if (numeri)
-                    out.append(QByteArray::number(elenco.position(i))).append('\t');
-                CodePage::AppendPrintableUtf8(out, elenco.line(i));
-                out.append('\n');
+                if (i + 4 < to)
+                    __builtin_prefetch(elenco.line(i + 4).data());
+                if (numeri) {
+                    char digits[12];
+                    int n = 0;
+                    for (unsigned v = unsigned(elenco.position(i)); n == 0 || v > 0; v /= 10)
+                        digits[n++] = char('0' + v % 10);
+                    while (n > 0)
+                        *at++ = digits[--n];
+                    *at++ = '\t';
+                }
+                at = CodePage::PrintableUtf8Into(at, elenco.line(i));
+                *at++ = '\n';
+            }
+            out.resize(at - out.constData());
+        };
+        const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        if (stretches <= 1 || threads == 1) {
+            QByteArray out;
+            for (qsizetype s = 0; s < stretches; ++s) {
+                turn(out, s);
+                if (!context.write(out))
+                    return false;
+            }
+            return true;
+        }
+
+        // Stretch s is turned into slot s % ring once the stretch that held
+        // the slot before is written.
+        const qsizetype ring = 2 * threads;
+        std::vector<QByteArray> texts(static_cast<std::size_t>(ring));
+        std::vector<qsizetype> ready(static_cast<std::size_t>(ring), -1);
+        std::mutex mutex;
+        std::condition_variable changed;
+        qsizetype written = 0;
+        bool stop = false;
+        std::atomic<qsizetype> next{0};
+        auto work = [&] {
+            for (qsizetype s; (s = next++) < stretches;) {
+                const std::size_t slot = std::size_t(s % ring);
+                {
+                    std::unique_lock lock(mutex);
+                    changed.wait(lock, [&] { return stop || written > s - ring; });
+                    if (stop)
+                        return;
+                }
+                turn(texts[slot], s);
+                {
+                    const std::lock_guard lock(mutex);
+                    ready[slot] = s;
+                }
+                changed.notify_all();
             }
         };
-        for (qsizetype at = 0; at < elenco.size();) {
-            std::vector<std::thread> workers;
-            int used = 0;
-            for (; used < threads && at < elenco.size(); ++used) {
-                const qsizetype to = std::min(elenco.size(), at + Stretch);
-                QByteArray& out = texts[std::size_t(used)];
-                try {
-                    if (used > 0)
-                        workers.emplace_back(turn, std::ref(out), at, to);
-                    else
-                        turn(out, at, to);
-                } catch (const std::system_error&) {
-                    turn(out, at, to); // no thread to be had: here
-                }
-                at = to;
+        std::vector<std::thread> workers;
+        for (int i = 0; i < threads; ++i) {
+            try {
+                workers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;
             }
-            for (std::thread& t : workers)
-                t.join();
-            for (int i = 0; i < used; ++i)
-                if (!context.write(texts[std::size_t(i)]))
-                    return false;
         }
-        return true;
+        bool ok = true;
+        for (qsizetype s = 0; s < stretches && ok; ++s) {
+            const std::size_t slot = std::size_t(s % ring);
+            if (workers.empty()) {
+                turn(texts[slot], s); // no thread to be had: here
+            } else {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return ready[slot] == s; });
+            }
+            ok = context.write(texts[slot]);
+            {
+                const std::lock_guard lock(mutex);
+                written = s + 1;
+                stop = !ok;
+            }
+            changed.notify_all();
+        }
+        for (std::thread& t : workers)
+            t.join();
+        return ok;
     }
 };
 

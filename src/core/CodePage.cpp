@@ -1,6 +1,7 @@
 #include "core/CodePage.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace CodePage {
@@ -97,8 +98,42 @@ void AppendUtf8(QByteArray& out, QByteArrayView win1252) {
 }
 
 void AppendPrintableUtf8(QByteArray& out, QByteArrayView win1252) {
+    const qsizetype start = out.size();
+    out.resize(start + win1252.size() * 3);
+    char* const end = PrintableUtf8Into(out.data() + start, win1252);
+    out.resize(end - out.constData());
+}
+
+char* PrintableUtf8Into(char* at, QByteArrayView win1252) {
     static const Utf8Table table = utf8Table(true);
-    appendUtf8(out, win1252, table, [](unsigned char b) { return b >= 0x20 && b < 0x7F; });
+    constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+    // True when each of the eight bytes is printable ASCII (32 to 126): none
+    // has its high bit, none is below 32, none is 127.
+    auto printable = [](std::uint64_t w) {
+        const std::uint64_t below = (w - Ones * 0x20) & ~w & Highs;
+        const std::uint64_t del = w ^ (Ones * 0x7F);
+        const std::uint64_t isDel = (del - Ones) & ~del & Highs;
+        return ((w & Highs) | below | isDel) == 0;
+    };
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(win1252.data());
+    const unsigned char* const end = p + win1252.size();
+    while (p < end) {
+        // Most of a line is printable ASCII: eight bytes at a time.
+        for (std::uint64_t w; end - p >= 8 && (std::memcpy(&w, p, 8), printable(w)); p += 8, at += 8)
+            std::memcpy(at, p, 8);
+        if (p == end)
+            break;
+        const unsigned char b = *p++;
+        if (b >= 0x20 && b < 0x7F) {
+            *at++ = char(b);
+        } else {
+            const std::array<char, 4>& utf8 = table[b];
+            for (int i = 0; i < utf8[0]; ++i)
+                *at++ = utf8[1 + i];
+        }
+    }
+    return at;
 }
 
 int Win1252Byte(char32_t cp) {

@@ -30,6 +30,9 @@ constexpr bool IsControl(char16_t c) {
 // As AppendUtf8, with every control character written as "?": text bound for
 // a terminal, where such bytes would be taken as commands.
 void AppendPrintableUtf8(QByteArray& out, QByteArrayView win1252);
+// The same written at `at`, which has room for 3 bytes a byte of `win1252`;
+// returns the end of what was written.
+char* PrintableUtf8Into(char* at, QByteArrayView win1252);
 
 // The byte for one Unicode code point, or -1 when the code page lacks it.
 int Win1252Byte(char32_t codePoint);

@@ -2,14 +2,23 @@
 
 namespace TextRules {
 
-QString Trim(QStringView text) {
+QStringView TrimmedView(QStringView text) {
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && IsBlank(text[begin]))
         ++begin;
     while (end > begin && IsBlank(text[end - 1]))
         --end;
-    return text.mid(begin, end - begin).toString();
+    return text.mid(begin, end - begin);
+}
+
+QString Trim(QStringView text) {
+    return TrimmedView(text).toString();
+}
+
+QString Trim(const QString& text) {
+    const QStringView trimmed = TrimmedView(text);
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 QString UpperAZ(QStringView text) {

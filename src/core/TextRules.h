@@ -11,6 +11,10 @@ namespace TextRules {
 
 // Removes leading and trailing characters whose code is 32 or below.
 QString Trim(QStringView text);
+// The same for a whole string: itself, shared, when it has nothing to trim.
+QString Trim(const QString& text);
+// The text without those characters at either end, as a view of it.
+QStringView TrimmedView(QStringView text);
 
 // a-z to A-Z; every other character unchanged.
 QString UpperAZ(QStringView text);

@@ -34,9 +34,9 @@ QString birthDate(const QString& written) {
 }
 
 // The fields of a card a vCard may carry: the 29 input fields and the
-// re-contact flag (the attached files are this computer's paths), each that
-// has an X- property of its own (the payment card never leaves the program
-// in a vCard).
+// re-contact flag (the attached files are this computer's paths), those of
+// them that have an X- property of their own (the payment card has none: it
+// never leaves the program in a vCard).
 constexpr int CarriedFields = 30;
 
 // The properties the vCard standard has, as another program reads them.

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace TextFile {
 
 // The text of a file's bytes: UTF-8 or UTF-16 after their byte-order mark,
@@ -49,5 +51,8 @@ struct Table {
 // holds most often outside quotes (Excel's "sep=" line, when there is one,
 // says it outright).
 Table Read(QByteArrayView bytes);
+// The same a row at a time: `take` is handed each row after the header as it
+// is read, and `table` keeps none of them (the header is in it by the first).
+void Read(QByteArrayView bytes, Table& table, const std::function<void(Row&&)>& take);
 
 } // namespace Csv

@@ -279,7 +279,7 @@ bool outlookEmpty(int field, const QString& value) {
     const QString v = value.trimmed();
     if (field == F(Campo::DataNasc)) {
         static const QRegularExpression zeros(QStringLiteral("^0{1,2}[/.-]0{1,2}[/.-]0{2,4}$"));
-        return zeros.match(v).hasMatch();
+        return v.startsWith(u'0') && zeros.match(v).hasMatch();
     }
     if (field == F(Campo::Sesso))
         return v.compare(u"unspecified", Qt::CaseInsensitive) == 0 ||
@@ -310,6 +310,9 @@ void splitProvince(Row& row, Campo place, Campo province) {
     if (!code.isEmpty())
         return;
     static const QRegularExpression tail(QStringLiteral("^(.*\\S)\\s+\\(?([A-Z]{2})\\)?$"));
+    // Only a place ending in a capital or a bracket can have one.
+    if (p.isEmpty() || !(p.back() == u')' || (p.back() >= u'A' && p.back() <= u'Z')))
+        return;
     const auto m = tail.match(p);
     if (m.hasMatch() && ProvinceCodes().contains(m.captured(2))) {
         code = m.captured(2);
@@ -332,8 +335,9 @@ void normalise(Row& row) {
     QString& birth = value(Campo::DataNasc);
     static const QRegularExpression withTime(
         QStringLiteral("^(\\S+)[ T]\\d{1,2}:\\d{2}(:\\d{2})?(\\.\\d+)?Z?$"));
-    if (const auto m = withTime.match(birth); m.hasMatch())
-        birth = m.captured(1);
+    if (birth.contains(u':'))
+        if (const auto m = withTime.match(birth); m.hasMatch())
+            birth = m.captured(1);
     if (const QDate d = FormatSettings::ParseDate(birth); d.isValid())
         birth = d.toString(QStringLiteral("dd/MM/yyyy"));
 
@@ -448,103 +452,34 @@ QString Source::OverText(const QString& file) const {
     return QString();
 }
 
-Source Read(QByteArrayView bytes) {
-    QByteArrayView start = bytes;
-    if (start.startsWith("\xEF\xBB\xBF"))
-        start = start.sliced(3);
-    start = start.trimmed();
-    if (start.size() >= 11 && start.first(11).toByteArray().toUpper() == "BEGIN:VCARD") {
-        VCard::Over over;
-        Source s = FromVCards(VCard::Read(bytes, &over));
-        s.encoding = QStringLiteral("UTF-8");
-        constexpr Source::Over Kinds[] = {Source::Over::None, Source::Over::Rows,
-                                          Source::Over::Properties, Source::Over::Lines};
-        s.over = Kinds[over.kind];
-        s.overAt = over.card;
-        return s;
+namespace {
+
+// The rows of a CSV file turned into rows of card fields one at a time, as
+// they are read: what each column feeds is known from the header.
+class CsvRows {
+public:
+    CsvRows(const QStringList& header, Source& source) : header_(header), source_(source) {
+        for (const QString& h : header)
+            haveSurname_ = haveSurname_ || columnFor(h, false).target == Target::Surname;
+        for (qsizetype c = 0; c < header.size(); ++c)
+            columns_ << columnFor(header[c], haveSurname_);
+        for (const Column& col : columns_)
+            recapitoColumn_ = recapitoColumn_ ||
+                              (col.target == Target::Field && col.field == F(Campo::Recapito));
+        used_.resize(std::size_t(header.size()), false);
     }
-    const Csv::Table table = Csv::Read(bytes);
-    Source s = FromCsv(table);
-    if (table.over != Csv::Table::Over::None) {
-        s.over = table.over == Csv::Table::Over::Rows ? Source::Over::Rows : Source::Over::Columns;
-        s.overAt = table.overLine;
-    }
-    return s;
-}
 
-std::optional<Source> ReadFile(const QString& path, QString* error, QString* cause) {
-    const QFileInfo info(path);
-    const QString name = QDir::toNativeSeparators(path);
-    auto refuse = [&](const QString& why, int systemError = 0) {
-        if (error)
-            *error = why;
-        if (cause)
-            *cause = systemError ? Failure::ReadCause(systemError) : QString();
-        return std::nullopt;
-    };
-    // Only a regular file: a named pipe or a device would never end.
-    if (!info.isFile())
-        return refuse(
-            QStringLiteral("Attenzione: %1 non \u00e8 un file che si possa importare.").arg(name),
-            info.isDir() ? EISDIR : !info.exists() ? ENOENT : 0);
-    const QString tooLarge = QStringLiteral("Attenzione: il file %1 \u00e8 troppo grande per "
-                                            "essere importato (pi\u00f9 di %2 MB).")
-                                 .arg(name)
-                                 .arg(MaxFileBytes >> 20);
-    if (info.size() > MaxFileBytes)
-        return refuse(tooLarge);
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(
-            QStringLiteral("Attenzione: il file %1 non pu\u00f2 essere letto.").arg(name), errno);
-    // The size asked before may have grown since: never more than the most.
-    const QByteArray bytes = file.read(MaxFileBytes + 1);
-    if (bytes.size() > MaxFileBytes)
-        return refuse(tooLarge);
-    Source source = Read(bytes);
-    if (source.over != Source::Over::None)
-        return refuse(source.OverText(QStringLiteral("il file ") + name));
-    return source;
-}
-
-Source FromCsv(const Csv::Table& table) {
-    Source source;
-    source.format = Source::Format::Csv;
-    source.encoding = table.encoding;
-    source.separator = table.separator;
-
-    bool haveSurname = false;
-    for (const QString& h : table.header)
-        haveSurname = haveSurname || columnFor(h, false).target == Target::Surname;
-    QList<Column> columns;
-    for (qsizetype c = 0; c < table.header.size(); ++c)
-        columns << columnFor(table.header[c], haveSurname);
-    // Columns past the header, and nameless ones, count when they hold anything.
-    qsizetype width = table.header.size();
-    for (const Csv::Row& r : table.rows)
-        width = std::max(width, r.cells.size());
-    // Which columns no field takes hold anything: one look at each cell.
-    std::vector<bool> used(std::size_t(width), false);
-    for (const Csv::Row& r : table.rows)
+    void Add(const Csv::Row& r) {
+        // Which columns no field takes hold anything: one look at each cell.
+        // Columns past the header, and nameless ones, count when they do.
+        if (std::size_t(r.cells.size()) > used_.size())
+            used_.resize(std::size_t(r.cells.size()), false);
         for (qsizetype c = 0; c < r.cells.size(); ++c)
-            if (!used[std::size_t(c)] && (c >= columns.size() || columns[c].target == Target::None))
-                used[std::size_t(c)] = !clean(r.cells[c]).isEmpty();
-    for (qsizetype c = 0; c < width; ++c) {
-        if (c < columns.size() && columns[c].target != Target::None)
-            continue;
-        const QString header = c < table.header.size() ? table.header[c].trimmed() : QString();
-        if (used[std::size_t(c)] || !header.isEmpty())
-            source.unknownColumns << (header.isEmpty() ? QStringLiteral("colonna %1").arg(c + 1)
-                                                       : header);
-    }
-
-    bool recapitoColumn = false;
-    for (const Column& col : columns)
-        recapitoColumn = recapitoColumn ||
-                         (col.target == Target::Field && col.field == F(Campo::Recapito));
-
-    for (const Csv::Row& r : table.rows) {
+            if (!used_[std::size_t(c)] &&
+                (c >= columns_.size() || columns_[c].target == Target::None))
+                used_[std::size_t(c)] = !clean(r.cells[c]).isEmpty();
+        const QList<Column>& columns = columns_;
+        const bool recapitoColumn = recapitoColumn_;
         Row row;
         row.source = r.line;
         QStringList fullNames, surname, given, middle, companies;
@@ -617,7 +552,9 @@ Source FromCsv(const Csv::Table& table) {
         // A birthday without its year ("--05-05") is no birth date.
         QString& birth = row.values[std::size_t(F(Campo::DataNasc))];
         static const QRegularExpression noYear(QStringLiteral("^--(\\d{2})-?(\\d{2})$"));
-        if (const auto m = noYear.match(birth); m.hasMatch()) {
+        if (const auto m = birth.startsWith(QStringLiteral("--")) ? noYear.match(birth)
+                                                                   : QRegularExpressionMatch();
+            m.hasMatch()) {
             const QString day = m.captured(2) + u'/' + m.captured(1);
             addToNote(row, QStringLiteral("Compleanno: ") + day);
             row.notes << QStringLiteral("Compleanno senza l'anno messo in Note (%1)").arg(birth);
@@ -639,8 +576,113 @@ Source FromCsv(const Csv::Table& table) {
         if (!recapitoColumn)
             fillRecapito(row);
         normalise(row);
-        source.rows << row;
+        source_.rows << std::move(row);
     }
+
+    void Finish() {
+        for (qsizetype c = 0; c < qsizetype(used_.size()); ++c) {
+            if (c < columns_.size() && columns_[c].target != Target::None)
+                continue;
+            const QString header = c < header_.size() ? header_[c].trimmed() : QString();
+            if (used_[std::size_t(c)] || !header.isEmpty())
+                source_.unknownColumns
+                    << (header.isEmpty() ? QStringLiteral("colonna %1").arg(c + 1) : header);
+        }
+    }
+
+private:
+    const QStringList header_;
+    Source& source_;
+    bool haveSurname_ = false, recapitoColumn_ = false;
+    QList<Column> columns_;
+    std::vector<bool> used_;
+};
+
+} // namespace
+
+Source Read(QByteArrayView bytes) {
+    QByteArrayView start = bytes;
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start = start.sliced(3);
+    start = start.trimmed();
+    if (start.size() >= 11 && start.first(11).toByteArray().toUpper() == "BEGIN:VCARD") {
+        VCard::Over over;
+        Source s = FromVCards(VCard::Read(bytes, &over));
+        s.encoding = QStringLiteral("UTF-8");
+        constexpr Source::Over Kinds[] = {Source::Over::None, Source::Over::Rows,
+                                          Source::Over::Properties, Source::Over::Lines};
+        s.over = Kinds[over.kind];
+        s.overAt = over.card;
+        return s;
+    }
+    // Each row of the file turned into a row of card fields as it is read:
+    // the file's cells are never all held at once.
+    Source s;
+    s.format = Source::Format::Csv;
+    Csv::Table table;
+    std::optional<CsvRows> rows;
+    Csv::Read(bytes, table, [&](Csv::Row&& r) {
+        if (!rows)
+            rows.emplace(table.header, s);
+        rows->Add(r);
+    });
+    s.encoding = table.encoding;
+    s.separator = table.separator;
+    if (!rows)
+        rows.emplace(table.header, s);
+    rows->Finish();
+    if (table.over != Csv::Table::Over::None) {
+        s.over = table.over == Csv::Table::Over::Rows ? Source::Over::Rows : Source::Over::Columns;
+        s.overAt = table.overLine;
+    }
+    return s;
+}
+
+std::optional<Source> ReadFile(const QString& path, QString* error, QString* cause) {
+    const QFileInfo info(path);
+    const QString name = QDir::toNativeSeparators(path);
+    auto refuse = [&](const QString& why, int systemError = 0) {
+        if (error)
+            *error = why;
+        if (cause)
+            *cause = systemError ? Failure::ReadCause(systemError) : QString();
+        return std::nullopt;
+    };
+    // Only a regular file: a named pipe or a device would never end.
+    if (!info.isFile())
+        return refuse(
+            QStringLiteral("Attenzione: %1 non \u00e8 un file che si possa importare.").arg(name),
+            info.isDir() ? EISDIR : !info.exists() ? ENOENT : 0);
+    const QString tooLarge = QStringLiteral("Attenzione: il file %1 \u00e8 troppo grande per "
+                                            "essere importato (pi\u00f9 di %2 MB).")
+                                 .arg(name)
+                                 .arg(MaxFileBytes >> 20);
+    if (info.size() > MaxFileBytes)
+        return refuse(tooLarge);
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(
+            QStringLiteral("Attenzione: il file %1 non pu\u00f2 essere letto.").arg(name), errno);
+    // The size asked before may have grown since: never more than the most.
+    const QByteArray bytes = file.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes)
+        return refuse(tooLarge);
+    Source source = Read(bytes);
+    if (source.over != Source::Over::None)
+        return refuse(source.OverText(QStringLiteral("il file ") + name));
+    return source;
+}
+
+Source FromCsv(const Csv::Table& table) {
+    Source source;
+    source.format = Source::Format::Csv;
+    source.encoding = table.encoding;
+    source.separator = table.separator;
+    CsvRows rows(table.header, source);
+    for (const Csv::Row& r : table.rows)
+        rows.Add(r);
+    rows.Finish();
     return source;
 }
 
@@ -804,14 +846,20 @@ constexpr std::initializer_list<Doubles::Kind> DoubleKinds = {
 Verdict checkAs(const Row& row, const TScheda& scheda) {
     Verdict v;
     for (int f = 0; f < FieldCount; ++f) {
-        const QString value = TextRules::Trim(row.values[std::size_t(f)]);
+        const QStringView value = TextRules::TrimmedView(row.values[std::size_t(f)]);
         if (value.isEmpty())
             continue;
         unsigned& mark = v.marks[std::size_t(f)];
+        // Characters, a pair of surrogates one (and one alone no character
+        // the code page has).
         qsizetype characters = 0;
         bool storable = true;
-        for (const char32_t c : QStringView(value).toUcs4()) {
-            ++characters;
+        for (qsizetype i = 0; i < value.size(); ++i, ++characters) {
+            char32_t c = value[i].unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < value.size() && value[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(value[i], value[i + 1]);
+                ++i;
+            }
             storable = storable && CodePage::Win1252Byte(c) >= 0;
         }
         if (!storable)
@@ -820,7 +868,7 @@ Verdict checkAs(const Row& row, const TScheda& scheda) {
         if (FieldBytes(scheda, Campo(f)).size() < characters && f != F(Campo::Ricontatta))
             mark |= Cut;
     }
-    v.noName = TextRules::Trim(row.values[std::size_t(F(Campo::Cliente))]).isEmpty();
+    v.noName = TextRules::TrimmedView(row.values[std::size_t(F(Campo::Cliente))]).isEmpty();
     // The checks of the check windows, on what will be stored.
     struct Judged {
         Campo campo;

@@ -1154,7 +1154,7 @@ private slots:
             {"txtProvNasc", QStringLiteral("RM")},
             {"txtNote", QString(250, u'n')},
             {"txtIban", QStringLiteral("IT60X0542811101000000123456")},
-            {"txtCodFisc", QStringLiteral("\u03b1BC")}, // not in the code page: stored as "?"
+            {"txtOccupazione", QStringLiteral("\u03b1BC")}, // not in the code page: stored as "?"
         };
         for (const auto& [name, value] : values)
             edit(name)->setText(value);
@@ -1165,7 +1165,7 @@ private slots:
         QCOMPARE(edit("txtProvNasc")->text(), QStringLiteral("RM"));
         QCOMPARE(edit("txtNote")->text(), QString(250, u'n'));
         QCOMPARE(edit("txtIban")->text(), QStringLiteral("IT60X0542811101000000123456"));
-        QCOMPARE(edit("txtCodFisc")->text(), QStringLiteral("?BC"));
+        QCOMPARE(edit("txtOccupazione")->text(), QStringLiteral("?BC"));
         QVERIFY(!w->Ricontatta());
         QCOMPARE(hook.texts(), QStringList{SavedNew});
     }

@@ -198,6 +198,77 @@ private slots:
         }
     }
 
+    // Save asks once about what the checks call plainly wrong, after the
+    // doubles question: every such field named, No keeps the archive as it
+    // was and names the first field to go back to; an empty field, or a
+    // card without such values, asks nothing.
+    void saveWarnsAboutWhatIsPlainlyWrong_data() {
+        QTest::addColumn<QStringList>("values"); // Field=value
+        QTest::addColumn<QString>("listed");      // what the question lists; empty: no question
+        QTest::addColumn<int>("first");          // the field gone back to
+        QTest::newRow("all well") << QStringList{"DataNasc=01/01/1980", "CapRes=00184",
+                                                 "Email=mario.rossi@example.it",
+                                                 "CodFisc=RSSMRA80A01H501U",
+                                                 "PartitaIva=00159560366",
+                                                 "Carta=4111 1111 1111 1111",
+                                                 "Iban=IT60X0542811101000000123456"}
+                                  << "" << -1;
+        QTest::newRow("empty fields") << QStringList{} << "" << -1;
+        QTest::newRow("the issue's card")
+            << QStringList{"DataNasc=31/02/1990", "CapRes=8013", "Email=mario.rossi@",
+                           "CodFisc=RSSMRA80A01H501V"}
+            << "data di nascita 31/02/1990 inesistente; CAP 8013 non di cinque cifre; e-mail "
+               "mario.rossi@ senza nome o dominio; codice fiscale ERRATO"
+            << int(Campo::DataNasc);
+        QTest::newRow("a code that disagrees with the birth date")
+            << QStringList{"DataNasc=02/01/1980", "CodFisc=RSSMRA80A01H501U"}
+            << "codice fiscale che non corrisponde ai dati di nascita" << int(Campo::CodFisc);
+        QTest::newRow("payment codes")
+            << QStringList{"Carta=4111111111111112", "PartitaIva=00000000000",
+                           "Iban=IT61X0542811101000000123456"}
+            << "numero di carta di credito ERRATO; partita IVA ERRATA; IBAN ERRATO"
+            << int(Campo::Carta);
+        QTest::newRow("an e-mail without a domain") << QStringList{"Email=@example.it"}
+                                                    << "e-mail @example.it senza nome o dominio"
+                                                    << int(Campo::Email);
+    }
+    void saveWarnsAboutWhatIsPlainlyWrong() {
+        QFETCH(QStringList, values);
+        QFETCH(QString, listed);
+        QFETCH(int, first);
+        ScratchFolder folder;
+        folder.write(QStringLiteral("Clienti.rbc"), HandArchive({named("A")}));
+        for (const bool answer : {false, true}) {
+            CardModel model;
+            QStringList asked;
+            model.SetConfirmWarnings([&](const QString& q) {
+                asked << q;
+                return answer;
+            });
+            TScheda scheda{};
+            PutField(scheda, Campo::Cliente, u"Rossi Mario");
+            for (const QString& v : values)
+                for (int f = 0; f < CampiCount; ++f)
+                    if (v.section(u'=', 0, 0) == QLatin1String(CampiScheda[f].name))
+                        PutField(scheda, Campo(f), v.section(u'=', 1));
+            model.SetScheda(scheda);
+            const int before = Record::Cards(folder.read(QStringLiteral("Clienti.rbc")));
+            const CardModel::Outcome out = model.Save();
+            if (listed.isEmpty()) {
+                QVERIFY(asked.isEmpty());
+                QVERIFY(out.ok());
+                return;
+            }
+            QCOMPARE(asked, QStringList{QStringLiteral("La scheda contiene dati da verificare: ") +
+                                        listed + QStringLiteral(". Salvare comunque?")});
+            QCOMPARE(out.result, answer ? CardModel::Result::Done : CardModel::Result::Declined);
+            QCOMPARE(Record::Cards(folder.read(QStringLiteral("Clienti.rbc"))),
+                     before + (answer ? 1 : 0));
+            if (!answer)
+                QCOMPARE(int(*out.goTo), first);
+        }
+    }
+
     // Erase empties the record as it was read; the model then shows the next
     // card (a new card after the last), and the undo, its own use case,
     // writes the card back into its slot while the slot is empty.

@@ -335,11 +335,11 @@ private slots:
         QTest::newRow("same tax code, typed in small letters") << "rssmra80a01h501u"
                                                                << "" << QStringList{byCode};
         QTest::newRow("same VAT number") << ""
-                                         << "01234567890" << QStringList{byVat};
+                                         << "01234560017" << QStringList{byVat};
         QTest::newRow("both") << "RSSMRA80A01H501U"
-                              << "01234567890" << QStringList{byCode, byVat};
-        QTest::newRow("neither") << "VRDLGU70A01F205X"
-                                 << "09876543210" << QStringList{};
+                              << "01234560017" << QStringList{byCode, byVat};
+        QTest::newRow("neither") << "VRDLGU70A01F205R"
+                                 << "09876540015" << QStringList{};
         QTest::newRow("empty fields make no double") << ""
                                                      << "" << QStringList{};
     }
@@ -351,7 +351,7 @@ private slots:
         // Card 1 is erased: its tax code once matched, and no longer counts.
         QByteArray erased(3372, '\0');
         const QByteArray file = erased + card("Rossi Mario", "RSSMRA80A01H501U") +
-                                card("Edilizia Srl", "", "01234567890") +
+                                card("Edilizia Srl", "", "01234560017") +
                                 card("Rossi Mario bis", "RSSMRA80A01H501U");
         folder.write(Archive, file);
 
@@ -384,6 +384,35 @@ private slots:
         click("cmdSalva");
         QCOMPARE(hook.shown.size(), 1);
         QCOMPARE(hook.lastKind(), Messages::Kind::Information);
+    }
+
+    // Data the checks call plainly wrong: one question after the doubles
+    // question, No by default; No writes nothing and goes back to the first
+    // field named, Sì saves as before.
+    void saveAsksAboutDataToCheck() {
+        ScratchFolder folder;
+        folder.write(Archive, card("Rossi Mario", "RSSMRA80A01H501U"));
+        edit("txtCliente")->setText(QStringLiteral("Nuovo Cliente"));
+        edit("txtCodFisc")->setText(QStringLiteral("RSSMRA80A01H501U"));
+        edit("txtCapRes")->setText(QStringLiteral("8013"));
+        edit("txtEmail")->setText(QStringLiteral("mario.rossi@"));
+        const QString question = QStringLiteral(
+            "La scheda contiene dati da verificare: CAP 8013 non di cinque cifre; e-mail "
+            "mario.rossi@ senza nome o dominio. Salvare comunque?");
+        for (const bool yes : {false, true}) {
+            Messages::MessageHook hook;
+            hook.answers = {true, yes}; // the double, then the data to check
+            click("cmdSalva");
+            QCOMPARE(hook.shown.size(), yes ? 3 : 2);
+            QVERIFY(hook.shown[0].text.startsWith(u"Esiste gi\u00e0 la scheda n. 1"));
+            QCOMPARE(hook.shown[1].text, question);
+            QCOMPARE(hook.shown[1].byDefault, Messages::Default::No);
+            QCOMPARE(folder.read(Archive).size(), Record::Size * (yes ? 2 : 1));
+            if (!yes)
+                QCOMPARE(w->focusWidget(), edit("txtCapRes"));
+            else
+                QCOMPARE(hook.shown[2].text, SavedNew);
+        }
     }
 
     // The first write of the day, Save or erase, copies the archive first.

@@ -786,6 +786,48 @@ private slots:
         QCOMPARE(lines[1], QStringLiteral("00159560366\tVALIDO\tModena"));
     }
 
+    // A list of thousands of lines, turned into text on several threads and
+    // written in order: the window's lines, each once and in its order, each
+    // after its card's number with --numeri, control characters as "?"
+    // wherever they stand; a write that fails part-way ends the command with
+    // its message.
+    void searchWritesLongListsWhole() {
+        const int count = 9000;
+        QList<QByteArray> cards;
+        for (int i = 0; i < count; ++i) {
+            QByteArray name = "Cliente " + QByteArray::number((i * 7919) % count);
+            if (i % 13 == 0)
+                name.insert(i % name.size(), '\x1b');
+            if (i % 17 == 0)
+                name.append("\xe8\x8d");
+            cards << HandRecord().slot(Cliente, name).slot(Note, "n. " + QByteArray::number(i + 1)).bytes;
+        }
+        writeArchive(HandArchive(cards));
+        const QStringList window = windowSearch({});
+        QCOMPARE(window.size(), count);
+        QStringList expected, numbered;
+        for (const QString& line : window) {
+            QString text = line;
+            for (QChar& c : text)
+                if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+                    c = u'?';
+            expected << text;
+            numbered << line.section(u' ', -1) + u'\t' + text;
+        }
+        const Ran plain = run({QStringLiteral("search")});
+        QCOMPARE(plain.status, 0);
+        QCOMPARE(plain.lines(), expected);
+        QCOMPARE(run({QStringLiteral("search"), QStringLiteral("--numeri")}).lines(), numbered);
+
+        QProcess p;
+        p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(QStringLiteral(RUBRICORA_CLI),
+                QStringList{QStringLiteral("--archive"), archive(), QStringLiteral("search")});
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.exitCode(), 2);
+        QVERIFY(p.readAllStandardError().contains("Impossibile scrivere"));
+    }
+
     // Bytes another program put into a card (an escape sequence that retitles
     // the terminal or clears it, a bell, a line break, a C1 control) reach a
     // terminal as "?", in every text the program prints; JSON keeps them

@@ -574,7 +574,7 @@ private slots:
         hand.content(Field::DataNasc, "01/02/1970" + QByteArray(20, '\x01')); // junk after the date
         hand.length(Field::ProvNasc, 3);                                      // claims 3 of 2
         hand.length(Field::Sesso, 'Z');                                       // claims 90 of 1
-        hand.content(Field::CodFisc, "RSSMRA70B01D704X").length(Field::CodFisc, 200); // 200 of 16
+        hand.content(Field::CodFisc, "RSSMRA70B01D704A").length(Field::CodFisc, 200); // 200 of 16
         hand.flag(true);
         // The last slot claims 255 of 250.
         hand.content(Field::Desc03, QByteArray(250, 'd')).length(Field::Desc03, 0xFF);
@@ -587,7 +587,7 @@ private slots:
         QCOMPARE(w->FieldText(Campo::DataNasc), QStringLiteral("01/02/1970"));
         QCOMPARE(w->FieldText(Campo::ProvNasc), QStringLiteral("FC"));
         QCOMPARE(w->FieldText(Campo::Sesso), QStringLiteral("M"));
-        QCOMPARE(w->FieldText(Campo::CodFisc), QStringLiteral("RSSMRA70B01D704X"));
+        QCOMPARE(w->FieldText(Campo::CodFisc), QStringLiteral("RSSMRA70B01D704A"));
         QVERIFY(w->Ricontatta());
         QCOMPARE(w->AttachmentLabel(Campo::Desc03), QString(250, u'd'));
 

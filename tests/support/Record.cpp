@@ -130,9 +130,77 @@ quint32 stableHash(const QString& text, quint32 salt) {
         h = (h ^ c.unicode()) * 16777619u;
     return h;
 }
+
+// Digits of a number drawn from the tag, `count` of them.
+QString digits(const QString& tag, Field field, int count) {
+    QString out;
+    quint32 h = stableHash(tag, quint32(field) + 1000u);
+    for (int i = 0; i < count; ++i) {
+        if (i % 6 == 5)
+            h = h * 16777619u + 2166136261u;
+        out += QChar(u'0' + int((h >> (5 * (i % 6))) % 10));
+    }
+    return out;
+}
+
+// The Luhn check digit of `number`, as card numbers and VAT numbers end.
+QChar luhn(const QString& number) {
+    int sum = 0;
+    for (int i = 0; i < number.size(); ++i) {
+        int d = number[number.size() - 1 - i].unicode() - u'0';
+        if (i % 2 == 0 && (d *= 2) > 9)
+            d -= 9;
+        sum += d;
+    }
+    return QChar(u'0' + (10 - sum % 10) % 10);
+}
+
+// The values the program's checks judge: well-formed ones, still drawn
+// from the tag, so that a tagged card is saved without a question about
+// data to check.
+QString wellFormed(const QString& tag, Field field) {
+    const quint32 h = stableHash(tag, quint32(field));
+    switch (field) {
+    case Field::DataNasc:
+        return QStringLiteral("%1/%2/%3")
+            .arg(1 + h % 28, 2, 10, QLatin1Char('0'))
+            .arg(1 + (h >> 5) % 12, 2, 10, QLatin1Char('0'))
+            .arg(1930 + (h >> 9) % 70);
+    case Field::Email: {
+        QString name;
+        for (int i = 0; i < 8; ++i)
+            name += QChar(u'a' + int((h >> (3 * i)) % 26));
+        return name + QStringLiteral("@esempio.it");
+    }
+    case Field::CodFisc: // a firm's code, which names no birth data
+    case Field::PartitaIva: {
+        const QString base = QChar(u'1' + int(h % 9)) + digits(tag, field, 6) +
+                             QStringLiteral("001");
+        return base + luhn(base);
+    }
+    case Field::Carta: {
+        const QString base = QStringLiteral("4") + digits(tag, field, 14);
+        return base + luhn(base);
+    }
+    case Field::Iban: {
+        const QString bban = QChar(u'A' + int(h % 26)) + digits(tag, field, 22);
+        // ISO 7064 mod 97-10 over the BBAN, the country and "00".
+        int rest = 0;
+        for (QChar c : bban + QStringLiteral("IT00")) {
+            const int v = c.isDigit() ? c.unicode() - u'0' : c.unicode() - u'A' + 10;
+            rest = (rest * (v > 9 ? 100 : 10) + v) % 97;
+        }
+        return QStringLiteral("IT%1").arg(98 - rest, 2, 10, QLatin1Char('0')) + bban;
+    }
+    default:
+        return QString();
+    }
+}
 } // namespace
 
 QString Value(const QString& tag, Field field) {
+    if (const QString value = wellFormed(tag, field); !value.isEmpty())
+        return value;
     const int width = Record::Of(field).width;
     if (width >= 11)
         return (tag + QLatin1Char('/') + QString::number(int(field))).left(width);

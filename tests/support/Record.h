@@ -109,7 +109,10 @@ namespace Tagged {
 // The text of `field` on the card tagged `tag`: "tag/n" (cut to the width)
 // in wide slots; letters (or digits for the postal code) drawn from the tag in
 // slots narrower than 11, upper case so that the card window's own
-// normalising leaves them as they are. The flag is "Sì" or "No" by the tag.
+// normalising leaves them as they are. The fields the program's checks judge
+// (birth date, e-mail, tax code, card number, VAT number, IBAN) hold
+// well-formed values drawn from the tag instead, so that saving a tagged card
+// raises no question about data to check. The flag is "Sì" or "No" by the tag.
 QString Value(const QString& tag, Field field);
 bool Flag(const QString& tag);
 
