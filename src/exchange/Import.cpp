@@ -22,6 +22,10 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
 namespace Import {
 namespace {
 
@@ -884,37 +888,107 @@ Verdict Check(const Row& row) {
     return checkAs(row, ToScheda(row));
 }
 
+namespace {
+
+// Runs `work(part)` for parts 0 .. parts - 1: part 0 here, each other one on
+// a thread of its own (here too when no thread is to be had).
+template <typename Work> void inParts(unsigned parts, const Work& work) {
+    std::vector<std::thread> workers;
+    std::vector<unsigned> here{0};
+    for (unsigned p = 1; p < parts; ++p) {
+        try {
+            workers.emplace_back([&work, p] { work(p); });
+        } catch (const std::system_error&) {
+            here.push_back(p);
+        }
+    }
+    for (const unsigned p : here)
+        work(p);
+    for (std::thread& t : workers)
+        t.join();
+}
+
+} // namespace
+
 QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive) {
     QList<Verdict> verdicts;
     verdicts.reserve(rows.size());
     Doubles::Index earlier(DoubleKinds);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        // The archive's card beside a change, and a card deleted elsewhere,
-        // are what the archive holds: nothing to check.
-        if (rows[i].kind == Row::Kind::Archive || rows[i].kind == Row::Kind::Deleted) {
-            verdicts << Verdict{};
-            continue;
-        }
-        const TScheda scheda = ToScheda(rows[i]);
-        Verdict v = checkAs(rows[i], scheda);
-        for (const Doubles::Kind kind : DoubleKinds) {
-            const QString key = Doubles::KeyOf(kind, scheda);
-            // A change is no double of the card it changes.
-            if (const auto card = archive.Find(kind, key);
-                card && !(rows[i].kind == Row::Kind::Changed && card->number == rows[i].card)) {
-                v.archiveTwin = card;
-                v.twinKind = kind;
-                break;
+    // In blocks: the card, the checks and the keys of each row of a block
+    // made on several threads, as each row's own; then the doubles, which
+    // depend on the rows before, one row after the other.
+    constexpr qsizetype Block = 2048;
+    constexpr int Kinds = int(DoubleKinds.size());
+    struct Made {
+        TScheda scheda;
+        Verdict verdict;
+        std::array<QString, Kinds> keys;
+        // The first kind a card of the archive shares (-1 for none), and
+        // that card: the archive stays as it is, so it is looked up on the
+        // rows' threads too.
+        int archiveKind = -1;
+        std::optional<Doubles::Card> archiveTwin;
+    };
+    std::vector<Made> made(std::size_t(std::min(Block, rows.size())));
+    const unsigned threads =
+        std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    for (qsizetype start = 0; start < rows.size(); start += Block) {
+        const qsizetype count = std::min(Block, rows.size() - start);
+        const unsigned parts = count < 256 ? 1u : threads;
+        inParts(parts, [&](unsigned part) {
+            for (qsizetype j = part; j < count; j += parts) {
+                const Row& row = rows[start + j];
+                if (row.kind == Row::Kind::Archive || row.kind == Row::Kind::Deleted)
+                    continue;
+                Made& m = made[std::size_t(j)];
+                m.scheda = ToScheda(row);
+                m.verdict = checkAs(row, m.scheda);
+                int k = 0;
+                for (const Doubles::Kind kind : DoubleKinds)
+                    m.keys[std::size_t(k++)] = Doubles::KeyOf(kind, m.scheda);
+                m.archiveKind = -1;
+                m.archiveTwin.reset();
+                k = 0;
+                for (const Doubles::Kind kind : DoubleKinds) {
+                    // A change is no double of the card it changes.
+                    if (const auto card = archive.Find(kind, m.keys[std::size_t(k)]);
+                        card && !(row.kind == Row::Kind::Changed && card->number == row.card)) {
+                        m.archiveKind = k;
+                        m.archiveTwin = card;
+                        break;
+                    }
+                    ++k;
+                }
             }
-            if (const auto row = earlier.Find(kind, key)) {
-                v.fileTwin = row->number;
-                v.twinKind = kind;
-                break;
+        });
+        for (qsizetype j = 0; j < count; ++j) {
+            const qsizetype i = start + j;
+            // The archive's card beside a change, and a card deleted
+            // elsewhere, are what the archive holds: nothing to check.
+            if (rows[i].kind == Row::Kind::Archive || rows[i].kind == Row::Kind::Deleted) {
+                verdicts << Verdict{};
+                continue;
             }
+            Made& m = made[std::size_t(j)];
+            Verdict& v = m.verdict;
+            int k = 0;
+            for (const Doubles::Kind kind : DoubleKinds) {
+                const QString& key = m.keys[std::size_t(k)];
+                if (k++ == m.archiveKind) {
+                    v.archiveTwin = m.archiveTwin;
+                    v.twinKind = kind;
+                    break;
+                }
+                if (const auto row = earlier.Find(kind, key)) {
+                    v.fileTwin = row->number;
+                    v.twinKind = kind;
+                    break;
+                }
+            }
+            if (!v.noName)
+                earlier.Add(m.scheda, int(i));
+            verdicts << std::move(v);
         }
-        if (!v.noName)
-            earlier.Add(scheda, int(i));
-        verdicts << v;
     }
     return verdicts;
 }
