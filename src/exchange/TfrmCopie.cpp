@@ -4,12 +4,12 @@
 #include "core/Plural.h"
 #include "archive/Archivio.h"
 #include "exchange/ExchangeLook.h"
+#include "platform/Accessible.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/ProgressWindow.h"
 #include "platform/Window.h"
 
-#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -20,7 +20,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -126,6 +125,8 @@ TfrmCopie::TfrmCopie(QWidget* parent) : QDialog(parent) {
     connect(btnCreaCopia_, &QPushButton::clicked, this, &TfrmCopie::btnCreaCopiaClick);
     connect(lstCopie_, &QTreeWidget::itemDoubleClicked, this, &TfrmCopie::btnRipristinaClick);
     lstCopie_->installEventFilter(this);
+    // The list taking the focus reads its current copy.
+    Accessible::ReadCurrentOnFocus(lstCopie_);
     setTabOrder(lstCopie_, btnRipristina_);
     setTabOrder(btnRipristina_, btnCreaCopia_);
     setTabOrder(btnCreaCopia_, btnChiudi_);
@@ -249,21 +250,7 @@ void TfrmCopie::selectCopy(const QString& path) {
 }
 
 // Enter on a chosen line does what a double-click does, as in the other lists.
-// The list taking the focus has its current line read, as the arrow keys
-// would have it (Qt tells only the list itself), after the list's own focus.
 bool TfrmCopie::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lstCopie_ && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, this, [this] {
-            const QModelIndex current = lstCopie_->currentIndex();
-            if (!lstCopie_->hasFocus() || !current.isValid() || !QAccessible::isActive())
-                return;
-            // The list's cells are numbered by rows after the header's.
-            const int columns = lstCopie_->columnCount();
-            const int header = lstCopie_->header()->isHidden() ? 0 : 1;
-            QAccessibleEvent focus(lstCopie_, QAccessible::Focus);
-            focus.setChild((current.row() + header) * columns + current.column());
-            QAccessible::updateAccessibility(&focus);
-        });
     if (watched == lstCopie_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && lstCopie_->currentItem()) {

@@ -164,6 +164,9 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
                                          model_->data(from, Qt::AccessibleTextRole).toString());
             });
 
+    // The grid taking the focus reads its current row with its tick.
+    Accessible::ReadCurrentOnFocus(grdImporta_);
+
     // The bottom pair in reading order, left to right.
     setTabOrder(grdImporta_, btnAnnulla_);
     setTabOrder(btnAnnulla_, btnImporta_);

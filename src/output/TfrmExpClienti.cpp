@@ -4,6 +4,7 @@
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
 #include "platform/Drawing.h"
+#include "platform/Accessible.h"
 #include "platform/Look.h"
 #include "core/Failure.h"
 #include "core/Memory.h"
@@ -237,6 +238,8 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
     model_ = new ExpClientiModel(this);
     auto* grid = new RecordsGrid(panel);
     grdRecords_ = grid;
+    // The grid taking the focus reads its current cell.
+    Accessible::ReadCurrentOnFocus(grid);
     grid->setObjectName(QStringLiteral("grdRecords"));
     grid->setAccessibleName(QStringLiteral("Schede in archivio"));
     // One stop for Tab: the arrows move from cell to cell.
