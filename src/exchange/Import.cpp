@@ -4,6 +4,7 @@
 
 #include "archive/Archivio.h"
 #include "core/CodePage.h"
+#include "core/Failure.h"
 #include "checks/ProvinceCodes.h"
 #include "archive/FieldTable.h"
 #include "checks/Checks.h"
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 #include <thread>
 
@@ -645,18 +647,21 @@ Source Read(QByteArrayView bytes) {
     return s;
 }
 
-std::optional<Source> ReadFile(const QString& path, QString* error) {
+std::optional<Source> ReadFile(const QString& path, QString* error, QString* cause) {
     const QFileInfo info(path);
     const QString name = QDir::toNativeSeparators(path);
-    auto refuse = [&](const QString& why) {
+    auto refuse = [&](const QString& why, int systemError = 0) {
         if (error)
             *error = why;
+        if (cause)
+            *cause = systemError ? Failure::ReadCause(systemError) : QString();
         return std::nullopt;
     };
     // Only a regular file: a named pipe or a device would never end.
     if (!info.isFile())
         return refuse(
-            QStringLiteral("Attenzione: %1 non \u00e8 un file che si possa importare.").arg(name));
+            QStringLiteral("Attenzione: %1 non \u00e8 un file che si possa importare.").arg(name),
+            info.isDir() ? EISDIR : !info.exists() ? ENOENT : 0);
     const QString tooLarge = QStringLiteral("Attenzione: il file %1 \u00e8 troppo grande per "
                                             "essere importato (pi\u00f9 di %2 MB).")
                                  .arg(name)
@@ -664,9 +669,10 @@ std::optional<Source> ReadFile(const QString& path, QString* error) {
     if (info.size() > MaxFileBytes)
         return refuse(tooLarge);
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
         return refuse(
-            QStringLiteral("Attenzione: il file %1 non pu\u00f2 essere letto.").arg(name));
+            QStringLiteral("Attenzione: il file %1 non pu\u00f2 essere letto.").arg(name), errno);
     // The size asked before may have grown since: never more than the most.
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes)

@@ -1,14 +1,15 @@
 #include "exchange/TfrmCopie.h"
 
+#include "core/Failure.h"
 #include "core/Plural.h"
 #include "archive/Archivio.h"
 #include "exchange/ExchangeLook.h"
+#include "platform/Accessible.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/ProgressWindow.h"
 #include "platform/Window.h"
 
-#include <QAccessible>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -19,7 +20,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -125,6 +125,8 @@ TfrmCopie::TfrmCopie(QWidget* parent) : QDialog(parent) {
     connect(btnCreaCopia_, &QPushButton::clicked, this, &TfrmCopie::btnCreaCopiaClick);
     connect(lstCopie_, &QTreeWidget::itemDoubleClicked, this, &TfrmCopie::btnRipristinaClick);
     lstCopie_->installEventFilter(this);
+    // The list taking the focus reads its current copy.
+    Accessible::ReadCurrentOnFocus(lstCopie_);
     setTabOrder(lstCopie_, btnRipristina_);
     setTabOrder(btnRipristina_, btnCreaCopia_);
     setTabOrder(btnCreaCopia_, btnChiudi_);
@@ -248,21 +250,7 @@ void TfrmCopie::selectCopy(const QString& path) {
 }
 
 // Enter on a chosen line does what a double-click does, as in the other lists.
-// The list taking the focus has its current line read, as the arrow keys
-// would have it (Qt tells only the list itself), after the list's own focus.
 bool TfrmCopie::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == lstCopie_ && event->type() == QEvent::FocusIn)
-        QTimer::singleShot(0, this, [this] {
-            const QModelIndex current = lstCopie_->currentIndex();
-            if (!lstCopie_->hasFocus() || !current.isValid() || !QAccessible::isActive())
-                return;
-            // The list's cells are numbered by rows after the header's.
-            const int columns = lstCopie_->columnCount();
-            const int header = lstCopie_->header()->isHidden() ? 0 : 1;
-            QAccessibleEvent focus(lstCopie_, QAccessible::Focus);
-            focus.setChild((current.row() + header) * columns + current.column());
-            QAccessible::updateAccessibility(&focus);
-        });
     if (watched == lstCopie_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && lstCopie_->currentItem()) {
@@ -310,8 +298,8 @@ void TfrmCopie::btnRipristinaClick() {
         Window::WaitCursor wait;
         ProgressWindow progress(this, QStringLiteral(" Ripristino della copia di sicurezza"));
         outcome = SafetyCopies::Restore(ArchivePath(), copy.path, &progress);
-    } catch (const EArchivio&) {
-        Messages::Error(AccessFailureText, this);
+    } catch (const EArchivio& e) {
+        Messages::Error(AccessFailureText, Failure::Informative(e.error()), this);
         FormShow();
         return;
     }
@@ -351,8 +339,8 @@ void TfrmCopie::btnCreaCopiaClick() {
         try {
             if (QFileInfo::exists(ArchivePath()))
                 archivio.OpenForReading(ArchivePath());
-        } catch (const EArchivio&) {
-            Messages::Error(AccessFailureText, this);
+        } catch (const EArchivio& e) {
+            Messages::Error(AccessFailureText, Failure::Informative(e.error()), this);
             return;
         }
         if (!archivio.IsOpen() || archivio.Count() == 0) {
@@ -369,7 +357,7 @@ void TfrmCopie::btnCreaCopiaClick() {
                 QStringLiteral("Attenzione: non \u00e8 stato possibile creare la copia di "
                                "sicurezza dell'archivio nella cartella %1 (%2).")
                     .arg(QDir::toNativeSeparators(SafetyCopies::FolderOf(ArchivePath())),
-                         SafetyCopies::ReasonOf(e.error())),
+                         Failure::Cause(e.error(), QStringLiteral("della copia"))),
                 this);
             FormShow();
             return;
