@@ -512,6 +512,23 @@ private slots:
         QCOMPARE(scratch.read(QStringLiteral("Clienti.rbc")), Tagged::Archive({"uno", "due"}));
     }
 
+    // The command line's own output on a full disk (/dev/full): said, with
+    // the cause, and the command fails.
+    void standardOutputOnAFullDisk() {
+        ScratchFolder scratch;
+        scratch.write(QStringLiteral("Clienti.rbc"), Tagged::Archive({"uno", "due"}));
+        QProcess cli;
+        cli.setStandardOutputFile(QStringLiteral("/dev/full"));
+        cli.start(QStringLiteral(RUBRICORA_CLI),
+                  {QStringLiteral("--archive"), scratch.file(QStringLiteral("Clienti.rbc")),
+                   QStringLiteral("count")});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(cli.readAllStandardError()),
+                 QStringLiteral("rubricora-cli: Impossibile scrivere i dati sull'uscita: spazio su "
+                                "disco esaurito.\n"));
+    }
+
     // The command line says the same failures on one line, the cause after
     // the message and a colon.
     void theCommandLineTellsTheCause_data() { causeRows(CliOutputs); }
