@@ -622,6 +622,10 @@ Source Read(QByteArrayView bytes) {
     // the file's cells are never all held at once.
     Source s;
     s.format = Source::Format::Csv;
+    // Room for a row a line (at most as many as are read) made once: grown
+    // by doubling, the rows would be held twice while they move. More room
+    // than the rows took (cells over several lines) is given back after.
+    s.rows.reserve(std::min<qsizetype>(bytes.count('\n') + 1, Csv::MaxRows));
     Csv::Table table;
     std::optional<CsvRows> rows;
     Csv::Read(bytes, table, [&](Csv::Row&& r) {
@@ -634,6 +638,8 @@ Source Read(QByteArrayView bytes) {
     if (!rows)
         rows.emplace(table.header, s);
     rows->Finish();
+    if (s.rows.capacity() > 2 * s.rows.size() + 1024)
+        s.rows.squeeze();
     if (table.over != Csv::Table::Over::None) {
         s.over = table.over == Csv::Table::Over::Rows ? Source::Over::Rows : Source::Over::Columns;
         s.overAt = table.overLine;
