@@ -4,6 +4,7 @@
 
 #include "archive/Archivio.h"
 #include "core/CodePage.h"
+#include "core/Failure.h"
 #include "checks/ProvinceCodes.h"
 #include "archive/FieldTable.h"
 #include "checks/Checks.h"
@@ -23,6 +24,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 #include <thread>
 
@@ -620,6 +622,10 @@ Source Read(QByteArrayView bytes) {
     // the file's cells are never all held at once.
     Source s;
     s.format = Source::Format::Csv;
+    // Room for a row a line (at most as many as are read) made once: grown
+    // by doubling, the rows would be held twice while they move. More room
+    // than the rows took (cells over several lines) is given back after.
+    s.rows.reserve(std::min<qsizetype>(bytes.count('\n') + 1, Csv::MaxRows));
     Csv::Table table;
     std::optional<CsvRows> rows;
     Csv::Read(bytes, table, [&](Csv::Row&& r) {
@@ -632,6 +638,8 @@ Source Read(QByteArrayView bytes) {
     if (!rows)
         rows.emplace(table.header, s);
     rows->Finish();
+    if (s.rows.capacity() > 2 * s.rows.size() + 1024)
+        s.rows.squeeze();
     if (table.over != Csv::Table::Over::None) {
         s.over = table.over == Csv::Table::Over::Rows ? Source::Over::Rows : Source::Over::Columns;
         s.overAt = table.overLine;
@@ -639,18 +647,21 @@ Source Read(QByteArrayView bytes) {
     return s;
 }
 
-std::optional<Source> ReadFile(const QString& path, QString* error) {
+std::optional<Source> ReadFile(const QString& path, QString* error, QString* cause) {
     const QFileInfo info(path);
     const QString name = QDir::toNativeSeparators(path);
-    auto refuse = [&](const QString& why) {
+    auto refuse = [&](const QString& why, int systemError = 0) {
         if (error)
             *error = why;
+        if (cause)
+            *cause = systemError ? Failure::ReadCause(systemError) : QString();
         return std::nullopt;
     };
     // Only a regular file: a named pipe or a device would never end.
     if (!info.isFile())
         return refuse(
-            QStringLiteral("Attenzione: %1 non \u00e8 un file che si possa importare.").arg(name));
+            QStringLiteral("Attenzione: %1 non \u00e8 un file che si possa importare.").arg(name),
+            info.isDir() ? EISDIR : !info.exists() ? ENOENT : 0);
     const QString tooLarge = QStringLiteral("Attenzione: il file %1 \u00e8 troppo grande per "
                                             "essere importato (pi\u00f9 di %2 MB).")
                                  .arg(name)
@@ -658,9 +669,10 @@ std::optional<Source> ReadFile(const QString& path, QString* error) {
     if (info.size() > MaxFileBytes)
         return refuse(tooLarge);
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
         return refuse(
-            QStringLiteral("Attenzione: il file %1 non pu\u00f2 essere letto.").arg(name));
+            QStringLiteral("Attenzione: il file %1 non pu\u00f2 essere letto.").arg(name), errno);
     // The size asked before may have grown since: never more than the most.
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes)

@@ -1,5 +1,6 @@
 #include "exchange/TfrmImporta.h"
 
+#include "core/Failure.h"
 #include "archive/Archivio.h"
 #include "exchange/ExchangeLook.h"
 #include "exchange/ImportModel.h"
@@ -267,7 +268,7 @@ void TfrmImporta::btnImportaClick() {
     if (outcome.failed) {
         Messages::Error(AccessFailureText + QStringLiteral("\n\r\n\r") +
                             QStringLiteral("Importazione interrotta: ") + result,
-                        this);
+                        Failure::Informative(outcome.error), this);
         // What is in the archive stays there; the window closes so that it
         // is not imported twice.
         accept();

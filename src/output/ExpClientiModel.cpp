@@ -260,6 +260,7 @@ void ExpClientiModel::EndLoad() {
 bool ExpClientiModel::Load(TArchivio& archivio, Progress* progress) {
     bool loading = false;
     bool ok = true;
+    loadError_ = 0;
     try {
         const int count = archivio.Count();
         if (count > ExpClienti::MaxRows)
@@ -318,8 +319,9 @@ bool ExpClientiModel::Load(TArchivio& archivio, Progress* progress) {
                 }
             }
         }
-    } catch (const EArchivio&) {
+    } catch (const EArchivio& e) {
         ok = false;
+        loadError_ = e.error();
     } catch (const std::bad_alloc&) {
         ok = false; // memory ran out part-way: as for any load that fails
     }
