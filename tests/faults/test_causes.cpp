@@ -18,6 +18,7 @@
 #include "access/TfrmCambiaPassword.h"
 #include "access/TfrmPassword.h"
 #include "app/WindowSet.h"
+#include "archive/ArchiveLock.h"
 #include "archive/Archivio.h"
 #include "archive/SafetyCopies.h"
 #include "card/TfrmClienti.h"
@@ -87,6 +88,8 @@ QString causeText(const QString& cause, const QString& output) {
         return QStringLiteral("spazio su disco esaurito");
     if (cause == u"EROFS")
         return QStringLiteral("disco di sola lettura");
+    if (cause == u"EWOULDBLOCK")
+        return QStringLiteral("bloccato da un altro programma");
     return QStringLiteral("file troppo grande per il sistema");
 }
 
@@ -252,6 +255,15 @@ int runCause(int argc, char** argv) {
         TCrypt::Encripta(QString::fromUtf8(BuildSettings::InitialPassword).toUpper()).toLatin1();
     if (!(output == u"password" && cause == u"EISDIR"))
         write(program + QLatin1String(PasswordFileName), "[Accesso]\r\nValore=" + value + "\r\n");
+
+    if (cause == u"EWOULDBLOCK") {
+        // A shared folder whose file system keeps no lock: the lock is a
+        // file beside the archive, here held by a copy that is alive (its
+        // file is never taken for stale) for longer than this one waits.
+        qputenv("RUBRICORA_FS_SHIM", "no-flock,no-range-locks");
+        write(program + QStringLiteral("Clienti.rbc.lock"), "un'altra postazione\n");
+        ArchiveLock::SetBounds(std::chrono::hours(1), std::chrono::milliseconds(300));
+    }
 
     PermissionsHold permissions;
     Messages::MessageHook hook;
@@ -470,6 +482,51 @@ private slots:
         QCOMPARE(got.text, expected.text);
         QCOMPARE(got.informative, expected.informative);
         QCOMPARE(got.kind, expected.kind);
+    }
+
+    // The archive held by another copy of the program past the wait, on a
+    // shared folder that keeps its lock in a file: the card window and the
+    // command line say that it is locked, not a matter of permissions.
+    void anArchiveHeldElsewhereIsSaidToBeLocked_data() {
+        QTest::addColumn<QString>("output");
+        QTest::newRow("card window") << "archivio";
+        QTest::newRow("command line") << "cli-archivio";
+    }
+    void anArchiveHeldElsewhereIsSaidToBeLocked() {
+        QFETCH(QString, output);
+        ScratchFolder scratch;
+        const QString folder = scratch.path();
+        QString used;
+        const QList<Box> boxes =
+            runCase(output, QStringLiteral("EWOULDBLOCK"), folder, QStringLiteral("shim"), &used);
+        QVERIFY2(!boxes.isEmpty(), "the case showed nothing, or its copy failed");
+        if (output == u"archivio") {
+            QCOMPARE(boxes.last().text, AccessFailure);
+            QCOMPARE(boxes.last().informative,
+                     QStringLiteral("Causa: bloccato da un altro programma."));
+        } else {
+            QVERIFY2(boxes.first().text.endsWith(
+                         QStringLiteral("Clienti.rbc): bloccato da un altro programma")),
+                     qPrintable(boxes.first().text));
+        }
+        QCOMPARE(scratch.read(QStringLiteral("Clienti.rbc")), Tagged::Archive({"uno", "due"}));
+    }
+
+    // The command line's own output on a full disk (/dev/full): said, with
+    // the cause, and the command fails.
+    void standardOutputOnAFullDisk() {
+        ScratchFolder scratch;
+        scratch.write(QStringLiteral("Clienti.rbc"), Tagged::Archive({"uno", "due"}));
+        QProcess cli;
+        cli.setStandardOutputFile(QStringLiteral("/dev/full"));
+        cli.start(QStringLiteral(RUBRICORA_CLI),
+                  {QStringLiteral("--archive"), scratch.file(QStringLiteral("Clienti.rbc")),
+                   QStringLiteral("count")});
+        QVERIFY(cli.waitForFinished(30000));
+        QCOMPARE(cli.exitCode(), 2);
+        QCOMPARE(QString::fromUtf8(cli.readAllStandardError()),
+                 QStringLiteral("rubricora-cli: Impossibile scrivere i dati sull'uscita: spazio su "
+                                "disco esaurito.\n"));
     }
 
     // The command line says the same failures on one line, the cause after
