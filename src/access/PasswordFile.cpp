@@ -22,11 +22,11 @@ constexpr char Key[] = "Valore";
 constexpr char Utf8Signature[] = "\xEF\xBB\xBF"; // kept, and skipped when reading
 constexpr qsizetype MaxPasswordLength = 255;
 
-[[noreturn]] void fail(const char* what, const QString& path, const QString& detail = {}) {
+[[noreturn]] void fail(const char* what, const QString& path, int error = 0) {
     std::string message = std::string(what) + ' ' + path.toStdString();
-    if (!detail.isEmpty())
-        message += ": " + detail.toStdString();
-    throw EPasswordFile(message);
+    if (error)
+        message += ": " + std::string(std::strerror(error));
+    throw EPasswordFile(message, error);
 }
 // The password file is a few lines long; anything far larger is not one, and
 // is not read into memory.
@@ -41,7 +41,7 @@ bool readWhole(const QString& path, QByteArray* data) {
     if (fd < 0) {
         if (errno == ENOENT)
             return false;
-        fail("cannot open", path, QString::fromLocal8Bit(std::strerror(errno)));
+        fail("cannot open", path, errno);
     }
     struct Closer {
         int fd;
@@ -49,9 +49,9 @@ bool readWhole(const QString& path, QByteArray* data) {
     } closer{fd};
     struct stat st{};
     if (::fstat(fd, &st) != 0)
-        fail("cannot open", path, QString::fromLocal8Bit(std::strerror(errno)));
+        fail("cannot open", path, errno);
     if (!S_ISREG(st.st_mode))
-        fail("not a regular file", path);
+        fail("not a regular file", path, S_ISDIR(st.st_mode) ? EISDIR : 0);
     if (st.st_size > MaxFileSize)
         fail("far too large", path);
     data->resize(qsizetype(st.st_size) + 1); // one more: a file still growing shows
@@ -61,7 +61,7 @@ bool readWhole(const QString& path, QByteArray* data) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            fail("cannot read", path, QString::fromLocal8Bit(std::strerror(errno)));
+            fail("cannot read", path, errno);
         if (n == 0)
             break;
         got += n;
@@ -207,6 +207,7 @@ void TPasswordFile::Save() {
     // Beside the old file, renamed over it once whole: a failed write leaves
     // the old one as it was. Never over the archive, whatever the name says.
     QString reason;
-    if (!SaveFile::Replace(path_, bytes, {ArchivePath()}, &reason))
-        fail("cannot write", path_, reason);
+    int error = 0;
+    if (!SaveFile::Replace(path_, bytes, {ArchivePath()}, &reason, &error))
+        fail("cannot write", path_, error);
 }

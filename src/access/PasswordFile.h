@@ -11,10 +11,16 @@
 #include <memory>
 #include <stdexcept>
 
-// The password file could not be read or written.
+// The password file could not be read or written; error() is the system's
+// error number of it (0 when the fault was not the system's).
 class EPasswordFile : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EPasswordFile(const std::string& what, int error = 0)
+        : std::runtime_error(what), error_(error) {}
+    int error() const { return error_; }
+
+private:
+    int error_;
 };
 
 // ProgramFolder() + "unins000.dll".

@@ -7,6 +7,7 @@
 #include "platform/Accessible.h"
 #include "platform/InputField.h"
 #include "platform/Messages.h"
+#include "core/Failure.h"
 #include "core/TextRules.h"
 #include "platform/Window.h"
 
@@ -179,6 +180,9 @@ void TfrmCambiaPassword::cmdOKClick() {
         }
         file.SetPassword(prepared.text());
         file.Save();
+    } catch (const EPasswordFile& e) {
+        Messages::Plain(ChangeFailure, Failure::Informative(e.error()), this);
+        return;
     } catch (const std::exception&) {
         Messages::Plain(ChangeFailure, this);
         return;

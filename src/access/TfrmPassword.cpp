@@ -10,6 +10,7 @@
 #include "platform/InputField.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
+#include "core/Failure.h"
 #include "core/TextRules.h"
 #include "platform/Window.h"
 
@@ -142,6 +143,9 @@ void TfrmPassword::cmdOKClick() {
     try {
         const Secret stored(TPasswordFile().StoredPassword());
         match = Secret(PreparePassword(txtPassword_->text())) == stored;
+    } catch (const EPasswordFile& e) {
+        Messages::Plain(ReadFailure, Failure::Informative(e.error()), this);
+        return;
     } catch (const std::exception&) {
         Messages::Plain(ReadFailure, this);
         return;

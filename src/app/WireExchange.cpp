@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
 #include "core/ProgramFolder.h"
+#include "core/Failure.h"
 #include "core/SaveFile.h"
 
 #include <QAction>
@@ -44,10 +45,10 @@ void importa(TfrmClienti* card) {
         card, QStringLiteral("Importa clienti"), ImportFilter, documentsFolder());
     if (path.isEmpty())
         return;
-    QString error;
-    std::optional<Import::Source> source = Import::ReadFile(path, &error);
+    QString error, cause;
+    std::optional<Import::Source> source = Import::ReadFile(path, &error, &cause);
     if (!source) {
-        Messages::Error(error, card);
+        Messages::Error(error, Failure::Informative(cause), card);
         return;
     }
     if (source->rows.isEmpty()) {
@@ -61,8 +62,8 @@ void importa(TfrmClienti* card) {
         archivio.Open(ArchivePath());
         archive = Import::ArchiveIndex(archivio);
         archivio.Close();
-    } catch (const EArchivio&) {
-        Messages::Error(AccessFailureText, card);
+    } catch (const EArchivio& e) {
+        Messages::Error(AccessFailureText, Failure::Informative(e.error()), card);
         return;
     }
     TfrmImporta window(std::move(*source), std::move(*archive), path, card);
@@ -92,10 +93,11 @@ void esportaVCard(TfrmClienti* card) {
     const std::optional<int> number = card->Numero();
     const QString uid =
         number ? CardUid::Of(CardUid::ArchiveIdentity(ArchivePath()), *number) : QString();
-    if (!SaveFile::Replace(path, CardVCard::Write(scheda, uid), ProgramDataFiles(), nullptr)) {
+    QString cause;
+    if (!SaveFile::Replace(path, CardVCard::Write(scheda, uid), ProgramDataFiles(), &cause)) {
         Messages::Error(QStringLiteral("Attenzione: il sistema non permette di scrivere il file ") +
                             QDir::toNativeSeparators(path) + u'.',
-                        card);
+                        Failure::Informative(cause), card);
         return;
     }
     Messages::Information(QStringLiteral("La scheda \u00e8 stata esportata nel file ") +

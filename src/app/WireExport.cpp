@@ -11,6 +11,7 @@
 #include "output/XlsxWriter.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
+#include "core/Failure.h"
 #include "core/ProgramFolder.h"
 #include "platform/ProgressWindow.h"
 #include "platform/Window.h"
@@ -59,15 +60,15 @@ void esportaXlsx(TfrmClienti* card) {
         // Stopped: nothing written, any earlier file as it was, nothing more said.
         if (progress.Stopped())
             return;
-    } catch (const EArchivio&) {
-        Messages::Error(AccessFailureText, card);
+    } catch (const EArchivio& e) {
+        Messages::Error(AccessFailureText, Failure::Informative(e.error()), card);
         return;
     }
     const QString shown = QDir::toNativeSeparators(path);
     if (!written) {
         Messages::Error(QStringLiteral("Attenzione: il sistema non permette di scrivere il file ") +
-                            shown + QStringLiteral(".\r\n\r\n") + error,
-                        card);
+                            shown + u'.',
+                        Failure::Informative(error), card);
         return;
     }
     if (Messages::Confirm(QStringLiteral("Le schede in archivio sono state esportate nel file ") +

@@ -2,6 +2,7 @@
 #include "archive/Archivio.h"
 #include "archive/SafetyCopies.h"
 #include "platform/Language.h"
+#include "platform/Look.h"
 #include "platform/Messages.h"
 #include "core/ProgramFolder.h"
 
@@ -30,7 +31,14 @@ QString folderArgument(const QStringList& arguments) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The arguments as given: QApplication takes out those it reads itself.
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
     QApplication app(argc, argv);
+    // A desktop font larger than the windows' texts: the program starts
+    // again drawn as much larger (this call then does not return).
+    Look::FollowDesktopFont(given);
     QApplication::setApplicationName(QStringLiteral("Rubricora"));
     QApplication::setApplicationVersion(QString::fromUtf8(BuildSettings::Version));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

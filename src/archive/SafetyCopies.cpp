@@ -278,25 +278,6 @@ QList<Copy> Expired(const QList<Copy>& copies, QDate today) {
     return expired;
 }
 
-QString ReasonOf(int error) {
-    // The archive's own causes on a shared folder; every other one is the
-    // system's, said as everywhere.
-    switch (error) {
-    case LockNotShared:
-        return QStringLiteral("la cartella condivisa non offre un blocco che tutte le "
-                              "postazioni vedano, e non vi si pu\u00f2 creare il file di blocco");
-    case SizeNotShared:
-        return QStringLiteral("il file system della cartella condivisa non d\u00e0 la lunghezza "
-                              "aggiornata dell'archivio: scrivere l\u00ec potrebbe sovrascrivere "
-                              "le schede di un'altra postazione");
-    case LockLost:
-        return QStringLiteral("il blocco dell'archivio \u00e8 passato a un'altra postazione "
-                              "mentre questa era ferma");
-    default:
-        return ::Failure::Cause(error, QStringLiteral("della copia"));
-    }
-}
-
 QString FailureText(const Failure& failure) {
     return QStringLiteral("Attenzione: non \u00e8 stato possibile creare la copia di sicurezza "
                           "dell'archivio nella cartella ") +
@@ -332,7 +313,7 @@ std::optional<Failure> BeforeWrite(TArchivio& archivio, const QString& archivePa
         if (reportedOn() == today)
             return std::nullopt;
         reportedOn() = today;
-        return Failure{folder, ReasonOf(e.error())};
+        return Failure{folder, ::Failure::Cause(e.error(), QStringLiteral("della copia"))};
     }
     return std::nullopt;
 }

@@ -62,11 +62,8 @@ QList<Copy> Expired(const QList<Copy>& copies, QDate today);
 
 struct Failure {
     QString folder;
-    QString reason;
+    QString reason; // the cause, as ::Failure::Cause(error, "della copia") says it
 };
-
-// The reason of a failure (a system error number) in words a user can act on.
-QString ReasonOf(int error);
 
 // The warning a window shows for a copy that could not be made.
 QString FailureText(const Failure& failure);

@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "archive/SafetyCopies.h"
 #include "cli/Commands.h"
+#include "core/Failure.h"
 #include "core/Plural.h"
 
 #include <QDir>
@@ -94,7 +95,7 @@ private:
                 QStringLiteral("La copia di sicurezza non \u00e8 stata fatta nella "
                                "cartella %1 (%2).")
                     .arg(QDir::toNativeSeparators(SafetyCopies::FolderOf(context.archivePath())),
-                         SafetyCopies::ReasonOf(e.error())));
+                         ::Failure::Cause(e.error(), QStringLiteral("della copia"))));
             return Failure;
         }
         return context.write((path + u'\n').toUtf8()) ? Success : Failure;

@@ -9,6 +9,7 @@
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
 #include "output/XlsxWriter.h"
+#include "core/Failure.h"
 #include "core/ProgramFolder.h"
 #include "core/SaveFile.h"
 
@@ -51,8 +52,13 @@ public:
         return save_.Write(bytes) || failed();
     }
     bool commit() { return toStandardOutput() || save_.Commit() || failed(); }
-    bool failed() {
-        context_.say(QStringLiteral("Impossibile scrivere il file %1.").arg(file_));
+    // The file could not be written: said with the cause the system gave
+    // (`error`, or the file's own when none is given).
+    bool failed(int error = -1) {
+        if (error < 0)
+            error = save_.SystemError();
+        context_.say(::Failure::WithCause(QStringLiteral("Impossibile scrivere il file %1.").arg(file_),
+                                          error ? ::Failure::Cause(error) : QString()));
         return false;
     }
 
@@ -153,7 +159,7 @@ private:
         // The window's own grid and writer: the same rows, the same bytes.
         ExpClientiModel grid;
         if (!grid.Load(archivio))
-            return context.accessFailure();
+            return context.accessFailure(grid.LoadError());
         archivio.Close();
         Destination destination(context, file);
         if (destination.toStandardOutput()) {
@@ -163,7 +169,9 @@ private:
             }
             return Success;
         }
-        return ExcelWriter::Export(file, grid) ? Success : (destination.failed(), Failure);
+        int error = 0;
+        return ExcelWriter::Export(file, grid, nullptr, &error) ? Success
+                                                                : (destination.failed(error), Failure);
     }
 
     // The workbook of "Esporta foglio di calcolo (.xlsx)...", the same bytes.
@@ -250,8 +258,8 @@ private:
             // One lock for the whole export: no card changes under it, and
             // the threads read side by side without locks of their own.
             pass.emplace(archivio);
-        } catch (const EArchivio&) {
-            return context.accessFailure();
+        } catch (const EArchivio& e) {
+            return context.accessFailure(e.error());
         }
         // The cards counted at the start, as the spreadsheet export reads them.
         const int count = archivio.Count();

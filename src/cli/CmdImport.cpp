@@ -5,6 +5,7 @@
 #include "archive/SafetyCopies.h"
 #include "cli/Commands.h"
 #include "cli/Formats.h"
+#include "core/Failure.h"
 #include "core/Plural.h"
 #include "exchange/Import.h"
 #include "exchange/ImportRows.h"
@@ -123,9 +124,9 @@ public:
         const bool written = context.write(previewLines(preview, outcome.written, true));
         const QString result = Import::ResultText(outcome.written, rows - outcome.written);
         if (outcome.failed) {
-            context.accessFailure();
+            context.accessFailure(outcome.error);
             context.say(QStringLiteral("Importazione interrotta (%1): ")
-                            .arg(SafetyCopies::ReasonOf(outcome.error)) +
+                            .arg(::Failure::Cause(outcome.error)) +
                         result +
                         (outcome.written > 0
                              ? QStringLiteral(" Le schede importate vanno dalla n. %1 alla n. %2.")
@@ -147,10 +148,10 @@ public:
 private:
     static std::optional<Import::Source> read(Context& context, const QString& file) {
         if (file != u"-") {
-            QString error;
-            std::optional<Import::Source> source = Import::ReadFile(file, &error);
+            QString error, cause;
+            std::optional<Import::Source> source = Import::ReadFile(file, &error, &cause);
             if (!source)
-                context.say(error);
+                context.say(::Failure::WithCause(error, cause));
             return source;
         }
         // To the end of the input, however it comes (a pipe delivers in

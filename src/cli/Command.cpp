@@ -128,9 +128,15 @@ QString Context::OutputFailureText() {
 bool Context::write(QByteArrayView bytes) {
     if (writeFailed_)
         return false;
+    errno = 0;
     if (streams_.out.write(bytes.data(), bytes.size()) != bytes.size()) {
+        // The cause, where it is one the user can act on (a full disk, a
+        // size limit); a reader that went away is no news to them.
+        const int error = errno;
+        const bool told = error == ENOSPC || error == EDQUOT || error == EFBIG ||
+                          error == EIO || error == EROFS || error == EACCES;
         writeFailed_ = true;
-        say(OutputFailureText());
+        say(Failure::WithCause(OutputFailureText(), told ? Failure::Cause(error) : QString()));
         return false;
     }
     return true;

@@ -1,5 +1,5 @@
 #include "core/SaveFile.h"
-
+#include "core/Failure.h"
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -45,7 +45,7 @@ SaveFile::~SaveFile() {
 
 bool SaveFile::failed(int error) {
     systemError_ = error;
-    return failed(qt_error_string(error));
+    return failed(Failure::Cause(error));
 }
 
 bool SaveFile::failed(const QString& reason) {
@@ -199,10 +199,12 @@ bool SaveFile::commit(bool replace) {
 }
 
 bool SaveFile::Replace(const QString& path, QByteArrayView bytes, const QStringList& keepOff,
-                       QString* error) {
+                       QString* error, int* systemError) {
     SaveFile file(path, keepOff);
     const bool ok = file.Open() && file.Write(bytes) && file.Commit();
     if (!ok && error)
         *error = file.ErrorString();
+    if (systemError)
+        *systemError = ok ? 0 : file.SystemError();
     return ok;
 }

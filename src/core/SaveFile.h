@@ -37,16 +37,17 @@ public:
     // safety copies made in the same second).
     bool CommitNew();
 
-    // The system's explanation of the last failure, and its error number
-    // (0 when the failure was not the system's).
+    // The cause of the last failure in Italian (Failure::Cause), and the
+    // system's error number (0 when the failure was not the system's).
     QString ErrorString() const { return error_; }
     int SystemError() const { return systemError_; }
     // The bytes written so far.
     qint64 Written() const { return written_; }
 
-    // Writes `bytes` as the whole file in one go.
+    // Writes `bytes` as the whole file in one go; on failure `error` gets
+    // the cause and `systemError` the error number, where given.
     static bool Replace(const QString& path, QByteArrayView bytes, const QStringList& keepOff,
-                        QString* error);
+                        QString* error, int* systemError = nullptr);
 
 private:
     bool commit(bool replace);

@@ -4,6 +4,7 @@
 
 #include "archive/Archivio.h"
 #include "core/CodePage.h"
+#include "core/Failure.h"
 #include "checks/ProvinceCodes.h"
 #include "archive/FieldTable.h"
 #include "checks/Checks.h"
@@ -21,6 +22,11 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <thread>
 
 namespace Import {
 namespace {
@@ -166,6 +172,12 @@ Column columnFor(const QString& header, bool haveSurname) {
 // and go: no field typed in the card window holds them, and they would reach
 // a terminal or a spreadsheet raw.
 QString clean(QString value) {
+    // Most values hold no such character: left as they are, not copied.
+    const bool control = std::any_of(value.cbegin(), value.cend(), [](QChar c) {
+        return c.unicode() < 32 || c.unicode() == 127;
+    });
+    if (!control)
+        return TextRules::Trim(value);
     for (QChar& c : value)
         if (c == u'\n' || c == u'\r' || c == u'\t')
             c = u' ';
@@ -335,8 +347,12 @@ void normalise(Row& row) {
     if (birth.contains(u':'))
         if (const auto m = withTime.match(birth); m.hasMatch())
             birth = m.captured(1);
-    if (const QDate d = FormatSettings::ParseDate(birth); d.isValid())
-        birth = d.toString(QStringLiteral("dd/MM/yyyy"));
+    if (const QDate d = FormatSettings::ParseDate(birth); d.isValid()) {
+        // dd/MM/yyyy (the year of four digits, as the date was read).
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.day(), d.month(), d.year());
+        birth = QString::fromLatin1(text);
+    }
 
     // Codes in the one form the checks read: without blanks, in capitals, a
     // VAT number without "IT" before it, an IBAN without the word "IBAN".
@@ -616,6 +632,10 @@ Source Read(QByteArrayView bytes) {
     // the file's cells are never all held at once.
     Source s;
     s.format = Source::Format::Csv;
+    // Room for a row a line (at most as many as are read) made once: grown
+    // by doubling, the rows would be held twice while they move. More room
+    // than the rows took (cells over several lines) is given back after.
+    s.rows.reserve(std::min<qsizetype>(bytes.count('\n') + 1, Csv::MaxRows));
     Csv::Table table;
     std::optional<CsvRows> rows;
     Csv::Read(bytes, table, [&](Csv::Row&& r) {
@@ -628,6 +648,8 @@ Source Read(QByteArrayView bytes) {
     if (!rows)
         rows.emplace(table.header, s);
     rows->Finish();
+    if (s.rows.capacity() > 2 * s.rows.size() + 1024)
+        s.rows.squeeze();
     if (table.over != Csv::Table::Over::None) {
         s.over = table.over == Csv::Table::Over::Rows ? Source::Over::Rows : Source::Over::Columns;
         s.overAt = table.overLine;
@@ -635,18 +657,21 @@ Source Read(QByteArrayView bytes) {
     return s;
 }
 
-std::optional<Source> ReadFile(const QString& path, QString* error) {
+std::optional<Source> ReadFile(const QString& path, QString* error, QString* cause) {
     const QFileInfo info(path);
     const QString name = QDir::toNativeSeparators(path);
-    auto refuse = [&](const QString& why) {
+    auto refuse = [&](const QString& why, int systemError = 0) {
         if (error)
             *error = why;
+        if (cause)
+            *cause = systemError ? Failure::ReadCause(systemError) : QString();
         return std::nullopt;
     };
     // Only a regular file: a named pipe or a device would never end.
     if (!info.isFile())
         return refuse(
-            QStringLiteral("Attenzione: %1 non \u00e8 un file che si possa importare.").arg(name));
+            QStringLiteral("Attenzione: %1 non \u00e8 un file che si possa importare.").arg(name),
+            info.isDir() ? EISDIR : !info.exists() ? ENOENT : 0);
     const QString tooLarge = QStringLiteral("Attenzione: il file %1 \u00e8 troppo grande per "
                                             "essere importato (pi\u00f9 di %2 MB).")
                                  .arg(name)
@@ -654,9 +679,10 @@ std::optional<Source> ReadFile(const QString& path, QString* error) {
     if (info.size() > MaxFileBytes)
         return refuse(tooLarge);
     QFile file(path);
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
         return refuse(
-            QStringLiteral("Attenzione: il file %1 non pu\u00f2 essere letto.").arg(name));
+            QStringLiteral("Attenzione: il file %1 non pu\u00f2 essere letto.").arg(name), errno);
     // The size asked before may have grown since: never more than the most.
     const QByteArray bytes = file.read(MaxFileBytes + 1);
     if (bytes.size() > MaxFileBytes)
@@ -884,37 +910,107 @@ Verdict Check(const Row& row) {
     return checkAs(row, ToScheda(row));
 }
 
+namespace {
+
+// Runs `work(part)` for parts 0 .. parts - 1: part 0 here, each other one on
+// a thread of its own (here too when no thread is to be had).
+template <typename Work> void inParts(unsigned parts, const Work& work) {
+    std::vector<std::thread> workers;
+    std::vector<unsigned> here{0};
+    for (unsigned p = 1; p < parts; ++p) {
+        try {
+            workers.emplace_back([&work, p] { work(p); });
+        } catch (const std::system_error&) {
+            here.push_back(p);
+        }
+    }
+    for (const unsigned p : here)
+        work(p);
+    for (std::thread& t : workers)
+        t.join();
+}
+
+} // namespace
+
 QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive) {
     QList<Verdict> verdicts;
     verdicts.reserve(rows.size());
     Doubles::Index earlier(DoubleKinds);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        // The archive's card beside a change, and a card deleted elsewhere,
-        // are what the archive holds: nothing to check.
-        if (rows[i].kind == Row::Kind::Archive || rows[i].kind == Row::Kind::Deleted) {
-            verdicts << Verdict{};
-            continue;
-        }
-        const TScheda scheda = ToScheda(rows[i]);
-        Verdict v = checkAs(rows[i], scheda);
-        for (const Doubles::Kind kind : DoubleKinds) {
-            const QString key = Doubles::KeyOf(kind, scheda);
-            // A change is no double of the card it changes.
-            if (const auto card = archive.Find(kind, key);
-                card && !(rows[i].kind == Row::Kind::Changed && card->number == rows[i].card)) {
-                v.archiveTwin = card;
-                v.twinKind = kind;
-                break;
+    // In blocks: the card, the checks and the keys of each row of a block
+    // made on several threads, as each row's own; then the doubles, which
+    // depend on the rows before, one row after the other.
+    constexpr qsizetype Block = 2048;
+    constexpr int Kinds = int(DoubleKinds.size());
+    struct Made {
+        TScheda scheda;
+        Verdict verdict;
+        std::array<QString, Kinds> keys;
+        // The first kind a card of the archive shares (-1 for none), and
+        // that card: the archive stays as it is, so it is looked up on the
+        // rows' threads too.
+        int archiveKind = -1;
+        std::optional<Doubles::Card> archiveTwin;
+    };
+    std::vector<Made> made(std::size_t(std::min(Block, rows.size())));
+    const unsigned threads =
+        std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    for (qsizetype start = 0; start < rows.size(); start += Block) {
+        const qsizetype count = std::min(Block, rows.size() - start);
+        const unsigned parts = count < 256 ? 1u : threads;
+        inParts(parts, [&](unsigned part) {
+            for (qsizetype j = part; j < count; j += parts) {
+                const Row& row = rows[start + j];
+                if (row.kind == Row::Kind::Archive || row.kind == Row::Kind::Deleted)
+                    continue;
+                Made& m = made[std::size_t(j)];
+                m.scheda = ToScheda(row);
+                m.verdict = checkAs(row, m.scheda);
+                int k = 0;
+                for (const Doubles::Kind kind : DoubleKinds)
+                    m.keys[std::size_t(k++)] = Doubles::KeyOf(kind, m.scheda);
+                m.archiveKind = -1;
+                m.archiveTwin.reset();
+                k = 0;
+                for (const Doubles::Kind kind : DoubleKinds) {
+                    // A change is no double of the card it changes.
+                    if (const auto card = archive.Find(kind, m.keys[std::size_t(k)]);
+                        card && !(row.kind == Row::Kind::Changed && card->number == row.card)) {
+                        m.archiveKind = k;
+                        m.archiveTwin = card;
+                        break;
+                    }
+                    ++k;
+                }
             }
-            if (const auto row = earlier.Find(kind, key)) {
-                v.fileTwin = row->number;
-                v.twinKind = kind;
-                break;
+        });
+        for (qsizetype j = 0; j < count; ++j) {
+            const qsizetype i = start + j;
+            // The archive's card beside a change, and a card deleted
+            // elsewhere, are what the archive holds: nothing to check.
+            if (rows[i].kind == Row::Kind::Archive || rows[i].kind == Row::Kind::Deleted) {
+                verdicts << Verdict{};
+                continue;
             }
+            Made& m = made[std::size_t(j)];
+            Verdict& v = m.verdict;
+            int k = 0;
+            for (const Doubles::Kind kind : DoubleKinds) {
+                const QString& key = m.keys[std::size_t(k)];
+                if (k++ == m.archiveKind) {
+                    v.archiveTwin = m.archiveTwin;
+                    v.twinKind = kind;
+                    break;
+                }
+                if (const auto row = earlier.Find(kind, key)) {
+                    v.fileTwin = row->number;
+                    v.twinKind = kind;
+                    break;
+                }
+            }
+            if (!v.noName)
+                earlier.Add(m.scheda, int(i));
+            verdicts << std::move(v);
         }
-        if (!v.noName)
-            earlier.Add(scheda, int(i));
-        verdicts << v;
     }
     return verdicts;
 }

@@ -90,8 +90,10 @@ inline constexpr qint64 MaxFileBytes = qint64(64) << 20;
 
 // Reads the file at `path`: nothing when it is no regular file, cannot be
 // read, is larger than MaxFileBytes or holds more than can be imported
-// (Source::over), and `error` then says so in words for the user.
-std::optional<Source> ReadFile(const QString& path, QString* error);
+// (Source::over), and `error` then says so in words for the user; `cause`,
+// if given, gets the cause the system gave (Failure::ReadCause), empty when
+// the failure was not the system's.
+std::optional<Source> ReadFile(const QString& path, QString* error, QString* cause = nullptr);
 Source FromCsv(const Csv::Table& table);
 Source FromVCards(const QList<VCard::Card>& cards);
 

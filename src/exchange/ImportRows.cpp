@@ -1,6 +1,8 @@
 #include "exchange/ImportRows.h"
 
+#include <array>
 #include <memory>
+#include <utility>
 
 namespace {
 using Kind = Import::Row::Kind;
@@ -9,17 +11,20 @@ using Kind = Import::Row::Kind;
 ImportRows::ImportRows(Import::Source source, Doubles::Index archive)
     : source_(std::move(source)), archive_(std::move(archive)) {
     fields_.push_back(int(Campo::Cliente));
-    for (int f = 1; f < Import::FieldCount; ++f) {
-        bool used = false;
-        for (const Import::Row& r : source_.rows) {
-            if (r.kind == Kind::Archive || r.kind == Kind::Deleted)
-                continue; // what the archive holds already
+    // One look at each row, every field of it at once.
+    std::array<bool, Import::FieldCount> used{};
+    for (const Import::Row& r : std::as_const(source_.rows)) {
+        if (r.kind == Kind::Archive || r.kind == Kind::Deleted)
+            continue; // what the archive holds already
+        for (int f = 1; f < Import::FieldCount; ++f) {
             const QString& v = r.values[std::size_t(f)];
-            used = used || (!v.isEmpty() && !(Campo(f) == Campo::Ricontatta && v == u"No"));
+            used[std::size_t(f)] = used[std::size_t(f)] ||
+                                   (!v.isEmpty() && !(Campo(f) == Campo::Ricontatta && v == u"No"));
         }
-        if (used)
-            fields_.push_back(f);
     }
+    for (int f = 1; f < Import::FieldCount; ++f)
+        if (used[std::size_t(f)])
+            fields_.push_back(f);
     checkAll();
     ticked_.resize(std::size_t(source_.rows.size()));
     for (qsizetype i = 0; i < source_.rows.size(); ++i)

@@ -1,8 +1,10 @@
 #include "exchange/TfrmCopie.h"
 
+#include "core/Failure.h"
 #include "core/Plural.h"
 #include "archive/Archivio.h"
 #include "exchange/ExchangeLook.h"
+#include "platform/Accessible.h"
 #include "platform/Look.h"
 #include "platform/Messages.h"
 #include "platform/ProgressWindow.h"
@@ -123,6 +125,8 @@ TfrmCopie::TfrmCopie(QWidget* parent) : QDialog(parent) {
     connect(btnCreaCopia_, &QPushButton::clicked, this, &TfrmCopie::btnCreaCopiaClick);
     connect(lstCopie_, &QTreeWidget::itemDoubleClicked, this, &TfrmCopie::btnRipristinaClick);
     lstCopie_->installEventFilter(this);
+    // The list taking the focus reads its current copy.
+    Accessible::ReadCurrentOnFocus(lstCopie_);
     setTabOrder(lstCopie_, btnRipristina_);
     setTabOrder(btnRipristina_, btnCreaCopia_);
     setTabOrder(btnCreaCopia_, btnChiudi_);
@@ -294,8 +298,8 @@ void TfrmCopie::btnRipristinaClick() {
         Window::WaitCursor wait;
         ProgressWindow progress(this, QStringLiteral(" Ripristino della copia di sicurezza"));
         outcome = SafetyCopies::Restore(ArchivePath(), copy.path, &progress);
-    } catch (const EArchivio&) {
-        Messages::Error(AccessFailureText, this);
+    } catch (const EArchivio& e) {
+        Messages::Error(AccessFailureText, Failure::Informative(e.error()), this);
         FormShow();
         return;
     }
@@ -335,8 +339,8 @@ void TfrmCopie::btnCreaCopiaClick() {
         try {
             if (QFileInfo::exists(ArchivePath()))
                 archivio.OpenForReading(ArchivePath());
-        } catch (const EArchivio&) {
-            Messages::Error(AccessFailureText, this);
+        } catch (const EArchivio& e) {
+            Messages::Error(AccessFailureText, Failure::Informative(e.error()), this);
             return;
         }
         if (!archivio.IsOpen() || archivio.Count() == 0) {
@@ -353,7 +357,7 @@ void TfrmCopie::btnCreaCopiaClick() {
                 QStringLiteral("Attenzione: non \u00e8 stato possibile creare la copia di "
                                "sicurezza dell'archivio nella cartella %1 (%2).")
                     .arg(QDir::toNativeSeparators(SafetyCopies::FolderOf(ArchivePath())),
-                         SafetyCopies::ReasonOf(e.error())),
+                         Failure::Cause(e.error(), QStringLiteral("della copia"))),
                 this);
             FormShow();
             return;

@@ -2,6 +2,7 @@
 
 #include "archive/Archivio.h"
 #include "core/CodePage.h"
+#include "core/Failure.h"
 #include "archive/Doubles.h"
 #include "card/TfrmClienti.h"
 #include "platform/Look.h"
@@ -146,11 +147,11 @@ void TfrmDoppioni::FormShow() {
         }
         lines.Arrange(order);
         groups_ = int(groups.size());
-    } catch (const EArchivio&) {
+    } catch (const EArchivio& e) {
         // Nothing of a pass cut short: the lines would stand out of order.
         showLines(Ricerca::Elenco());
         lblGruppi_->clear();
-        Messages::Plain(AccessFailureText, this);
+        Messages::Plain(AccessFailureText, Failure::Informative(e.error()), this);
         return;
     }
     showLines(std::move(lines));

@@ -1,5 +1,6 @@
 #include "exchange/TfrmImporta.h"
 
+#include "core/Failure.h"
 #include "archive/Archivio.h"
 #include "exchange/ExchangeLook.h"
 #include "exchange/ImportModel.h"
@@ -163,6 +164,9 @@ TfrmImporta::TfrmImporta(Import::Source source, Doubles::Index archive, const QS
                                          model_->data(from, Qt::AccessibleTextRole).toString());
             });
 
+    // The grid taking the focus reads its current row with its tick.
+    Accessible::ReadCurrentOnFocus(grdImporta_);
+
     // The bottom pair in reading order, left to right.
     setTabOrder(grdImporta_, btnAnnulla_);
     setTabOrder(btnAnnulla_, btnImporta_);
@@ -264,7 +268,7 @@ void TfrmImporta::btnImportaClick() {
     if (outcome.failed) {
         Messages::Error(AccessFailureText + QStringLiteral("\n\r\n\r") +
                             QStringLiteral("Importazione interrotta: ") + result,
-                        this);
+                        Failure::Informative(outcome.error), this);
         // What is in the archive stays there; the window closes so that it
         // is not imported twice.
         accept();

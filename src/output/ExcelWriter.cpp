@@ -458,16 +458,21 @@ bool Write(QIODevice& out, const ExpClientiModel& grid) {
         grid);
 }
 
-bool Export(const QString& path, const ExpClientiModel& grid, Progress* progress) {
+bool Export(const QString& path, const ExpClientiModel& grid, Progress* progress, int* error) {
     SaveFile file(path, ProgramDataFiles());
+    const auto failed = [&] {
+        if (error)
+            *error = file.SystemError();
+        return false;
+    };
     if (!file.Open())
-        return false;
+        return failed();
     if (!writePage([&file](QByteArrayView bytes) { return file.Write(bytes); }, grid, progress))
-        return false;
+        return failed();
     // The flush to the disk takes a good part of the time on a large file.
     BeginStep(progress, QStringLiteral("Salvataggio del file sul disco..."), 0, false);
     AdvanceStep(progress, 0);
-    return file.Commit();
+    return file.Commit() || failed();
 }
 
 } // namespace ExcelWriter

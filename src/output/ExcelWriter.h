@@ -27,8 +27,10 @@ void AppendText(QByteArray& out, QStringView text);
 // column left out) to `path`. The page is written beside `path` and renamed
 // over it only once complete, so a failure leaves the earlier file, if any,
 // as it was. False when the page could not be written, or when `progress`
-// (told of the rows written) was asked to stop.
-bool Export(const QString& path, const ExpClientiModel& grid, Progress* progress = nullptr);
+// (told of the rows written) was asked to stop. `error`, if given, gets the
+// system's error number of a failed write (0 for none).
+bool Export(const QString& path, const ExpClientiModel& grid, Progress* progress = nullptr,
+            int* error = nullptr);
 
 // The same page written to `out`, which is left open. False when a write
 // failed.

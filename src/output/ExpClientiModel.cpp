@@ -27,8 +27,8 @@ const std::array<Column, ColumnCount> Columns = {{
      Nomi(Campo::Cliente).sheet, 250},
     {"colDataNasc", Nomi(Campo::DataNasc).grid, 120, false, F(Campo::DataNasc), NoCampo,
      Nomi(Campo::DataNasc).sheet, 200},
-    {"colComuneNasc", Nomi(Campo::ComuneNasc).grid, 250, false, F(Campo::ComuneNasc), F(Campo::ProvNasc),
-     Nomi(Campo::ComuneNasc).sheet, 250},
+    {"colComuneNasc", Nomi(Campo::ComuneNasc).grid, 250, false, F(Campo::ComuneNasc),
+     F(Campo::ProvNasc), Nomi(Campo::ComuneNasc).sheet, 250},
     {"colRecapito", Nomi(Campo::Recapito).grid, 200, false, F(Campo::Recapito), NoCampo,
      Nomi(Campo::Recapito).sheet, 250},
     {"colIndirizzoRes", Nomi(Campo::IndirizzoRes).grid, 250, false, F(Campo::IndirizzoRes), NoCampo,
@@ -43,8 +43,8 @@ const std::array<Column, ColumnCount> Columns = {{
      Nomi(Campo::TelUff).sheet, 250},
     {"colTelCel", Nomi(Campo::TelCel).grid, 200, false, F(Campo::TelCel), NoCampo,
      Nomi(Campo::TelCel).sheet, 250},
-    {"colFax", Nomi(Campo::Fax).grid, 200, false, F(Campo::Fax), NoCampo,
-     Nomi(Campo::Fax).sheet, 250},
+    {"colFax", Nomi(Campo::Fax).grid, 200, false, F(Campo::Fax), NoCampo, Nomi(Campo::Fax).sheet,
+     250},
     {"colEmail", Nomi(Campo::Email).grid, 250, false, F(Campo::Email), NoCampo,
      Nomi(Campo::Email).sheet, 250},
     {"colCodFisc", Nomi(Campo::CodFisc).grid, 150, false, F(Campo::CodFisc), NoCampo,
@@ -55,8 +55,8 @@ const std::array<Column, ColumnCount> Columns = {{
      Nomi(Campo::Carta).sheet, 300},
     {"colScadeCarta", Nomi(Campo::ScadeCarta).grid, 160, true, F(Campo::ScadeCarta), NoCampo,
      Nomi(Campo::ScadeCarta).sheet, 150},
-    {"colIban", Nomi(Campo::Iban).grid, 250, true, F(Campo::Iban), NoCampo,
-     Nomi(Campo::Iban).sheet, 300},
+    {"colIban", Nomi(Campo::Iban).grid, 250, true, F(Campo::Iban), NoCampo, Nomi(Campo::Iban).sheet,
+     300},
     {"colDocumento", Nomi(Campo::Documento).grid, 280, true, F(Campo::Documento), NoCampo,
      Nomi(Campo::Documento).sheet, 280},
     {"colOccupazione", Nomi(Campo::Occupazione).grid, 250, true, F(Campo::Occupazione), NoCampo,
@@ -71,8 +71,8 @@ const std::array<Column, ColumnCount> Columns = {{
      Nomi(Campo::Zona).sheet, 250},
     {"colQuestioni", Nomi(Campo::Questioni).grid, 300, true, F(Campo::Questioni), NoCampo,
      Nomi(Campo::Questioni).sheet, 300},
-    {"colNote", Nomi(Campo::Note).grid, 350, true, F(Campo::Note), NoCampo,
-     Nomi(Campo::Note).sheet, 300},
+    {"colNote", Nomi(Campo::Note).grid, 350, true, F(Campo::Note), NoCampo, Nomi(Campo::Note).sheet,
+     300},
 }};
 
 } // namespace ExpClienti
@@ -260,6 +260,7 @@ void ExpClientiModel::EndLoad() {
 bool ExpClientiModel::Load(TArchivio& archivio, Progress* progress) {
     bool loading = false;
     bool ok = true;
+    loadError_ = 0;
     try {
         const int count = archivio.Count();
         if (count > ExpClienti::MaxRows)
@@ -318,8 +319,9 @@ bool ExpClientiModel::Load(TArchivio& archivio, Progress* progress) {
                 }
             }
         }
-    } catch (const EArchivio&) {
+    } catch (const EArchivio& e) {
         ok = false;
+        loadError_ = e.error();
     } catch (const std::bad_alloc&) {
         ok = false; // memory ran out part-way: as for any load that fails
     }

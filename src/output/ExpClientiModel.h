@@ -79,6 +79,9 @@ public:
     // for the whole load, in runs on several threads at once; `progress`, if
     // any, is told of the cards read (the load cannot stop).
     bool Load(TArchivio& archivio, Progress* progress = nullptr);
+    // The system's error number of the last load that failed in the archive
+    // (0 when it gave none).
+    int LoadError() const { return loadError_; }
 
     // One cell as the export writes it: either the card's bytes in
     // Windows-1252, or, for a cell the user edited, the text as typed. The
@@ -118,6 +121,7 @@ private:
 
     int rowCount_ = ExpClienti::DesignedRows;
     int loadCount_ = 0;         // the cards counted when the load began
+    int loadError_ = 0;
     GridRows rows_;             // a row for every card read, erased ones included
     GridRows::Builder filling_; // rows given by SetRow, until EndLoad
     std::vector<int> erased_;   // the stored rows of the erased cards, in order

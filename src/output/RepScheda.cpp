@@ -3,6 +3,7 @@
 
 #include "archive/FieldTable.h"
 #include "card/TfrmClienti.h"
+#include "core/Failure.h"
 #include "core/FormatSettings.h"
 #include "platform/Messages.h"
 #include "core/ProgramFolder.h"
@@ -219,8 +220,8 @@ void cmdPDFClick(TfrmClienti& card, const std::function<void(const QString&)>& o
     QString reason;
     if (!SchedaPdfExport(path).Export(rep.report(), &reason)) {
         Messages::Error(QStringLiteral("Impossibile scrivere il file \"") + path +
-                            QStringLiteral("\".\r\n\r\n") + reason,
-                        &card);
+                            QStringLiteral("\"."),
+                        Failure::Informative(reason), &card);
         return;
     }
     if (Messages::Confirm(QStringLiteral("L'esportazione della scheda in PDF è terminata con "

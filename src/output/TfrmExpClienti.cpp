@@ -4,7 +4,9 @@
 #include "output/ExcelWriter.h"
 #include "output/ExpClientiModel.h"
 #include "platform/Drawing.h"
+#include "platform/Accessible.h"
 #include "platform/Look.h"
+#include "core/Failure.h"
 #include "core/Memory.h"
 #include "platform/Messages.h"
 #include "platform/ProgressWindow.h"
@@ -236,6 +238,8 @@ void TfrmExpClienti::buildGrid(QWidget* panel) {
     model_ = new ExpClientiModel(this);
     auto* grid = new RecordsGrid(panel);
     grdRecords_ = grid;
+    // The grid taking the focus reads its current cell.
+    Accessible::ReadCurrentOnFocus(grid);
     grid->setObjectName(QStringLiteral("grdRecords"));
     grid->setAccessibleName(QStringLiteral("Schede in archivio"));
     // One stop for Tab: the arrows move from cell to cell.
@@ -314,9 +318,11 @@ void TfrmExpClienti::FormShow() {
         // so far.
         ProgressWindow progress(this, Caption);
         loadFailed_ = !model_->Load(archivio, &progress);
+        loadError_ = model_->LoadError();
         archivio.Close();
-    } catch (const EArchivio&) {
+    } catch (const EArchivio& e) {
         loadFailed_ = true;
+        loadError_ = e.error();
     }
 }
 
@@ -327,21 +333,22 @@ void TfrmExpClienti::cmdEsportaClick() {
     // A grid that could not be filled from the archive is not the archive:
     // exporting it would end on "exported with success" over missing cards.
     if (loadFailed_) {
-        Messages::Error(AccessFailureText, this);
+        Messages::Error(AccessFailureText, Failure::Informative(loadError_), this);
         return;
     }
     bool written;
+    int error = 0;
     {
         Window::WaitCursor wait;
         ProgressWindow progress(this, Caption);
-        written = ExcelWriter::Export(ExportPath(), *model_, &progress);
+        written = ExcelWriter::Export(ExportPath(), *model_, &progress, &error);
         // Stopped: the earlier file, if any, is as it was, and nothing more
         // is said.
         if (progress.Stopped())
             return;
     }
     if (!written) {
-        Messages::Plain(ExportFailed, this);
+        Messages::Plain(ExportFailed, Failure::Informative(error), this);
         return;
     }
     if (Messages::Confirm(AskOpen, this) && open_)

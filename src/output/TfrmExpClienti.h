@@ -53,6 +53,7 @@ private:
 
     ExpClientiModel* model_ = nullptr;
     bool loadFailed_ = false; // the grid lacks cards the archive could not give
+    int loadError_ = 0;       // and the system's error number of that, if any
     QTableView* grdRecords_ = nullptr;
     QLabel* panInfo_ = nullptr;
     StatusLine* status_ = nullptr;

@@ -3,6 +3,7 @@
 #include "archive/Archivio.h"
 #include "archive/FieldTable.h"
 #include "core/CodePage.h"
+#include "core/Failure.h"
 #include "core/Progress.h"
 #include "core/SaveFile.h"
 
@@ -14,6 +15,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
 
 namespace XlsxWriter {
@@ -70,8 +72,20 @@ constexpr qint64 CopyChunk = qint64(1) << 20;
 
 const QString NotWritten = QStringLiteral("il foglio di calcolo non si pu\u00f2 scrivere");
 
-QString cause(lxw_error error) {
-    return NotWritten + QStringLiteral(" (%1)").arg(QString::fromUtf8(lxw_strerror(error)));
+// The cause of a failure of the library: the system's, when a file of its
+// own could not be written (a full disk, a size limit), else its own words.
+QString cause(lxw_error error, int system = 0) {
+    switch (system) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+    case EACCES:
+    case EROFS:
+    case EIO:
+        return Failure::Cause(system);
+    default:
+        return NotWritten + QStringLiteral(" (%1)").arg(QString::fromUtf8(lxw_strerror(error)));
+    }
 }
 
 // The workbook under construction, in a folder of this user's alone (the
@@ -141,10 +155,12 @@ public:
                                  std::clamp(widths_[c], MinWidth, MaxWidth), nullptr);
         worksheet_freeze_panes(sheet_, 1, 0);
         worksheet_autofilter(sheet_, 0, 0, lxw_row_t(row_), lxw_col_t(ColonneCount - 1));
+        errno = 0;
         const lxw_error closed = workbook_close(workbook_);
+        const int system = errno;
         workbook_ = nullptr;
         if (closed != LXW_NO_ERROR) {
-            *error = cause(closed);
+            *error = cause(closed, system);
             return false;
         }
         return true;
@@ -160,10 +176,12 @@ public:
 private:
     bool put(int row, int column, const char* utf8, lxw_format* format, QString* error) {
         // A string cell: never read as a number, a date or a formula.
+        errno = 0;
         const lxw_error e =
             worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(column), utf8, format);
+        const int system = errno;
         if (e != LXW_NO_ERROR) {
-            *error = cause(e);
+            *error = cause(e, system);
             return false;
         }
         return true;

@@ -2,6 +2,7 @@
 
 #include "platform/AccessibleLineEdit.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -78,6 +79,30 @@ public:
     }
 };
 
+class CurrentOnFocus : public QObject {
+public:
+    explicit CurrentOnFocus(QAbstractItemView* view) : QObject(view), view_(view) {
+        view->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == view_ && event->type() == QEvent::FocusIn)
+            QMetaObject::invokeMethod(this, &CurrentOnFocus::tell, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void tell() {
+        const QModelIndex current = view_->currentIndex();
+        if (!view_->hasFocus() || !current.isValid() || !QAccessible::isActive())
+            return;
+        // The view's own telling of a current cell: it numbers the cells as
+        // its accessible table does.
+        QMetaObject::invokeMethod(view_, "currentChanged", Q_ARG(QModelIndex, current),
+                                  Q_ARG(QModelIndex, QModelIndex()));
+    }
+    QAbstractItemView* view_;
+};
+
 class Announcer : public QWidget {
 public:
     explicit Announcer(QWidget* window) : QWidget(window) {
@@ -134,6 +159,11 @@ void Label(QWidget* control, QLabel* label, const QString& name) {
     Install();
     label->setBuddy(control);
     control->setAccessibleName(name.isEmpty() ? Spoken(label->text()) : name);
+}
+
+void ReadCurrentOnFocus(QAbstractItemView* view) {
+    Install();
+    new CurrentOnFocus(view);
 }
 
 void ReportAsWindow(QWidget* window) {

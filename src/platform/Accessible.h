@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QAbstractItemView;
 class QLabel;
 class QWidget;
 
@@ -25,6 +26,12 @@ void Label(QWidget* control, QLabel* label, const QString& name = QString());
 
 // A plain top-level widget reads as a window, as dialogs and main windows do.
 void ReportAsWindow(QWidget* window);
+
+// `view` taking the focus has its current line or cell read, as the arrow
+// keys would have it. Qt tells the current cell before it tells the focus of
+// the view itself, and Orca then reads only the view ("table with 2 rows"):
+// the current cell is told again after it.
+void ReadCurrentOnFocus(QAbstractItemView* view);
 
 // Tells the screen reader `news` (a card saved, another card shown): it
 // becomes the description of `where`, a status text, and a notification of

@@ -11,6 +11,11 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 // The style sheet is compiled into this library; a static library's resources
 // are registered by hand.
@@ -37,6 +42,95 @@ QString FaceName(Face face) {
 QFont Font(Face face, int pixelSize, bool bold) {
     return Window::Font(FaceName(face), pixelSize, bold);
 }
+namespace {
+
+// Qt's default desktop font, the size the windows are drawn for.
+constexpr qreal DesignPoints = 9.0;
+constexpr qreal PixelsPerPoint = 96.0 / 72.0;
+
+// Set for the program started again: the ratio it is drawn larger by, and
+// the scale factor (if any) it was given itself.
+constexpr char ScaleVariable[] = "RUBRICORA_DESKTOP_FONT_SCALE";
+constexpr char GivenFactorVariable[] = "RUBRICORA_GIVEN_QT_SCALE_FACTOR";
+constexpr char QtScaleVariable[] = "QT_SCALE_FACTOR";
+
+qreal& followedScale() {
+    static qreal scale = 1.0;
+    return scale;
+}
+
+} // namespace
+
+qreal DesktopFontScale(const QFont& desktopFont) {
+    const qreal points = desktopFont.pointSizeF() > 0 ? desktopFont.pointSizeF()
+                         : desktopFont.pixelSize() > 0
+                             ? desktopFont.pixelSize() / PixelsPerPoint
+                             : DesignPoints;
+    // Sizes a hair above the design (a font given as 9.01 points) are the
+    // design.
+    const qreal ratio = points / DesignPoints;
+    return ratio > 1.005 ? ratio : 1.0;
+}
+
+void FollowDesktopFont(const QStringList& givenArguments) {
+    if (qEnvironmentVariableIsSet(ScaleVariable)) {
+        // Started again: the environment back as it was given, for the
+        // programs started from here; Qt's own texts at the desktop's size,
+        // which the scale factor would enlarge once more.
+        const qreal scale = qEnvironmentVariable(ScaleVariable).toDouble();
+        if (qEnvironmentVariableIsSet(GivenFactorVariable))
+            qputenv(QtScaleVariable, qgetenv(GivenFactorVariable));
+        else
+            qunsetenv(QtScaleVariable);
+        qunsetenv(ScaleVariable);
+        qunsetenv(GivenFactorVariable);
+        if (scale > 1.0) {
+            followedScale() = scale;
+            QFont font = QApplication::font();
+            if (font.pointSizeF() > 0)
+                font.setPointSizeF(font.pointSizeF() / scale);
+            else if (font.pixelSize() > 0)
+                font.setPixelSize(qMax(1, qRound(font.pixelSize() / scale)));
+            QApplication::setFont(font);
+        }
+        return;
+    }
+    const qreal scale = DesktopFontScale(QApplication::font());
+    if (scale <= 1.0 || givenArguments.isEmpty())
+        return;
+    const bool factorGiven = qEnvironmentVariableIsSet(QtScaleVariable);
+    const QByteArray given = qgetenv(QtScaleVariable);
+    bool known = false;
+    const qreal factor = factorGiven ? given.toDouble(&known) : 1.0;
+    const qreal base = known && factor > 0 ? factor : 1.0;
+    qputenv(ScaleVariable, QByteArray::number(scale, 'g', 12));
+    if (factorGiven)
+        qputenv(GivenFactorVariable, given);
+    qputenv(QtScaleVariable, QByteArray::number(base * scale, 'g', 12));
+    const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+    std::vector<QByteArray> arguments;
+    for (const QString& a : givenArguments)
+        arguments.push_back(QFile::encodeName(a));
+    std::vector<char*> argv;
+    for (QByteArray& a : arguments)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+#ifdef Q_OS_UNIX
+    ::execv(program.constData(), argv.data());
+#endif
+    // Not started again: on at the design size, the environment as it was.
+    if (factorGiven)
+        qputenv(QtScaleVariable, given);
+    else
+        qunsetenv(QtScaleVariable);
+    qunsetenv(ScaleVariable);
+    qunsetenv(GivenFactorVariable);
+}
+
+qreal FollowedFontScale() {
+    return followedScale();
+}
+
 namespace {
 
 struct Named {

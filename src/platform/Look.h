@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -20,6 +21,33 @@ enum class Face { Verdana, Tahoma, Arial, CourierNew };
 QString FaceName(Face face);
 // A font of `face` at a size in pixels (see Window::Font).
 QFont Font(Face face, int pixelSize, bool bold = false);
+
+// The desktop's font against the one the windows are drawn for: Qt's own
+// default desktop font, 9 points (12 pixels at 96 dpi), which the platform
+// gives where no desktop setting names another (the offscreen and X11
+// platforms, Qt's GNOME theme). 1 for that size or a smaller one; 4/3 for a
+// 12-point font. The windows set their texts in pixels, so that at the
+// default they keep their design; a desktop font set larger (the KDE font
+// setting, qt6ct, QApplication::setFont) enlarges them by this ratio, with
+// the windows around them. (A larger font DPI, Xft.dpi or QT_FONT_DPI, Qt
+// already turns into a scale factor of the whole program.)
+qreal DesktopFontScale(const QFont& desktopFont);
+
+// Called in main right after the application is made, before any window,
+// with the arguments as the program was given them (QApplication takes out
+// its own). Where the desktop font (QApplication::font()) is larger than the
+// windows' (DesktopFontScale > 1), the program starts again in its place,
+// drawn that much larger: Qt takes a scale factor for the whole program only
+// before it starts. In the program started again, Qt's own dialogs and
+// message boxes keep the size of the desktop font, and the programs it
+// starts see the environment it was given. Does nothing where the font is
+// not larger, or where the program cannot start again (it goes on at its
+// design size).
+void FollowDesktopFont(const QStringList& givenArguments);
+
+// The ratio the program is drawn larger by for the desktop font (1 unless
+// FollowDesktopFont started it again).
+qreal FollowedFontScale();
 
 enum class Colour {
     CaptionBlue,   // captions, labels and titles over the light backgrounds

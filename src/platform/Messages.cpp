@@ -149,6 +149,11 @@ void Plain(const QString& text, QWidget* parent) {
         return;
     run(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok, parent);
 }
+void Plain(const QString& text, const QString& informative, QWidget* parent) {
+    if (record(Kind::Plain, text, informative))
+        return;
+    run(QMessageBox::NoIcon, text, QMessageBox::Ok, QMessageBox::Ok, parent, informative);
+}
 
 MessageHook::MessageHook() : previous_(currentHook()) { currentHook() = this; }
 MessageHook::~MessageHook() { currentHook() = previous_; }

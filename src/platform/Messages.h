@@ -52,6 +52,9 @@ int Choose(const QString& text, const QStringList& choices, QWidget* parent = nu
 
 // The plain box: no icon, one OK button.
 void Plain(const QString& text, QWidget* parent = nullptr);
+// The plain box with a second paragraph under its text: the cause the system
+// gave (Failure::Informative), where it gave one.
+void Plain(const QString& text, const QString& informative, QWidget* parent);
 
 struct Shown {
     Kind kind;

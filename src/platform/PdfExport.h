@@ -20,7 +20,7 @@ struct PdfExport {
     QStringList KeepOff;
 
     // Writes the report's prepared sheets to FileName through SaveFile. On
-    // failure returns false and sets `reason` to the system's explanation;
+    // failure returns false and sets `reason` to the cause (Failure::Cause);
     // an earlier file stays as it was.
     bool Export(const TReport& report, QString* reason) const;
 };

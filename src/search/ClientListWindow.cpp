@@ -226,17 +226,21 @@ QStringList ClientListWindow::Lines() const {
     return out;
 }
 
-bool ClientListWindow::fillList(const std::function<bool(const TScheda&)>& listed) {
+bool ClientListWindow::fillList(const std::function<bool(const TScheda&)>& listed, int* error) {
     Window::WaitCursor wait;
     clearList();
     Ricerca::Elenco lines;
     bool ok = false;
+    if (error)
+        *error = 0;
     try {
         TArchivio archivio;
         archivio.Open(ArchivePath());
         ok = Ricerca::Elenca(archivio, listed, lastColumn_, lines);
         archivio.Close();
-    } catch (const EArchivio&) {
+    } catch (const EArchivio& e) {
+        if (error)
+            *error = e.error();
     }
     showLines(std::move(lines));
     return ok;

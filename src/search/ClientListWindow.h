@@ -69,8 +69,9 @@ protected:
 
     // Empties the list, scans every card in file order and lists each one
     // `listed` accepts. False when the archive failed: the list then holds
-    // the cards read before the failure.
-    bool fillList(const std::function<bool(const TScheda&)>& listed);
+    // the cards read before the failure, and `error`, if given, the system's
+    // error number when the archive gave one.
+    bool fillList(const std::function<bool(const TScheda&)>& listed, int* error = nullptr);
     // Shows `lines` as they are, in their order.
     void showLines(Ricerca::Elenco lines);
     void clearList();

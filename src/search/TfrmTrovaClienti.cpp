@@ -1,5 +1,6 @@
 #include "search/TfrmTrovaClienti.h"
 
+#include "core/Failure.h"
 #include "core/Plural.h"
 #include "archive/Archivio.h"
 #include "archive/FieldTable.h"
@@ -169,9 +170,11 @@ void TfrmTrovaClienti::btnCercaClick() {
     Ricerca::Filtri filtri;
     for (int i = 0; i < FilterCount; ++i)
         filtri.Add(Filters[i].campo, filters_[i].edit->text());
-    const bool ok = fillList([&filtri](const TScheda& scheda) { return filtri.Matches(scheda); });
+    int error = 0;
+    const bool ok =
+        fillList([&filtri](const TScheda& scheda) { return filtri.Matches(scheda); }, &error);
     if (!ok) {
-        Messages::Plain(AccessFailureText, this);
+        Messages::Plain(AccessFailureText, Failure::Informative(error), this);
         return;
     }
     lblTrovate_->setText(CountText.arg(Italian::Count(LineCount(), "scheda", "schede")));

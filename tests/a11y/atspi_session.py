@@ -212,6 +212,12 @@ class Session:
         self.children.append((name, p))
         return p
 
+    def program_ended(self, name="program"):
+        for n, p in self.children:
+            if n == name:
+                return p.poll() is not None
+        return False
+
     # -- listening --------------------------------------------------------
 
     def pump(self, seconds=0.0):
@@ -270,8 +276,9 @@ class Session:
                 text = f.read()
         except OSError:
             return []
+        # An utterance may run over several lines (a message of paragraphs).
         return [m.group(1) for m in re.finditer(
-            r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)?\s*(?:\{.*\})?$", text, re.M)]
+            r"SPEECH OUTPUT: '(.*?)'(?: voice=\w+)?[ \t]*(?:\{[^\n]*\})?$", text, re.M | re.S)]
 
     def keys(self, *keys, settle=0.4):
         for k in keys:

@@ -3,7 +3,8 @@
 A private desktop (atspi_session.Session) runs the program with accessibility
 on, Orca with its speech turned off (what it would say is read from its log)
 and a listener on the accessibility bus. The keyboard alone drives a day's
-work: login, new cards, save, browse, search, open a result. At each step the
+work: login, new cards, save, browse, search, open a result, preview, export,
+import, restore a copy, compute and use a tax code, quit. At each step the
 test checks what Orca says and what the bus carries: the focused object's
 name, role and text, the focus before the caret, the news of each action.
 
@@ -40,7 +41,11 @@ class Day:
             shutil.copy2(os.path.join(program_folder, f), prog)
         self.s = Session(scratch)
         self.failures = []
-        self.s.start_program([os.path.join(prog, "rubricora")])
+        try:
+            self.s.start_program([os.path.join(prog, "rubricora")])
+        except Exception:
+            self.s.close()
+            raise
 
     # -- what Orca said -------------------------------------------------
 
@@ -100,6 +105,21 @@ class Day:
                 early.append(e.name)
         if early:
             self.fail("%s: caret moved before the focus came, in %r" % (step, early))
+
+    def menu_entry(self, letter, entry, step):
+        """Opens the card window's menu by Alt+`letter` and goes down to
+        `entry`, as a blind user does: until Orca reads it."""
+        s = self.s
+        m = s.mark()
+        s.chord("alt", letter, settle=0.6)
+        for _ in range(16):
+            if any(u in (entry, entry + ".") for u in self.said_since(m)):
+                return True
+            s.keys("Down", settle=0.1)
+            s.quiet(still=0.3)
+        self.fail("%s: the menu did not reach %r; Orca said %r" % (step, entry,
+                                                                  self.said_since(m)))
+        return False
 
     def fail(self, message):
         self.failures.append(message)
@@ -195,6 +215,115 @@ def day_of_work(day):
     day.focused(m, "Cognome e nome o ragione sociale", step="open result")
     day.hear(m, "Scheda 1 di 2, ROSSI MARIO", step="open result")
 
+    # The card's print preview: what the page holds, said as it opens; its
+    # tool bar reached by Tab.
+    m = s.mark()
+    day.menu_entry("s", "Anteprima", step="preview menu")
+    s.keys("Return", settle=1.0)
+    day.hear(m, "Scheda informativa del cliente ROSSI MARIO, come sar\u00e0 stampata",
+             step="preview")
+    m = s.mark()
+    s.keys("Tab", "Tab", settle=0.5)
+    day.hear(m, "Strumenti dell'anteprima", step="preview tool bar")
+    m = s.mark()
+    s.keys("Escape", settle=1.0)
+    day.focused(m, "Cognome e nome o ragione sociale", step="preview closed")
+
+    # The export to a spreadsheet: the question, then the outcome read out
+    # in its box (the file not opened).
+    m = s.mark()
+    day.menu_entry("a", "Esporta in Excel", step="export menu")
+    s.keys("Return", settle=1.0)
+    day.hear(m, "Esportazione archivio in Microsoft Excel", step="export window")
+    day.hear(m, "ROSSI MARIO", step="export window: its current cell")
+    m = s.mark()
+    s.keys("Tab")
+    day.focused(m, "Esporta", step="export button")
+    m = s.mark()
+    s.keys("space", settle=1.0)
+    day.hear(m, "Si vuole esportare i dati adesso?", step="export question")
+    m = s.mark()
+    s.keys("space", settle=1.0)
+    day.hear(m, "Le schede in archivio sono state esportate con successo.", step="exported")
+    m = s.mark()
+    s.keys("Tab")
+    day.focused(m, "No", step="exported: not opened")
+    s.keys("space", settle=0.8)
+    m = s.mark()
+    s.keys("Escape", settle=1.0)
+    day.focused(m, "Cognome e nome o ragione sociale", step="export closed")
+
+    # The import of a file of contacts: the file named in the dialog, each
+    # row's tick read with its row and its change told, the outcome read out.
+    contacts = os.path.join(s.env["HOME"], "contatti.vcf")
+    with open(contacts, "w", encoding="utf-8") as f:
+        f.write("BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Verdi Giuseppe\r\nTEL:06 5551234\r\n"
+                "END:VCARD\r\nBEGIN:VCARD\r\nVERSION:3.0\r\nFN:Neri Luca\r\nEND:VCARD\r\n")
+    m = s.mark()
+    day.menu_entry("a", "Importa clienti...", step="import menu")
+    s.keys("Return", settle=1.0)
+    day.focused(m, "Nome del file:", step="import file dialog")
+    day.hear(m, "Importa clienti", step="import file dialog")
+    s.type(contacts, settle=0.3)
+    m = s.mark()
+    s.keys("Return", settle=1.0)
+    day.hear(m, "Contatti letti: 2. Da importare: 2.", step="import preview")
+    day.hear(m, "Importa: s\u00ec, Contatto 1, Verdi Giuseppe", step="import preview: first row")
+    m = s.mark()
+    s.keys("Down", settle=0.5)
+    day.hear(m, "Importa: s\u00ec, Contatto", step="import row")
+    m = s.mark()
+    s.keys("space", settle=0.5)
+    day.hear(m, "Importa: no, Contatto", step="import tick off")
+    m = s.mark()
+    s.keys("space", settle=0.5)
+    day.hear(m, "Importa: s\u00ec, Contatto", step="import tick on")
+    s.keys("Tab", "Tab", settle=0.3)
+    m = s.mark()
+    s.keys("space", settle=1.0)
+    day.hear(m, "2 schede importate, 0 tralasciate.", step="imported")
+    m = s.mark()
+    s.keys("Return", settle=1.0)
+    day.focused(m, "Cognome e nome o ragione sociale", step="import closed")
+
+    # A safety copy made and put back: the current copy read as the list
+    # gets the focus, the question and the outcome read out.
+    m = s.mark()
+    day.menu_entry("a", "Copie di sicurezza...", step="copies menu")
+    s.keys("Return", settle=1.0)
+    day.hear(m, "Copie di sicurezza dialog", step="copies window")
+    day.hear(m, "Data della copia: ", step="copies window: current copy")
+    s.keys("Tab", settle=0.2)
+    m = s.mark()
+    s.keys("Tab")
+    day.focused(m, "Crea una copia adesso", step="copy now")
+    m = s.mark()
+    s.keys("space", settle=1.0)
+    day.hear(m, "\u00c8 stata creata la copia di sicurezza del", step="copy made")
+    m = s.mark()
+    s.keys("Return", settle=1.0)
+    day.hear(m, "(prima di un ripristino o su richiesta)", step="copy made: its line")
+    day.hear(m, "Schede: 4", step="copy made: its line")
+    m = s.mark()
+    s.keys("Tab")
+    day.focused(m, "Ripristina", step="restore")
+    m = s.mark()
+    s.keys("space", settle=1.0)
+    day.hear(m, "Sostituire l'archivio con la copia del", step="restore question")
+    m = s.mark()
+    s.keys("shift+Tab")
+    day.focused(m, "S\u00ec", step="restore: yes")
+    m = s.mark()
+    s.keys("space", settle=1.0)
+    day.hear(m, "L'archivio \u00e8 stato ripristinato dalla copia del", step="restored")
+    s.keys("Return", settle=0.8)
+    m = s.mark()
+    s.keys("Escape", settle=1.0)
+    day.focused(m, "Cognome e nome o ragione sociale", step="copies closed")
+    m = s.mark()
+    s.keys("ctrl+Home", settle=0.8)
+    day.hear(m, "Scheda 1 di 4, ROSSI MARIO", step="restored archive")
+
     # The tax code computed from the card: heard as it follows the typing,
     # read by Tab, and once used, the focus is on the card's tax code.
     m = s.mark()
@@ -232,6 +361,17 @@ def day_of_work(day):
     m = s.mark()
     s.keys("Escape", settle=1.5)
     day.focused(m, "Codice fiscale", step="check closed")
+
+    # Quitting with the code not saved: the question, and the program ends.
+    m = s.mark()
+    s.keys("ctrl+q", settle=1.0)
+    day.hear(m, "Salvarle prima di continuare?", step="quit question")
+    m = s.mark()
+    s.keys("Tab")
+    day.focused(m, "No", step="quit without saving")
+    s.keys("space")
+    if not s.until(lambda: s.program_ended(), 15):
+        day.fail("quit: the program did not end")
 
 
 def main():

@@ -41,7 +41,17 @@ const NamedColumn OneNameAField[] = {
     {"xlsx", &CampoNomi::xlsx},   {"json", &CampoNomi::json},     {"vcardX", &CampoNomi::vcardX},
 };
 
+// The columns whose names make a header row the import reads: every
+// heading the program writes, the names in its sentences, the captions of
+// its windows.
+const NamedColumn HeaderRows[] = {
+    {"search", &CampoNomi::search}, {"report", &CampoNomi::report}, {"grid", &CampoNomi::grid},
+    {"sheet", &CampoNomi::sheet},   {"csv", &CampoNomi::csv},       {"xlsx", &CampoNomi::xlsx},
+    {"label", &CampoNomi::label},   {"card", &CampoNomi::card},
+};
+
 // A value for each field that every reading keeps as it is.
+// clang-format off
 QString sample(Campo campo) {
     switch (campo) {
     case Campo::Cliente: return QStringLiteral("Rossi Mario");
@@ -77,6 +87,7 @@ QString sample(Campo campo) {
     default: return QStringLiteral("Allegato %1").arg(int(campo));
     }
 }
+// clang-format on
 
 TScheda sampleCard() {
     TScheda s{};
@@ -193,8 +204,8 @@ private slots:
         file.open(QIODevice::WriteOnly);
         QVERIFY(ExcelWriter::Write(file, grid));
         const QString page = Record::FromWin1252(file.data());
-        static const QRegularExpression headerCell(
-            QStringLiteral("<td style=\"text-align: left; font-weight: bold;\" width=\\d+>(.*?)</td>"));
+        static const QRegularExpression headerCell(QStringLiteral(
+            "<td style=\"text-align: left; font-weight: bold;\" width=\\d+>(.*?)</td>"));
         QStringList written;
         for (const QRegularExpressionMatch& m : headerCell.globalMatch(page))
             written << m.captured(1);
@@ -230,9 +241,9 @@ private slots:
         }
         for (int f = 0; f < CampiCount; ++f)
             QCOMPARE(CardVCard::ExtraName(Campo(f)), Nome(NomiCampi[std::size_t(f)].vcardX));
-        for (const char* standard : {"FN", "TITLE", "TEL;TYPE=home", "TEL;TYPE=work",
-                                     "TEL;TYPE=cell", "TEL;TYPE=fax", "EMAIL", "ADR;TYPE=home",
-                                     "BDAY", "GENDER", "NOTE"})
+        for (const char* standard :
+             {"FN", "TITLE", "TEL;TYPE=home", "TEL;TYPE=work", "TEL;TYPE=cell", "TEL;TYPE=fax",
+              "EMAIL", "ADR;TYPE=home", "BDAY", "GENDER", "NOTE"})
             QVERIFY2(card.contains("\r\n" + QByteArray(standard) + ':'), standard);
 
         const Import::Source back = Import::Read(card);
@@ -251,8 +262,8 @@ private slots:
         for (int f = 0; f < Import::FieldCount; ++f) {
             const CampoNomi& n = NomiCampi[std::size_t(f)];
             QStringList names;
-            for (const char* name : {n.card, n.label, n.search, n.report, n.grid, n.sheet, n.csv,
-                                     n.xlsx})
+            for (const char* name :
+                 {n.card, n.label, n.search, n.report, n.grid, n.sheet, n.csv, n.xlsx})
                 if (name && !(f == int(Campo::ProvNasc) && name == n.card))
                     names << QString::fromUtf8(name);
             for (const char* name : n.synonyms)
@@ -275,19 +286,12 @@ private slots:
 
     void importReadsEachOutputsHeaderRow_data() {
         QTest::addColumn<int>("column");
-        const NamedColumn outputs[] = {{"search", &CampoNomi::search}, {"report", &CampoNomi::report},
-                                       {"grid", &CampoNomi::grid},     {"sheet", &CampoNomi::sheet},
-                                       {"csv", &CampoNomi::csv},       {"xlsx", &CampoNomi::xlsx},
-                                       {"label", &CampoNomi::label},   {"card", &CampoNomi::card}};
-        for (int i = 0; i < int(std::size(outputs)); ++i)
-            QTest::newRow(outputs[i].name) << i;
+        for (int i = 0; i < int(std::size(HeaderRows)); ++i)
+            QTest::newRow(HeaderRows[i].name) << i;
     }
     void importReadsEachOutputsHeaderRow() {
         QFETCH(int, column);
-        const Column columns[] = {&CampoNomi::search, &CampoNomi::report, &CampoNomi::grid,
-                                  &CampoNomi::sheet,  &CampoNomi::csv,    &CampoNomi::xlsx,
-                                  &CampoNomi::label,  &CampoNomi::card};
-        const Column c = columns[column];
+        const Column c = HeaderRows[column].column;
         QStringList headers, values;
         QList<int> fields;
         for (int f = 0; f < Import::FieldCount; ++f) {

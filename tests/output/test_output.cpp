@@ -329,8 +329,8 @@ private slots:
         QCOMPARE(messages.shown.size(), 1); // the failure, and no question after it
         QCOMPARE(messages.lastKind(), Messages::Kind::Error);
         QVERIFY(messages.last().contains(folder.file("Cliente.pdf")));
-        QVERIFY2(messages.last().contains(QStringLiteral("denied"), Qt::CaseInsensitive),
-                 qPrintable(messages.last())); // the system's own reason
+        // The system's own cause, in Italian, under the message.
+        QCOMPARE(messages.shown.last().informative, QStringLiteral("Causa: permesso negato."));
         QVERIFY(opened.isEmpty());
         QFile::setPermissions(folder.file("Cliente.pdf"), QFile::ReadOwner | QFile::WriteOwner);
         QCOMPARE(folder.read("Cliente.pdf"), QByteArray("kept"));
