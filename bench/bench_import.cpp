@@ -32,7 +32,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -156,6 +158,14 @@ int runOne(int archiveCards, const QString& folder) {
         QFile::remove(archive);
         if (!QFile::copy(start, archive))
             qFatal("the archive could not be laid out");
+        // On the disk before the import begins: its flush is to carry its
+        // own cards only, as the baseline's carries the baseline's.
+        {
+            const int fd = ::open(QFile::encodeName(archive).constData(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0 || ::fsync(fd) != 0)
+                qFatal("the archive could not be flushed");
+            ::close(fd);
+        }
         Bench::ReadWhole(archive);
         Bench::ReadWhole(file);
     };

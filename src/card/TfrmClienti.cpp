@@ -816,8 +816,13 @@ QString TfrmClienti::Posizione() const {
 
 void TfrmClienti::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // No larger than the screen (a large scale factor, a larger
+        // desktop font): the panel scrolls.
+        if (!isMaximized())
+            Window::FitToScreen(this);
         FormShow();
+    }
 }
 
 void TfrmClienti::FormShow() {

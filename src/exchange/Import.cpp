@@ -172,6 +172,12 @@ Column columnFor(const QString& header, bool haveSurname) {
 // and go: no field typed in the card window holds them, and they would reach
 // a terminal or a spreadsheet raw.
 QString clean(QString value) {
+    // Most values hold no such character: left as they are, not copied.
+    const bool control = std::any_of(value.cbegin(), value.cend(), [](QChar c) {
+        return c.unicode() < 32 || c.unicode() == 127;
+    });
+    if (!control)
+        return TextRules::Trim(value);
     for (QChar& c : value)
         if (c == u'\n' || c == u'\r' || c == u'\t')
             c = u' ';
@@ -341,8 +347,12 @@ void normalise(Row& row) {
     if (birth.contains(u':'))
         if (const auto m = withTime.match(birth); m.hasMatch())
             birth = m.captured(1);
-    if (const QDate d = FormatSettings::ParseDate(birth); d.isValid())
-        birth = d.toString(QStringLiteral("dd/MM/yyyy"));
+    if (const QDate d = FormatSettings::ParseDate(birth); d.isValid()) {
+        // dd/MM/yyyy (the year of four digits, as the date was read).
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d/%02d/%04d", d.day(), d.month(), d.year());
+        birth = QString::fromLatin1(text);
+    }
 
     // Codes in the one form the checks read: without blanks, in capitals, a
     // VAT number without "IT" before it, an IBAN without the word "IBAN".

@@ -136,6 +136,13 @@ void FitToScreen(QWidget* window) {
         keepOnScreen(area);
         return;
     }
+    // A window that can be resized scrolls its content by itself (the card
+    // window's panel): it is made as large as the free area, centred on it.
+    if (window->minimumSize() != window->maximumSize()) {
+        window->resize(designed.boundedTo(room).expandedTo(window->minimumSize()));
+        CentreOnScreen(window);
+        return;
+    }
 
     // The window's controls move, as they stand, onto a content page of the
     // window's own size inside the scroll area; the window draws its

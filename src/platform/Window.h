@@ -31,7 +31,8 @@ void SetupFixed(QWidget* window, const QString& caption, int width, int height);
 // a scroll area that keeps the focused control in view; a window that fits
 // is left exactly as it is, at its place, only moved as far as it takes to
 // stand whole on the screen. A shrunk window is centred on that area. Called
-// each time the window is shown.
+// each time the window is shown. A window that can be resized, whose content
+// scrolls by itself (the card window), is only made as large as that area.
 void FitToScreen(QWidget* window);
 
 // The scroll area that holds the content of a window shrunk by FitToScreen,

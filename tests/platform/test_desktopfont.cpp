@@ -4,7 +4,8 @@
 // program does (Look::FollowDesktopFont). At 12 points, a third larger than
 // the 9 the windows are drawn for, the suite runs again drawn a third larger:
 // every window's texts are that much larger on the screen, the window grows
-// with them, and no text is cut. At 9 points nothing changes.
+// with them, and no text is cut. At 9 points nothing changes. Given a scale
+// factor of its own (QT_SCALE_FACTOR), the font's ratio multiplies it.
 #include "access/TfrmPassword.h"
 #include "card/TfrmClienti.h"
 #include "checks/TfrmCalcolaCF.h"
@@ -90,6 +91,13 @@ class TestDesktopFont : public QObject {
     TfrmClienti* card = nullptr;
 
     static qreal scale() { return desktopPoints() > 9.0 ? desktopPoints() / 9.0 : 1.0; }
+    // The scale factor the run was given itself (QT_SCALE_FACTOR, as the
+    // run's RUBRICORA_TEST_SCALE_FACTOR repeats it), which the desktop
+    // font's multiplies.
+    static QString givenFactor() { return qEnvironmentVariable("RUBRICORA_TEST_SCALE_FACTOR"); }
+    static qreal screenScale() {
+        return (givenFactor().isEmpty() ? 1.0 : givenFactor().toDouble()) * scale();
+    }
 
 private slots:
     void init() {
@@ -136,9 +144,10 @@ private slots:
     // file dialogs) at the desktop's size and no larger.
     void startedAsTheDesktopFontAsks() {
         QVERIFY(near(Look::FollowedFontScale(), scale()));
-        QVERIFY(qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"));
+        QCOMPARE(qEnvironmentVariable("QT_SCALE_FACTOR"), givenFactor());
+        QCOMPARE(qEnvironmentVariableIsSet("QT_SCALE_FACTOR"), !givenFactor().isEmpty());
         QVERIFY(qEnvironmentVariableIsEmpty("RUBRICORA_DESKTOP_FONT_SCALE"));
-        QVERIFY(near(QGuiApplication::primaryScreen()->devicePixelRatio(), scale()));
+        QVERIFY(near(QGuiApplication::primaryScreen()->devicePixelRatio(), screenScale()));
         const QFont qtText = QApplication::font();
         QVERIFY(qAbs(qtText.pointSizeF() * scale() - desktopPoints()) < 0.01);
     }
@@ -171,7 +180,7 @@ private slots:
 
         // The texts drawn larger by the ratio: a caption's font of so many
         // pixels covers that many times the scale of the screen's pixels.
-        QVERIFY(near(made->devicePixelRatioF(), scale()));
+        QVERIFY(near(made->devicePixelRatioF(), screenScale()));
         QLabel* caption = nullptr;
         for (QLabel* l : made->findChildren<QLabel*>())
             if (l->isVisible() && !l->text().isEmpty() && l->font().pixelSize() > 0) {
@@ -180,7 +189,7 @@ private slots:
             }
         QVERIFY(caption);
         const int onScreen = qRound(caption->font().pixelSize() * made->devicePixelRatioF());
-        QCOMPARE(onScreen, qRound(caption->font().pixelSize() * scale()));
+        QCOMPARE(onScreen, qRound(caption->font().pixelSize() * screenScale()));
 
         // The window as large as its design in its own pixels, so as much
         // larger on the screen; scrolling where the screen is too small.
