@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
@@ -72,6 +73,10 @@ bool SaveFile::Open() {
         const int probe = ::open(target_.constData(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (probe < 0)
             return failed(errno);
+        // The file to be replaced leaves the system's cache now, so that the
+        // new one's pages take its room rather than pushing out others while
+        // both are held (its bytes stay on the disk as they are).
+        ::posix_fadvise(probe, 0, 0, POSIX_FADV_DONTNEED);
         ::close(probe);
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
@@ -90,13 +95,20 @@ bool SaveFile::Open() {
     return failed(EEXIST);
 }
 
+namespace {
+constexpr qsizetype WritePiece = qsizetype(64) << 10;
+} // namespace
+
 bool SaveFile::Write(QByteArrayView bytes) {
     if (!ok_ || fd_ < 0)
         return false;
     const char* at = bytes.data();
     qsizetype left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd_, at, std::size_t(left));
+        // In pieces: on this system a write of megabytes at once into the
+        // file's cache takes many times as long as the same bytes written a
+        // piece at a time.
+        const ssize_t n = ::write(fd_, at, std::size_t(std::min<qsizetype>(left, WritePiece)));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -107,6 +119,22 @@ bool SaveFile::Write(QByteArrayView bytes) {
         at += n;
         left -= n;
         written_ += n;
+    }
+    // A large output goes to the disk as it is written, a stretch at a time:
+    // each stretch is sent on its way when it is complete, and the one
+    // before it, once there, leaves the system's cache. The disk works
+    // while the rest is made, the flush at the end waits for the last
+    // stretch alone, and a file of gigabytes never crowds the cache.
+    if (written_ - started_ >= WritebackStretch) {
+        ::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+        if (started_ > 0) {
+            ::sync_file_range(fd_, settled_, started_ - settled_,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER);
+            ::posix_fadvise(fd_, settled_, started_ - settled_, POSIX_FADV_DONTNEED);
+            settled_ = started_;
+        }
+        started_ = written_;
     }
     return true;
 }

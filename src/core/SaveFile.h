@@ -59,6 +59,11 @@ private:
     QByteArray temp_;
     int fd_ = -1;
     qint64 written_ = 0;
+    // Of a large output: the bytes sent on their way to the disk, and those
+    // known to be there (and let go of by the cache).
+    qint64 started_ = 0;
+    qint64 settled_ = 0;
+    static constexpr qint64 WritebackStretch = qint64(8) << 20;
     bool ok_ = true;
     QString error_;
     int systemError_ = 0;

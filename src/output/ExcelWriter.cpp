@@ -17,6 +17,12 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace ExcelWriter {
 namespace {
@@ -207,6 +213,8 @@ public:
         flush();
         return ok_;
     }
+    // False once a write failed.
+    bool ok() const { return ok_; }
 
 private:
     void flush() {
@@ -259,6 +267,65 @@ void AppendText(QByteArray& out, QStringView text) {
 
 namespace {
 
+// Room for text that is written before it is read: nothing in it is set
+// beforehand, so only the pages written take memory.
+struct TextRoom {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+    // At least `n` bytes, what the first `used` held kept.
+    char* Grow(std::size_t used, std::size_t n) {
+        if (size < n) {
+            const std::size_t bigger = std::max(n, size * 2);
+            std::unique_ptr<char[]> more(new char[bigger]);
+            if (used > 0)
+                std::memcpy(more.get(), bytes.get(), used);
+            bytes = std::move(more);
+            size = bigger;
+        }
+        return bytes.get();
+    }
+};
+
+// Rows `from` to `to` (not included) of the grid as the page's text, in
+// `out` (reused from call to call): each cell trimmed, markup as character
+// references, the blanks of a run after its first as "&nbsp;".
+QByteArrayView rowsText(const ExpClientiModel& grid, GridRows::Reader& reader, int from, int to,
+                        TextRoom& out) {
+    // A row of cards' bytes goes straight into the buffer, with room made
+    // once for the longest it can be.
+    constexpr std::size_t LongestCell = std::size_t(DataCellOpen.size()) + 6 * 255 + 5;
+    constexpr std::size_t LongestRow = 9 + (ExpClienti::ColumnCount - 1) * LongestCell;
+    std::array<ExpClientiModel::Cell, ExpClienti::ColumnCount - 1> cells;
+    std::size_t used = 0;
+    QByteArray edited;
+    auto room = [&](std::size_t n) { return out.Grow(used, used + n) + used; };
+    for (int r = from; r < to; ++r) {
+        grid.RowCells(r, cells, reader);
+        // A cell edited in the grid is written from its text; its room is
+        // made for it.
+        std::size_t longest = LongestRow;
+        for (const ExpClientiModel::Cell& cell : cells)
+            if (cell.edited)
+                longest += std::size_t(cell.edited->size()) * 16;
+        char* const start = room(longest);
+        char* at = copyInto(start, RowOpen);
+        for (const ExpClientiModel::Cell& cell : cells) {
+            at = copyInto(at, DataCellOpen);
+            if (cell.edited) {
+                edited.clear();
+                AppendText(edited, TextRules::Trim(*cell.edited));
+                at = copyInto(at, edited);
+            } else {
+                at = escapeInto(at, TrimmedBytes(cell.win1252));
+            }
+            at = copyInto(at, CellClose);
+        }
+        at = copyInto(at, RowClose);
+        used += std::size_t(at - start);
+    }
+    return QByteArrayView(out.bytes.get(), qsizetype(used));
+}
+
 // The whole page, piece after piece.
 bool writePage(const Sink& sink, const ExpClientiModel& grid, Progress* progress = nullptr) {
     PageBuffer page(sink);
@@ -280,49 +347,102 @@ bool writePage(const Sink& sink, const ExpClientiModel& grid, Progress* progress
     }
     page.put(RowClose);
 
-    // A row of cards' bytes goes straight into the buffer, with room made
-    // once for the longest it can be.
-    constexpr std::size_t LongestCell = std::size_t(DataCellOpen.size()) + 6 * 255 + 5;
-    constexpr std::size_t LongestRow = 9 + (ExpClienti::ColumnCount - 1) * LongestCell;
-    static_assert(LongestRow <= PageBuffer::Capacity);
-    std::array<ExpClientiModel::Cell, ExpClienti::ColumnCount - 1> cells;
     const int rows = grid.rowCount();
     BeginStep(progress, QStringLiteral("Esportazione delle schede nel foglio di calcolo..."),
               rows, true);
-    for (int r = 0; r < rows; ++r) {
-        if (r % 1024 == 0 && !AdvanceStep(progress, r))
-            return false;
-        grid.RowCells(r, cells);
-        const bool edited = std::any_of(cells.begin(), cells.end(),
-                                        [](const ExpClientiModel::Cell& c) { return c.edited; });
-        if (!edited) {
-            char* const start = page.Room(LongestRow);
-            char* at = copyInto(start, RowOpen);
-            for (const ExpClientiModel::Cell& cell : cells) {
-                at = copyInto(at, DataCellOpen);
-                at = escapeInto(at, TrimmedBytes(cell.win1252));
-                at = copyInto(at, CellClose);
-            }
-            at = copyInto(at, RowClose);
-            page.Used(std::size_t(at - start));
-            continue;
+    // Stretches of rows are turned into the page's text on several threads,
+    // each into a buffer of a ring, while this thread writes the ones done,
+    // in order, and tells the progress.
+    constexpr int Stretch = 1024;
+    const int stretches = (rows + Stretch - 1) / Stretch;
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (stretches <= 1 || threads == 1) {
+        GridRows::Reader reader = grid.RowReader();
+        TextRoom text;
+        for (int s = 0; s < stretches; ++s) {
+            if (!AdvanceStep(progress, qint64(s) * Stretch))
+                return false;
+            page.put(rowsText(grid, reader, s * Stretch, std::min(rows, (s + 1) * Stretch), text));
         }
-        page.put(RowOpen);
-        for (const ExpClientiModel::Cell& cell : cells) {
-            page.put(DataCellOpen);
-            if (cell.edited) {
-                text.clear();
-                AppendText(text, TextRules::Trim(*cell.edited));
-                page.put(text);
-            } else {
-                const QByteArrayView text = TrimmedBytes(cell.win1252);
-                char* const start = page.Room(std::size_t(text.size()) * 6);
-                page.Used(std::size_t(escapeInto(start, text) - start));
-            }
-            page.put(CellClose);
-        }
-        page.put(RowClose);
+        for (const char* piece : Closing)
+            page.put(QByteArrayView(piece));
+        return page.finish();
     }
+
+    // Stretch s is turned into place s % ring once the stretch that held the
+    // place before is written.
+    const int ring = 2 * threads;
+    std::vector<TextRoom> texts(static_cast<std::size_t>(ring));
+    std::vector<QByteArrayView> done(static_cast<std::size_t>(ring));
+    std::vector<int> ready(static_cast<std::size_t>(ring), -1);
+    std::mutex mutex;
+    std::condition_variable changed;
+    int written = 0;
+    bool stop = false;
+    std::atomic<int> next{0};
+    // Every thread's memory is taken here, so that it goes back to the
+    // system once the page is written (a thread's own heap keeps what it is
+    // given back): the ring's buffers, and a reader of the grid each.
+    for (TextRoom& text : texts)
+        text.Grow(0, std::size_t(Stretch) * 4096);
+    std::vector<GridRows::Reader> readers;
+    for (int i = 0; i <= threads; ++i)
+        readers.push_back(grid.RowReader());
+    std::atomic<int> started{0};
+    auto work = [&] {
+        GridRows::Reader& reader = readers[std::size_t(started++)];
+        for (int s; (s = next++) < stretches;) {
+            const std::size_t place = std::size_t(s % ring);
+            {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return stop || written > s - ring; });
+                if (stop)
+                    return;
+            }
+            const QByteArrayView text = rowsText(grid, reader, s * Stretch,
+                                                 std::min(rows, (s + 1) * Stretch), texts[place]);
+            {
+                const std::lock_guard lock(mutex);
+                done[place] = text;
+                ready[place] = s;
+            }
+            changed.notify_all();
+        }
+    };
+    std::vector<std::thread> workers;
+    for (int i = 0; i < threads; ++i) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    bool ok = true;
+    GridRows::Reader& reader = readers.back(); // when no thread is to be had
+    for (int s = 0; s < stretches && ok; ++s) {
+        const std::size_t place = std::size_t(s % ring);
+        QByteArrayView text;
+        if (workers.empty()) {
+            text = rowsText(grid, reader, s * Stretch, std::min(rows, (s + 1) * Stretch),
+                            texts[place]);
+        } else {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return ready[place] == s; });
+            text = done[place];
+        }
+        page.put(text);
+        ok = page.ok() && AdvanceStep(progress, qint64(s + 1) * Stretch);
+        {
+            const std::lock_guard lock(mutex);
+            written = s + 1;
+            stop = !ok;
+        }
+        changed.notify_all();
+    }
+    for (std::thread& t : workers)
+        t.join();
+    if (!ok)
+        return false;
 
     for (const char* piece : Closing)
         page.put(QByteArrayView(piece));

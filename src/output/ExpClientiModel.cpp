@@ -355,7 +355,18 @@ ExpClientiModel::Cell ExpClientiModel::CellAt(int row, int column) const {
 
 void ExpClientiModel::RowCells(int row, std::array<Cell, TextColumns>& cells) const {
     const bool filled = row >= 0 && row < filledRows();
-    const unsigned char* r = filled ? rows_.Row(stored(row)) : nullptr;
+    putCells(row, filled ? rows_.Row(stored(row)) : nullptr, cells);
+}
+
+void ExpClientiModel::RowCells(int row, std::array<Cell, TextColumns>& cells,
+                               GridRows::Reader& reader) const {
+    const bool filled = row >= 0 && row < filledRows();
+    putCells(row, filled ? reader.Row(stored(row)) : nullptr, cells);
+}
+
+void ExpClientiModel::putCells(int row, const unsigned char* r,
+                               std::array<Cell, TextColumns>& cells) const {
+    const bool filled = r != nullptr;
     const char* at = filled ? reinterpret_cast<const char*>(r + GridRows::Cells) : nullptr;
     for (int c = 0; c < TextColumns; ++c) {
         cells[c].edited = editedAt(row, c + 1);

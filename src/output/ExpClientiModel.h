@@ -93,6 +93,11 @@ public:
     Cell CellAt(int row, int column) const;
     // The cells of columns 1 to 25 of a row, in one pass.
     void RowCells(int row, std::array<Cell, ExpClienti::ColumnCount - 1>& cells) const;
+    // The same through `reader` (one of this grid's rows' readers), so that
+    // several threads may read the grid at once, each with its own reader.
+    void RowCells(int row, std::array<Cell, ExpClienti::ColumnCount - 1>& cells,
+                  GridRows::Reader& reader) const;
+    GridRows::Reader RowReader() const { return GridRows::Reader(rows_); }
     QString Text(int row, int column) const;
 
     // The bytes the rows take (texts, block table, edits), for the benchmark.
@@ -103,6 +108,8 @@ private:
     static_assert(TextColumns == GridRows::Cells);
 
     const QString* editedAt(int row, int column) const;
+    // The cells of grid row `row` from its stored bytes `r` (null: none).
+    void putCells(int row, const unsigned char* r, std::array<Cell, TextColumns>& cells) const;
     static qint64 key(int row, int column) {
         return qint64(row) * ExpClienti::ColumnCount + column;
     }

@@ -114,29 +114,56 @@ void GridRows::Clear() {
     cached_ = -1;
 }
 
+bool GridRows::unpack(int index, std::vector<char>& cache, std::uint32_t* starts) const {
+    const Block& block = blocks_[std::size_t(index)];
+    if (cache.size() < block.size)
+        cache.resize(block.size);
+    const int got = LZ4_decompress_safe(chunks_[block.chunk].data() + block.offset, cache.data(),
+                                        int(block.packed), int(cache.size()));
+    if (got != int(block.size))
+        return false;
+    const int rows = std::min(BlockRows, rows_ - index * BlockRows);
+    std::uint32_t at = 0;
+    for (int r = 0; r < rows; ++r) {
+        starts[r] = at;
+        const auto* lengths = reinterpret_cast<const unsigned char*>(cache.data() + at);
+        std::uint32_t size = Cells;
+        for (int c = 0; c < Cells; ++c)
+            size += lengths[c];
+        at += size;
+    }
+    return true;
+}
+
 const unsigned char* GridRows::Row(int row) const {
     if (row < 0 || row >= rows_)
         return EmptyRow;
     const int index = row / BlockRows;
     if (cached_ != index) {
-        const Block& block = blocks_[std::size_t(index)];
-        if (cache_.size() < block.size)
-            cache_.resize(block.size);
-        const int got = LZ4_decompress_safe(chunks_[block.chunk].data() + block.offset,
-                                            cache_.data(), int(block.packed), int(cache_.size()));
-        if (got != int(block.size)) {
+        if (!unpack(index, cache_, starts_)) {
             cached_ = -1;
             return EmptyRow;
         }
-        const int rows = std::min(BlockRows, rows_ - index * BlockRows);
-        std::uint32_t at = 0;
-        for (int r = 0; r < rows; ++r) {
-            starts_[r] = at;
-            const auto* lengths = reinterpret_cast<const unsigned char*>(cache_.data() + at);
-            std::uint32_t size = Cells;
-            for (int c = 0; c < Cells; ++c)
-                size += lengths[c];
-            at += size;
+        cached_ = index;
+    }
+    return reinterpret_cast<const unsigned char*>(cache_.data()) + starts_[row % BlockRows];
+}
+
+GridRows::Reader::Reader(const GridRows& rows) : rows_(rows) {
+    std::uint32_t largest = 0;
+    for (const Block& block : rows_.blocks_)
+        largest = std::max(largest, block.size);
+    cache_.resize(largest);
+}
+
+const unsigned char* GridRows::Reader::Row(int row) {
+    if (row < 0 || row >= rows_.rows_)
+        return EmptyRow;
+    const int index = row / BlockRows;
+    if (cached_ != index) {
+        if (!rows_.unpack(index, cache_, starts_)) {
+            cached_ = -1;
+            return EmptyRow;
         }
         cached_ = index;
     }

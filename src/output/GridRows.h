@@ -77,6 +77,24 @@ public:
     // The bytes stay valid until the next call for a row of another block.
     const unsigned char* Row(int row) const;
 
+    // Reads rows with a block of its own, so that several threads may read
+    // one GridRows at once, each through its own Reader.
+    class Reader {
+    public:
+        // Its room is taken at once, on the thread that makes it (a thread's
+        // own heap keeps what it is given back).
+        explicit Reader(const GridRows& rows);
+        // As GridRows::Row; the bytes stay valid until this reader is asked
+        // for a row of another block.
+        const unsigned char* Row(int row);
+
+    private:
+        const GridRows& rows_;
+        std::vector<char> cache_;
+        int cached_ = -1;
+        std::uint32_t starts_[BlockRows] = {};
+    };
+
     // The bytes taken: compressed blocks, the block table, the block read
     // back last.
     std::size_t MemoryUsed() const;
@@ -86,6 +104,10 @@ private:
     std::vector<std::size_t> chunkSizes_;
     std::vector<Block> blocks_;
     int rows_ = 0;
+
+    // Block `index` decompressed into `cache`, where each of its rows starts
+    // into `starts`; false when it does not decompress whole.
+    bool unpack(int index, std::vector<char>& cache, std::uint32_t* starts) const;
 
     // The block read back last, and where each of its rows starts.
     mutable std::vector<char> cache_;

@@ -245,7 +245,7 @@ bool IndiceRapido::Refresh(Progress* progress) {
         const unsigned parts =
             unsigned(std::clamp<long long>(chunks, 1, (long long)threadCount()));
         runs.resize(parts);
-        std::atomic<long long> next{0}, read{0};
+        std::atomic<long long> read{0};
         std::atomic<bool> failed{false}, stopped{false};
         BeginStep(progress, QStringLiteral("Lettura delle schede dall'archivio..."), dataEnd,
                   true);
@@ -257,7 +257,7 @@ bool IndiceRapido::Refresh(Progress* progress) {
         std::vector<Memory::Pages> buffers;
         for (unsigned p = 0; p < parts; ++p) {
             buffers.emplace_back(std::size_t(RunRecords) * SchedaSize);
-            const std::size_t share = std::size_t(chunks / parts + 2) * RunRecords;
+            const std::size_t share = std::size_t(chunks / parts + 1) * RunRecords;
             runs[p].added.reserve(share);
             if (d.built)
                 runs[p].changed.reserve(1024);
@@ -269,7 +269,8 @@ bool IndiceRapido::Refresh(Progress* progress) {
             unsigned char* const buffer = reinterpret_cast<unsigned char*>(buffers[part].data());
             char line[ListLine::MaxSize];
             try {
-                for (long long c; !failed && !stopped && (c = next++) < chunks;) {
+                // Every parts-th run of cards, so that its room is known.
+                for (long long c = part; !failed && !stopped && c < chunks; c += parts) {
                     const long long first = c * RunRecords;
                     const long long n = std::min(RunRecords, dataEnd - first);
                     if (archivio.ReadRecords(first, n, buffer) != n) {

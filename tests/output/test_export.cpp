@@ -335,6 +335,18 @@ private slots:
                 cells << text;
             }
             expected << cells;
+        }
+        // A few cells edited in the grid, in rows written by different
+        // threads: the file has the typed text, trimmed.
+        int occupazione = 0;
+        while (SheetColumns[occupazione].field != Occupazione)
+            ++occupazione;
+        const QList<int> editedRows{2, 1500, Cards - 1};
+        auto editedText = [](int row) { return QStringLiteral("  Orafo %1 ").arg(row); };
+        for (int i = 0; i < Cards; ++i) {
+            QList<QByteArray> cells = expected[i];
+            if (editedRows.contains(i))
+                cells[occupazione] = editedText(i).trimmed().toLatin1();
             rows += expectedRow(cells);
         }
         const QByteArray file = exportOf(archive, [&](TfrmExpClienti& w) {
@@ -355,6 +367,9 @@ private slots:
                     QCOMPARE(w.Grid().Text(row, c + 1), Record::FromWin1252(shown));
                 }
             }
+            QAbstractItemModel* m = grid(&w)->model();
+            for (const int row : editedRows)
+                QVERIFY(m->setData(m->index(row, occupazione + 1), editedText(row)));
         });
         QCOMPARE(file, expectedHead() + rows + ExpectedTail);
     }
