@@ -26,6 +26,7 @@
 #include "core/ProgramFolder.h"
 #include "output/RepScheda.h"
 #include "output/TfrmExpClienti.h"
+#include "search/TfrmTrovaClienti.h"
 #include "platform/Dialogs.h"
 #include "platform/Messages.h"
 #include "support/Record.h"
@@ -61,13 +62,18 @@ const QString AccessFailure =
 const QString ExportFailed =
     QStringLiteral("Attenzione: il sistema non permette di esportare i dati.\n\r\n\r"
                    "Accertarsi che il file di Excel non sia gi\u00e0 aperto.");
+const QString ReadFailure =
+    QStringLiteral("Attenzione: si \u00e8 verificato un errore durante la procedura di lettura "
+                   "della password. Si consiglia di reinstallare il software.");
 const QString ChangeFailure =
     QStringLiteral("Attenzione: si \u00e8 verificato un errore durante la procedura di modifica "
                    "della password. Si consiglia di reinstallare il software.");
 const QString NotWritten = QStringLiteral("Attenzione: il sistema non permette di scrivere il file ");
 
-const char* const Outputs[] = {"archivio", "copia", "Cliente.pdf", "Clienti.xls",
-                               "xlsx",     "vcf",   "password"};
+// What reads is tried too: the search window's archive, the login's password
+// file.
+const char* const Outputs[] = {"archivio", "copia",    "Cliente.pdf", "Clienti.xls", "xlsx",
+                               "vcf",      "password", "ricerca",     "login"};
 const char* const Causes[] = {"ENOENT", "EISDIR", "EACCES", "ENOSPC", "EROFS", "EFBIG"};
 // The command line: the CSV export into a file, the archive an import writes
 // into, and the file an import reads (which meets only the first three).
@@ -96,8 +102,8 @@ QString causeText(const QString& cause, const QString& output) {
 // The program folder of a case: a folder that is not there for a missing one
 // where the output goes straight into it.
 QString programFolder(const QString& folder, const QString& output, const QString& cause) {
-    if (cause == u"ENOENT" &&
-        (output == u"archivio" || output == u"Cliente.pdf" || output == u"cli-archivio"))
+    if (cause == u"ENOENT" && (output == u"archivio" || output == u"Cliente.pdf" ||
+                               output == u"cli-archivio" || output == u"ricerca"))
         return folder + QStringLiteral("manca/");
     if (output == u"Clienti.xls" && cause == u"ENOENT")
         return folder + QStringLiteral("via/"); // taken away once the grid is loaded
@@ -244,7 +250,8 @@ int runCause(int argc, char** argv) {
         return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
     };
     // (Into a program folder that is missing nothing goes.)
-    if (!((output == u"archivio" || output == u"cli-archivio") && cause == u"EISDIR"))
+    if (!((output == u"archivio" || output == u"cli-archivio" || output == u"ricerca") &&
+          cause == u"EISDIR"))
         write(program + QStringLiteral("Clienti.rbc"), cards);
     // The file the command line's imports read: beside the program folder.
     const QString csv = folder + QStringLiteral("clienti-nuovi.csv");
@@ -253,7 +260,7 @@ int runCause(int argc, char** argv) {
         write(chosenFile(folder, output, cause), "Cognome e nome\r\nVerdi\r\n");
     const QByteArray value =
         TCrypt::Encripta(QString::fromUtf8(BuildSettings::InitialPassword).toUpper()).toLatin1();
-    if (!(output == u"password" && cause == u"EISDIR"))
+    if (!((output == u"password" || output == u"login") && cause == u"EISDIR"))
         write(program + QLatin1String(PasswordFileName), "[Accesso]\r\nValore=" + value + "\r\n");
 
     if (cause == u"EWOULDBLOCK") {
@@ -291,9 +298,10 @@ int runCause(int argc, char** argv) {
     // The fault.
     const QString chosen = chosenFile(folder, output, cause);
     const QString target =
-        output == u"archivio" || output == u"cli-archivio" ? program + QStringLiteral("Clienti.rbc")
+        output == u"archivio" || output == u"cli-archivio" || output == u"ricerca"
+            ? program + QStringLiteral("Clienti.rbc")
         : output == u"copia"       ? dailyCopy(folder)
-        : output == u"password"    ? program + QLatin1String(PasswordFileName)
+        : output == u"password" || output == u"login" ? program + QLatin1String(PasswordFileName)
         : choosesAFile(output)     ? chosen
                                    : program + output;
     QFile::Permissions saved;
@@ -307,11 +315,12 @@ int runCause(int argc, char** argv) {
         // their file goes in.
         if (output == u"copia")
             QDir().mkpath(folder + QStringLiteral("Copie"));
-        const bool file =
-            output == u"archivio" || output == u"cli-archivio" || output == u"cli-import";
+        const bool file = output == u"archivio" || output == u"cli-archivio" ||
+                          output == u"cli-import" || output == u"ricerca" || output == u"login";
         chmodded = file ? target : QFileInfo(target).absolutePath();
         saved = QFile::permissions(chmodded);
-        QFile::setPermissions(chmodded, output == u"cli-import" ? QFile::WriteOwner
+        const bool unreadable = output == u"cli-import" || output == u"login";
+        QFile::setPermissions(chmodded, unreadable ? QFile::WriteOwner
                                         : file                  ? QFile::ReadOwner
                                                   : QFile::ReadOwner | QFile::ExeOwner);
     }
@@ -343,6 +352,19 @@ int runCause(int argc, char** argv) {
                     hook.shown << Messages::Shown{Messages::Kind(CliLine), QString::fromUtf8(line)};
         } else if (output == u"archivio" || output == u"copia") {
             QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("cmdSalva")),
+                              Qt::LeftButton);
+        } else if (output == u"ricerca") {
+            TfrmTrovaClienti search(&w);
+            search.show();
+            QTest::mouseClick(search.findChild<QPushButton*>(QStringLiteral("btnCerca")),
+                              Qt::LeftButton);
+        } else if (output == u"login") {
+            login.SetClienti(&w);
+            login.SetCambiaPassword(&cambia);
+            login.show();
+            login.findChild<QLineEdit*>(QStringLiteral("txtPassword"))
+                ->setText(QString::fromUtf8(BuildSettings::InitialPassword));
+            QTest::mouseClick(login.findChild<QPushButton*>(QStringLiteral("cmdOK")),
                               Qt::LeftButton);
         } else if (output == u"Cliente.pdf") {
             CardOutput::cmdPDFClick(w, nullptr);
@@ -389,6 +411,13 @@ template <std::size_t N> void causeRows(const char* const (&outputs)[N]) {
                 continue;
             if (is(output, "cli-import") && !is(cause, "ENOENT") && !is(cause, "EISDIR") &&
                 !is(cause, "EACCES"))
+                continue;
+            // The search opens the archive to write, as every window does:
+            // a read-only disk stops it, a full one does not; the login
+            // only reads.
+            if (is(output, "ricerca") && (is(cause, "ENOSPC") || is(cause, "EFBIG")))
+                continue;
+            if (is(output, "login") && !is(cause, "EISDIR") && !is(cause, "EACCES"))
                 continue;
             const bool disk = is(cause, "ENOSPC") || is(cause, "EROFS");
             if (disk)
@@ -473,6 +502,10 @@ private slots:
             expected = {int(Messages::Kind::Plain), ExportFailed, informative};
         } else if (output == u"password") {
             expected = {int(Messages::Kind::Plain), ChangeFailure, informative};
+        } else if (output == u"login") {
+            expected = {int(Messages::Kind::Plain), ReadFailure, informative};
+        } else if (output == u"ricerca") {
+            expected = {int(Messages::Kind::Plain), AccessFailure, informative};
         } else {
             expected = {int(Messages::Kind::Error),
                         NotWritten + QDir::toNativeSeparators(chosenFile(folder, output, cause)) +
