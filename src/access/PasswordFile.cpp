@@ -5,6 +5,7 @@
 #include "core/TextRules.h"
 
 #include "archive/Archivio.h"
+#include "core/Failure.h"
 #include "core/SaveFile.h"
 
 #include <QFile>
@@ -24,7 +25,7 @@ constexpr qsizetype MaxPasswordLength = 255;
 
 [[noreturn]] void fail(const char* what, const QString& path, int error = 0) {
     std::string message = std::string(what) + ' ' + path.toStdString();
-    if (error)
+    if (error > 0)
         message += ": " + std::string(std::strerror(error));
     throw EPasswordFile(message, error);
 }
@@ -51,7 +52,7 @@ bool readWhole(const QString& path, QByteArray* data) {
     if (::fstat(fd, &st) != 0)
         fail("cannot open", path, errno);
     if (!S_ISREG(st.st_mode))
-        fail("not a regular file", path, S_ISDIR(st.st_mode) ? EISDIR : 0);
+        fail("not a regular file", path, S_ISDIR(st.st_mode) ? EISDIR : Failure::NotAFile);
     if (st.st_size > MaxFileSize)
         fail("far too large", path);
     data->resize(qsizetype(st.st_size) + 1); // one more: a file still growing shows

@@ -1,6 +1,7 @@
 #include "archive/Archivio.h"
 
 #include "archive/MappedWindow.h"
+#include "core/Failure.h"
 #include "core/ProgramFolder.h"
 #include "core/SaveFile.h"
 
@@ -84,7 +85,9 @@ bool TArchivio::openExisting(const QByteArray& name, int flags) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         // The cause: fstat's, a folder, or anything else that is no file
         // (errno holds no cause of its own then).
-        const int error = st.st_mode == 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        const int error = st.st_mode == 0          ? errno
+                          : S_ISDIR(st.st_mode) ? EISDIR
+                                                : Failure::NotAFile;
         ::close(fd);
         fail("not a regular file", error);
     }

@@ -39,6 +39,8 @@ QString Cause(int error, const QString& what) {
         return QStringLiteral("il file system della cartella condivisa non d\u00e0 la lunghezza "
                               "aggiornata dell'archivio: scrivere l\u00ec potrebbe sovrascrivere "
                               "le schede di un'altra postazione");
+    case NotAFile:
+        return QStringLiteral("al suo posto c'\u00e8 una pipe o un dispositivo, non un file");
     case ETIMEDOUT:
         return QStringLiteral("il blocco dell'archivio \u00e8 passato a un'altra postazione "
                               "mentre questa era ferma");

@@ -9,6 +9,11 @@
 
 namespace Failure {
 
+// Not an error number of the system: the name leads to something that is no
+// file and no folder (a named pipe, a device, a socket), refused before it is
+// opened. Given where an error number goes.
+inline constexpr int NotAFile = -1;
+
 // The cause of the system error `error` (errno) met while writing, or while
 // opening a file that is created when missing: "cartella non trovata",
 // "permesso negato", "spazio su disco esaurito", ... `what` names what was

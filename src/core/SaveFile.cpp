@@ -64,7 +64,7 @@ bool SaveFile::Open() {
         if (S_ISDIR(old.st_mode))
             return failed(EISDIR);
         if (!S_ISREG(old.st_mode))
-            return failed(EINVAL); // a named pipe, a device, a socket
+            return failed(Failure::NotAFile); // a named pipe, a device, a socket
         for (const QString& other : keepOff_)
             if (SameFile(other, QFile::decodeName(target_)))
                 return failed(EPERM);

@@ -38,7 +38,8 @@ public:
     bool CommitNew();
 
     // The cause of the last failure in Italian (Failure::Cause), and the
-    // system's error number (0 when the failure was not the system's).
+    // system's error number (Failure::NotAFile for a name that leads to no
+    // file; 0 when the failure was not the system's).
     QString ErrorString() const { return error_; }
     int SystemError() const { return systemError_; }
     // The bytes written so far.

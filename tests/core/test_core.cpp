@@ -32,6 +32,9 @@ private slots:
         QTest::newRow("EWOULDBLOCK") << EWOULDBLOCK << QStringLiteral("bloccato da un altro programma");
         QTest::newRow("ENOTDIR") << ENOTDIR << QStringLiteral("al suo posto c'\u00e8 un file");
         QTest::newRow("EIO") << EIO << QStringLiteral("errore di lettura o scrittura sul disco");
+        QTest::newRow("no file, no folder") << int(Failure::NotAFile)
+                                            << QStringLiteral("al suo posto c'\u00e8 una pipe o un "
+                                                              "dispositivo, non un file");
         QTest::newRow("other") << ENOEXEC << QStringLiteral("errore di sistema %1").arg(ENOEXEC);
     }
     void causeOfEachSystemError() {

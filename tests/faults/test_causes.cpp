@@ -51,6 +51,7 @@
 #include <cstring>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -74,7 +75,7 @@ const QString NotWritten = QStringLiteral("Attenzione: il sistema non permette d
 // file.
 const char* const Outputs[] = {"archivio", "copia",    "Cliente.pdf", "Clienti.xls", "xlsx",
                                "vcf",      "password", "ricerca",     "login"};
-const char* const Causes[] = {"ENOENT", "EISDIR", "EACCES", "ENOSPC", "EROFS", "EFBIG"};
+const char* const Causes[] = {"ENOENT", "EISDIR", "EACCES", "ENOSPC", "EROFS", "EFBIG", "FIFO"};
 // The command line: the CSV export into a file, the archive an import writes
 // into, and the file an import reads (which meets only the first three).
 const char* const CliOutputs[] = {"cli-csv", "cli-archivio", "cli-import"};
@@ -94,6 +95,8 @@ QString causeText(const QString& cause, const QString& output) {
         return QStringLiteral("spazio su disco esaurito");
     if (cause == u"EROFS")
         return QStringLiteral("disco di sola lettura");
+    if (cause == u"FIFO")
+        return QStringLiteral("al suo posto c'\u00e8 una pipe o un dispositivo, non un file");
     if (cause == u"EWOULDBLOCK")
         return QStringLiteral("bloccato da un altro programma");
     return QStringLiteral("file troppo grande per il sistema");
@@ -310,6 +313,10 @@ int runCause(int argc, char** argv) {
         QDir(program).removeRecursively();
     if (cause == u"EISDIR")
         QDir().mkpath(target);
+    if (cause == u"FIFO") {
+        QFile::remove(target);
+        ::mkfifo(QFile::encodeName(target).constData(), 0600);
+    }
     if (cause == u"EACCES") {
         // The archive's own file, the file read; for the others the folder
         // their file goes in.
@@ -417,7 +424,12 @@ template <std::size_t N> void causeRows(const char* const (&outputs)[N]) {
             // only reads.
             if (is(output, "ricerca") && (is(cause, "ENOSPC") || is(cause, "EFBIG")))
                 continue;
-            if (is(output, "login") && !is(cause, "EISDIR") && !is(cause, "EACCES"))
+            if (is(output, "login") && !is(cause, "EISDIR") && !is(cause, "EACCES") &&
+                !is(cause, "FIFO"))
+                continue;
+            // A named pipe in the file's place (the import says in its own
+            // words that it is no file).
+            if (is(cause, "FIFO") && (is(output, "cli-import") || is(output, "copia")))
                 continue;
             const bool disk = is(cause, "ENOSPC") || is(cause, "EROFS");
             if (disk)
