@@ -28,11 +28,66 @@
 #include <cerrno>
 
 namespace Import {
+
+Values::Values(const std::array<QString, FieldCount>& values) {
+    qsizetype total = 0;
+    for (const QString& v : values)
+        total += v.size();
+    if (total == 0)
+        return;
+    text_.reserve(total);
+    for (std::size_t f = 0; f < values.size(); ++f) {
+        text_ += values[f];
+        ends_[f] = quint32(text_.size());
+    }
+}
+
+void Values::Set(std::size_t field, const QString& value) {
+    const quint32 from = field == 0 ? 0 : ends_[field - 1];
+    const quint32 length = ends_[field] - from;
+    if (QStringView(text_).sliced(from, length) == value)
+        return;
+    QString text;
+    text.reserve(text_.size() - length + value.size());
+    text += QStringView(text_).first(from);
+    text += value;
+    text += QStringView(text_).sliced(from + length);
+    text_ = std::move(text);
+    const qint64 shift = qint64(value.size()) - qint64(length);
+    for (std::size_t f = field; f < ends_.size(); ++f)
+        ends_[f] = quint32(qint64(ends_[f]) + shift);
+}
+
+std::array<QString, FieldCount> Values::Unpacked() const {
+    std::array<QString, FieldCount> out;
+    for (std::size_t f = 0; f < out.size(); ++f)
+        out[f] = View(f).toString();
+    return out;
+}
+
 namespace {
 
 constexpr int F(Campo c) {
     return static_cast<int>(c);
 }
+
+// A row as it is read: each value a text of its own while the reading puts
+// values in, moves and completes them; kept as a Row once done.
+struct Draft {
+    int source = 0;
+    std::array<QString, FieldCount> values;
+    QStringList notes;
+    QStringList toNote;
+
+    Row Done() && {
+        Row row;
+        row.source = source;
+        row.values = Values(values);
+        row.notes = std::move(notes);
+        row.toNote = std::move(toNote);
+        return row;
+    }
+};
 
 const QString Si = QStringLiteral("S\u00ec");
 const QString No = QStringLiteral("No");
@@ -215,7 +270,7 @@ int phoneFieldOf(const QStringList& kinds) {
 
 // Puts a value into a row. A second value for a field already filled is
 // noted and left out; a second phone number goes into a free phone field.
-void assign(Row& row, int field, const QString& raw) {
+void assign(Draft& row, int field, const QString& raw) {
     const QString value = clean(raw);
     if (value.isEmpty())
         return;
@@ -242,19 +297,19 @@ void assign(Row& row, int field, const QString& raw) {
     row.notes << QStringLiteral("%1: valore in pi\u00f9 tralasciato (%2)").arg(Label(field), value);
 }
 
-void assignPhone(Row& row, int field, const QString& value) {
+void assignPhone(Draft& row, int field, const QString& value) {
     assign(row, field < 0 ? F(Campo::TelCasa) : field, value);
 }
 
 // A value for the notes, after what they hold.
-void addToNote(Row& row, const QString& text) {
+void addToNote(Draft& row, const QString& text) {
     row.toNote << text;
 }
 
 // Values joined with " ::: " in one cell, as Google Contacts writes two
 // e-mail addresses or two mobiles: the first to the field, the rest to a
 // free field of its kind (a phone) or to the notes, each marked.
-void assignMulti(Row& row, int field, const QString& cell, bool phone) {
+void assignMulti(Draft& row, int field, const QString& cell, bool phone) {
     static const QString joiner = QStringLiteral(" ::: ");
     if (!cell.contains(joiner)) {
         phone ? assignPhone(row, field, cell) : assign(row, field, cell);
@@ -297,7 +352,7 @@ bool outlookEmpty(int field, const QString& value) {
 
 // A phone but no preferred contact: the first phone, the mobile first, is
 // where to call (the re-contact list shows that field).
-void fillRecapito(Row& row) {
+void fillRecapito(Draft& row) {
     QString& recapito = row.values[std::size_t(F(Campo::Recapito))];
     if (!recapito.isEmpty())
         return;
@@ -312,7 +367,7 @@ void fillRecapito(Row& row) {
 
 // A place written with its province after it ("Roma RM", "Roma (RM)"), as the
 // export writes it: the two parted when the province field has nothing.
-void splitProvince(Row& row, Campo place, Campo province) {
+void splitProvince(Draft& row, Campo place, Campo province) {
     QString& p = row.values[std::size_t(F(place))];
     QString& code = row.values[std::size_t(F(province))];
     if (!code.isEmpty())
@@ -329,7 +384,7 @@ void splitProvince(Row& row, Campo place, Campo province) {
 }
 
 // What every row goes through, whatever its file: the forms the card keeps.
-void normalise(Row& row) {
+void normalise(Draft& row) {
     auto value = [&row](Campo c) -> QString& { return row.values[std::size_t(F(c))]; };
     if (!row.toNote.isEmpty()) {
         QString& note = value(Campo::Note);
@@ -492,7 +547,7 @@ public:
                 used_[std::size_t(c)] = !clean(r.cells[c]).isEmpty();
         const QList<Column>& columns = columns_;
         const bool recapitoColumn = recapitoColumn_;
-        Row row;
+        Draft row;
         row.source = r.line;
         QStringList fullNames, surname, given, middle, companies;
         QHash<int, QString> phoneValues, phoneKinds;
@@ -588,7 +643,7 @@ public:
         if (!recapitoColumn)
             fillRecapito(row);
         normalise(row);
-        source_.rows << std::move(row);
+        source_.rows << std::move(row).Done();
     }
 
     void Finish() {
@@ -715,7 +770,7 @@ Source FromVCards(const QList<VCard::Card>& cards) {
     source.format = Source::Format::VCard;
     int n = 0;
     for (const VCard::Card& card : cards) {
-        Row row;
+        Draft row;
         row.source = ++n;
         QString fn, fromN, org, title, nameTitles;
         const VCard::Property* address = nullptr;
@@ -834,7 +889,7 @@ Source FromVCards(const QList<VCard::Card>& cards) {
             if (const std::optional<QString>& value = exact[std::size_t(f)])
                 row.values[std::size_t(f)] =
                     f == F(Campo::Ricontatta) ? (*value == Si ? Si : No) : *value;
-        source.rows << row;
+        source.rows << std::move(row).Done();
     }
     return source;
 }
@@ -843,9 +898,9 @@ TScheda ToScheda(const Row& row) {
     TScheda scheda{};
     for (int f = 0; f < FieldCount; ++f) {
         if (f == F(Campo::Ricontatta))
-            PutFlag(scheda, row.values[std::size_t(f)] == Si);
+            PutFlag(scheda, row.values.View(std::size_t(f)) == Si);
         else
-            PutField(scheda, Campo(f), row.values[std::size_t(f)]);
+            PutField(scheda, Campo(f), row.values.View(std::size_t(f)));
     }
     return scheda;
 }
@@ -864,7 +919,7 @@ constexpr std::initializer_list<Doubles::Kind> DoubleKinds = {
 Verdict checkAs(const Row& row, const TScheda& scheda) {
     Verdict v;
     for (int f = 0; f < FieldCount; ++f) {
-        const QStringView value = TextRules::TrimmedView(row.values[std::size_t(f)]);
+        const QStringView value = TextRules::TrimmedView(row.values.View(std::size_t(f)));
         if (value.isEmpty())
             continue;
         unsigned& mark = v.marks[std::size_t(f)];
@@ -886,7 +941,7 @@ Verdict checkAs(const Row& row, const TScheda& scheda) {
         if (FieldBytes(scheda, Campo(f)).size() < characters && f != F(Campo::Ricontatta))
             mark |= Cut;
     }
-    v.noName = TextRules::TrimmedView(row.values[std::size_t(F(Campo::Cliente))]).isEmpty();
+    v.noName = TextRules::TrimmedView(row.values.View(std::size_t(F(Campo::Cliente)))).isEmpty();
     // The checks of the check windows, on what will be stored.
     struct Judged {
         Campo campo;

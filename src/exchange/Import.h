@@ -41,9 +41,36 @@ namespace Import {
 // flag ("Sì" or "No"), in the card's order (Campo 0 to 29).
 inline constexpr int FieldCount = 30;
 
+// A row's values, Campo 0 to 29, held in one text with each field's end
+// beside it: a large file's rows take a few hundred bytes each instead of
+// thirty texts of their own. A value read is a copy; View reads it in place.
+class Values {
+public:
+    Values() = default;
+    Values(const std::array<QString, FieldCount>& values); // NOLINT: taken as they are
+
+    // Const, so that a value is put only through Set.
+    const QString operator[](std::size_t field) const { return View(field).toString(); }
+    QStringView View(std::size_t field) const {
+        const quint32 from = field == 0 ? 0 : ends_[field - 1];
+        return QStringView(text_).sliced(from, ends_[field] - from);
+    }
+    void Set(std::size_t field, const QString& value);
+    std::array<QString, FieldCount> Unpacked() const;
+
+    bool operator==(const Values& other) const {
+        return ends_ == other.ends_ && text_ == other.text_;
+    }
+    bool operator!=(const Values& other) const { return !(*this == other); }
+
+private:
+    QString text_;
+    std::array<quint32, FieldCount> ends_{};
+};
+
 struct Row {
     int source = 0; // the file's line a CSV row begins on; a contact's place in a vCard file
-    std::array<QString, FieldCount> values;
+    Values values;
     QStringList notes; // what the reading left out, moved or completed
     // Values the card has no field for, which go to Note after the row's own
     // notes ("E-mail: ...", "Compleanno: 05/05").

@@ -17,7 +17,7 @@ ImportRows::ImportRows(Import::Source source, Doubles::Index archive)
         if (r.kind == Kind::Archive || r.kind == Kind::Deleted)
             continue; // what the archive holds already
         for (int f = 1; f < Import::FieldCount; ++f) {
-            const QString& v = r.values[std::size_t(f)];
+            const QStringView v = r.values.View(std::size_t(f));
             used[std::size_t(f)] = used[std::size_t(f)] ||
                                    (!v.isEmpty() && !(Campo(f) == Campo::Ricontatta && v == u"No"));
         }
@@ -92,10 +92,10 @@ bool ImportRows::SetTicked(int row, bool tick) {
 }
 
 bool ImportRows::SetValue(int row, int field, const QString& value) {
-    QString& stored = source_.rows[row].values[std::size_t(field)];
-    if (stored == value)
+    Import::Values& values = source_.rows[row].values;
+    if (values.View(std::size_t(field)) == value)
         return false; // an edit left as it was changes nothing
-    stored = value;
+    values.Set(std::size_t(field), value);
     changed_ = true;
     // A change can make or undo a double anywhere below: every row is
     // checked again.

@@ -218,7 +218,7 @@ std::optional<Received> Prepare(const CardDav::ReceiveReport& report,
             for (int f = 0; f < Import::FieldCount; ++f) {
                 const std::size_t i = std::size_t(f);
                 const bool changedThere = !ours || theirs->values[i] != ours->values[i];
-                changed.values[i] = changedThere ? theirs->values[i] : here[i];
+                changed.values.Set(i, changedThere ? theirs->values[i] : here[i]);
                 if (stored(f, changed.values[i]) != here[i])
                     changed.differs.push_back(f);
             }

@@ -94,7 +94,7 @@ void putCard(const ScratchFolder& folder, int n, const QByteArray& record) {
 // The fields of a vCard as the import reads them.
 std::array<QString, Import::FieldCount> fieldsOf(const QByteArray& vcard) {
     const Import::Source s = Import::FromVCards(VCard::Read(vcard));
-    return s.rows.isEmpty() ? std::array<QString, Import::FieldCount>{} : s.rows.first().values;
+    return s.rows.isEmpty() ? std::array<QString, Import::FieldCount>{} : s.rows.first().values.Unpacked();
 }
 
 } // namespace

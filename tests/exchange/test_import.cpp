@@ -634,7 +634,7 @@ private slots:
             const QString name = v.section(u'=', 0, 0);
             for (int f = 0; f < Import::FieldCount; ++f)
                 if (name == QLatin1String(CampiScheda[f].name))
-                    r.values[std::size_t(f)] = v.section(u'=', 1);
+                    r.values.Set(std::size_t(f), v.section(u'=', 1));
         }
         s.rows << r;
         const Import::Verdict v = Import::Check(r);
@@ -909,8 +909,8 @@ private slots:
         std::vector<TScheda> cards;
         for (const char* name : {"Uno", "Due", "Tre"}) {
             Row r;
-            r.values[0] = QString::fromLatin1(name);
-            r.values[std::size_t(Campo::Ricontatta)] = QStringLiteral("No");
+            r.values.Set(0, QString::fromLatin1(name));
+            r.values.Set(std::size_t(Campo::Ricontatta), QStringLiteral("No"));
             cards.push_back(Import::ToScheda(r));
         }
         const Import::Outcome o = Import::Append(ArchivePath(), cards);
