@@ -10,18 +10,16 @@
 #include "output/ExpClientiModel.h"
 #include "output/XlsxWriter.h"
 #include "core/Failure.h"
+#include "core/Parallel.h"
 #include "core/ProgramFolder.h"
 #include "core/SaveFile.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
-#include <condition_variable>
+#include <atomic>
 #include <functional>
-#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace Cli {
@@ -264,82 +262,35 @@ private:
         // The cards counted at the start, as the spreadsheet export reads them.
         const int count = archivio.Count();
         const int runs = (count + RunCards - 1) / RunCards;
-        const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-        // Runs made ahead of the one being written, at most: a few
-        // megabytes of text, whatever the archive's size.
-        int ahead = 2 * threads;
-
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::vector<QByteArray> texts(std::size_t(std::max(runs, 0)));
-        std::vector<char> made(texts.size(), 0);
-        int next = 0, writing = 0;
-        bool failed = false, stop = false;
-        auto work = [&] {
-            std::vector<TScheda> cards(RunCards);
-            for (;;) {
-                int run;
-                {
-                    std::unique_lock<std::mutex> lock(mutex);
-                    changed.wait(lock, [&] { return stop || next >= runs || next < writing + ahead; });
-                    if (stop || next >= runs)
-                        return;
-                    run = next++;
-                }
-                const int first = run * RunCards;
+        // Runs are read and turned into text on several threads, a few
+        // runs ahead of the one being written at the most: a few megabytes
+        // of text, whatever the archive's size. Run r is made into place
+        // r % places once the run that held the place before is written.
+        const int threads = int(Parallel::Threads());
+        std::vector<QByteArray> texts(std::size_t(Parallel::Places(runs, threads)));
+        std::vector<std::vector<TScheda>> cards(std::size_t(threads) + 1); // a maker's own
+        std::atomic<bool> unreadable{false};
+        const bool written = Parallel::InOrder(
+            runs, threads,
+            [&](int place, long long run, int maker) {
+                std::vector<TScheda>& read = cards[std::size_t(maker)];
+                read.resize(RunCards);
+                const int first = int(run) * RunCards;
                 const int wanted = std::min(RunCards, count - first);
                 const long long got = archivio.ReadRecords(
-                    first, wanted, reinterpret_cast<unsigned char*>(cards.data()));
-                QByteArray text;
+                    first, wanted, reinterpret_cast<unsigned char*>(read.data()));
+                QByteArray& text = texts[std::size_t(place)];
+                text.resize(0); // keeps its room
                 text.reserve(qsizetype(wanted) * 700);
                 for (int i = 0; i < std::max<long long>(got, 0); ++i)
-                    if (!IsErased(cards[std::size_t(i)]))
-                        append(text, cards[std::size_t(i)], first + i + 1);
-                {
-                    std::lock_guard<std::mutex> lock(mutex);
-                    texts[std::size_t(run)] = std::move(text);
-                    made[std::size_t(run)] = 1;
-                    failed = failed || got < wanted;
-                }
-                changed.notify_all();
-            }
-        };
-        std::vector<std::thread> workers;
-        for (int i = 0; i < threads && i < runs; ++i) {
-            try {
-                workers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break; // the threads there are do it
-            }
-        }
-        bool written = true, unreadable = false;
-        if (workers.empty()) {
-            ahead = runs; // no thread to be had: all of it here, then written
-            work();
-        }
-        for (int run = 0; run < runs && written && !unreadable; ++run) {
-            QByteArray text;
-            {
-                std::unique_lock<std::mutex> lock(mutex);
-                changed.wait(lock, [&] { return made[std::size_t(run)] != 0; });
-                text = std::move(texts[std::size_t(run)]);
-                unreadable = failed;
-            }
-            if (!unreadable)
-                written = destination.put(text);
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                writing = run + 1;
-            }
-            changed.notify_all();
-        }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
-        }
-        changed.notify_all();
-        for (std::thread& t : workers)
-            t.join();
+                    if (!IsErased(read[std::size_t(i)]))
+                        append(text, read[std::size_t(i)], first + i + 1);
+                if (got < wanted)
+                    unreadable = true;
+            },
+            [&](int place, long long) {
+                return !unreadable && destination.put(texts[std::size_t(place)]);
+            });
         pass.reset();
         archivio.Close();
         if (unreadable)

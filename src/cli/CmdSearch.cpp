@@ -4,6 +4,7 @@
 #include "archive/Archivio.h"
 #include "archive/FieldTable.h"
 #include "core/CodePage.h"
+#include "core/Parallel.h"
 #include "cli/Commands.h"
 #include "cli/Formats.h"
 #include "output/CsvWriter.h"
@@ -12,11 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <system_error>
-#include <thread>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 namespace Cli {
 namespace {
@@ -237,72 +233,14 @@ private:
             }
             out.resize(at - out.constData());
         };
-        const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-        if (stretches <= 1 || threads == 1) {
-            QByteArray out;
-            for (qsizetype s = 0; s < stretches; ++s) {
-                turn(out, s);
-                if (!context.write(out))
-                    return false;
-            }
-            return true;
-        }
-
-        // Stretch s is turned into slot s % ring once the stretch that held
-        // the slot before is written.
-        const qsizetype ring = 2 * threads;
-        std::vector<QByteArray> texts(static_cast<std::size_t>(ring));
-        std::vector<qsizetype> ready(static_cast<std::size_t>(ring), -1);
-        std::mutex mutex;
-        std::condition_variable changed;
-        qsizetype written = 0;
-        bool stop = false;
-        std::atomic<qsizetype> next{0};
-        auto work = [&] {
-            for (qsizetype s; (s = next++) < stretches;) {
-                const std::size_t slot = std::size_t(s % ring);
-                {
-                    std::unique_lock lock(mutex);
-                    changed.wait(lock, [&] { return stop || written > s - ring; });
-                    if (stop)
-                        return;
-                }
-                turn(texts[slot], s);
-                {
-                    const std::lock_guard lock(mutex);
-                    ready[slot] = s;
-                }
-                changed.notify_all();
-            }
-        };
-        std::vector<std::thread> workers;
-        for (int i = 0; i < threads; ++i) {
-            try {
-                workers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        bool ok = true;
-        for (qsizetype s = 0; s < stretches && ok; ++s) {
-            const std::size_t slot = std::size_t(s % ring);
-            if (workers.empty()) {
-                turn(texts[slot], s); // no thread to be had: here
-            } else {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return ready[slot] == s; });
-            }
-            ok = context.write(texts[slot]);
-            {
-                const std::lock_guard lock(mutex);
-                written = s + 1;
-                stop = !ok;
-            }
-            changed.notify_all();
-        }
-        for (std::thread& t : workers)
-            t.join();
-        return ok;
+        // Stretch s is turned into place s % places once the stretch that
+        // held the place before is written.
+        const int threads = int(Parallel::Threads());
+        std::vector<QByteArray> texts(std::size_t(Parallel::Places(stretches, threads)));
+        return Parallel::InOrder(
+            stretches, threads,
+            [&](int place, qsizetype s, int) { turn(texts[std::size_t(place)], s); },
+            [&](int place, qsizetype) { return context.write(texts[std::size_t(place)]); });
     }
 };
 

@@ -5,6 +5,7 @@
 #include "archive/Archivio.h"
 #include "core/CodePage.h"
 #include "core/Failure.h"
+#include "core/Parallel.h"
 #include "checks/ProvinceCodes.h"
 #include "archive/FieldTable.h"
 #include "checks/Checks.h"
@@ -25,8 +26,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
-#include <thread>
 
 namespace Import {
 namespace {
@@ -910,28 +909,6 @@ Verdict Check(const Row& row) {
     return checkAs(row, ToScheda(row));
 }
 
-namespace {
-
-// Runs `work(part)` for parts 0 .. parts - 1: part 0 here, each other one on
-// a thread of its own (here too when no thread is to be had).
-template <typename Work> void inParts(unsigned parts, const Work& work) {
-    std::vector<std::thread> workers;
-    std::vector<unsigned> here{0};
-    for (unsigned p = 1; p < parts; ++p) {
-        try {
-            workers.emplace_back([&work, p] { work(p); });
-        } catch (const std::system_error&) {
-            here.push_back(p);
-        }
-    }
-    for (const unsigned p : here)
-        work(p);
-    for (std::thread& t : workers)
-        t.join();
-}
-
-} // namespace
-
 QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive) {
     QList<Verdict> verdicts;
     verdicts.reserve(rows.size());
@@ -952,12 +929,11 @@ QList<Verdict> CheckAll(const QList<Row>& rows, const Doubles::Index& archive) {
         std::optional<Doubles::Card> archiveTwin;
     };
     std::vector<Made> made(std::size_t(std::min(Block, rows.size())));
-    const unsigned threads =
-        std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    const unsigned threads = Parallel::Threads();
     for (qsizetype start = 0; start < rows.size(); start += Block) {
         const qsizetype count = std::min(Block, rows.size() - start);
         const unsigned parts = count < 256 ? 1u : threads;
-        inParts(parts, [&](unsigned part) {
+        Parallel::InParts(parts, [&](unsigned part) {
             for (qsizetype j = part; j < count; j += parts) {
                 const Row& row = rows[start + j];
                 if (row.kind == Row::Kind::Archive || row.kind == Row::Kind::Deleted)

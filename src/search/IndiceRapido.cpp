@@ -2,6 +2,7 @@
 
 #include "archive/Archivio.h"
 #include "core/Memory.h"
+#include "core/Parallel.h"
 #include "core/Progress.h"
 #include "search/ListLine.h"
 
@@ -11,8 +12,6 @@
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <time.h>
 
 namespace Ricerca {
@@ -26,25 +25,7 @@ constexpr unsigned MostThreads = 8;
 constexpr std::size_t CardsPerThread = 16384;
 
 unsigned threadCount() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, MostThreads);
-}
-
-// Runs `work(part)` for parts 0 .. parts - 1: part 0 here, each other one on
-// a thread of its own (here too when no thread is to be had).
-template <typename Work> void inParts(unsigned parts, const Work& work) {
-    std::vector<std::thread> workers;
-    std::vector<unsigned> here{0};
-    for (unsigned p = 1; p < parts; ++p) {
-        try {
-            workers.emplace_back([&work, p] { work(p); });
-        } catch (const std::system_error&) {
-            here.push_back(p);
-        }
-    }
-    for (const unsigned p : here)
-        work(p);
-    for (std::thread& t : workers)
-        t.join();
+    return Parallel::Threads(MostThreads);
 }
 
 // Text written back to back into pieces of memory mapped on their own, so
@@ -264,7 +245,7 @@ bool IndiceRapido::Refresh(Progress* progress) {
             else
                 runs[p].changed.reserve(share);
         }
-        inParts(parts, [&](unsigned part) {
+        Parallel::InParts(parts, [&](unsigned part) {
             Run& run = runs[part];
             unsigned char* const buffer = reinterpret_cast<unsigned char*>(buffers[part].data());
             char line[ListLine::MaxSize];
@@ -383,7 +364,7 @@ bool IndiceRapido::Refresh(Progress* progress) {
                 merged.size() / CardsPerThread, 1, threadCount()));
             texts.resize(parts);
             const std::size_t per = (merged.size() + parts - 1) / parts;
-            inParts(parts, [&](unsigned part) {
+            Parallel::InParts(parts, [&](unsigned part) {
                 const std::size_t from = std::min(merged.size(), part * per);
                 const std::size_t to = std::min(merged.size(), from + per);
                 for (std::size_t i = from; i < to; ++i)
@@ -457,7 +438,7 @@ Elenco IndiceRapido::Find(const Rapida& rapida) {
     std::vector<std::vector<std::uint32_t>> found(parts);
     for (auto& f : found)
         f.reserve(parts == 1 ? 0 : per);
-    inParts(parts, [&](unsigned part) {
+    Parallel::InParts(parts, [&](unsigned part) {
         const std::size_t from = std::min(candidates, part * per);
         const std::size_t to = std::min(candidates, from + per);
         std::vector<std::uint32_t>& mine = found[part];
