@@ -1,6 +1,7 @@
 #include "output/ExcelWriter.h"
 
 #include "core/CodePage.h"
+#include "core/Parallel.h"
 #include "archive/Scheda.h"
 #include "output/ExpClientiModel.h"
 #include "core/ProgramFolder.h"
@@ -17,11 +18,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace ExcelWriter {
@@ -355,92 +351,34 @@ bool writePage(const Sink& sink, const ExpClientiModel& grid, Progress* progress
     // in order, and tells the progress.
     constexpr int Stretch = 1024;
     const int stretches = (rows + Stretch - 1) / Stretch;
-    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    if (stretches <= 1 || threads == 1) {
-        GridRows::Reader reader = grid.RowReader();
-        TextRoom text;
-        for (int s = 0; s < stretches; ++s) {
-            if (!AdvanceStep(progress, qint64(s) * Stretch))
-                return false;
-            page.put(rowsText(grid, reader, s * Stretch, std::min(rows, (s + 1) * Stretch), text));
-        }
-        for (const char* piece : Closing)
-            page.put(QByteArrayView(piece));
-        return page.finish();
-    }
-
-    // Stretch s is turned into place s % ring once the stretch that held the
-    // place before is written.
-    const int ring = 2 * threads;
-    std::vector<TextRoom> texts(static_cast<std::size_t>(ring));
-    std::vector<QByteArrayView> done(static_cast<std::size_t>(ring));
-    std::vector<int> ready(static_cast<std::size_t>(ring), -1);
-    std::mutex mutex;
-    std::condition_variable changed;
-    int written = 0;
-    bool stop = false;
-    std::atomic<int> next{0};
+    // Stretch s is turned into place s % places once the stretch that held
+    // the place before is written.
+    const int threads = int(Parallel::Threads());
+    const int places = Parallel::Places(stretches, threads);
+    std::vector<TextRoom> texts(static_cast<std::size_t>(places));
+    std::vector<QByteArrayView> done(texts.size());
     // Every thread's memory is taken here, so that it goes back to the
     // system once the page is written (a thread's own heap keeps what it is
-    // given back): the ring's buffers, and a reader of the grid each.
-    for (TextRoom& text : texts)
-        text.Grow(0, std::size_t(Stretch) * 4096);
+    // given back): the places' buffers, and a reader of the grid for each
+    // thread and one for this thread.
+    if (places > 1)
+        for (TextRoom& text : texts)
+            text.Grow(0, std::size_t(Stretch) * 4096);
     std::vector<GridRows::Reader> readers;
-    for (int i = 0; i <= threads; ++i)
+    for (int i = 0; i <= (places > 1 ? threads : 0); ++i)
         readers.push_back(grid.RowReader());
-    std::atomic<int> started{0};
-    auto work = [&] {
-        GridRows::Reader& reader = readers[std::size_t(started++)];
-        for (int s; (s = next++) < stretches;) {
-            const std::size_t place = std::size_t(s % ring);
-            {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return stop || written > s - ring; });
-                if (stop)
-                    return;
-            }
-            const QByteArrayView text = rowsText(grid, reader, s * Stretch,
-                                                 std::min(rows, (s + 1) * Stretch), texts[place]);
-            {
-                const std::lock_guard lock(mutex);
-                done[place] = text;
-                ready[place] = s;
-            }
-            changed.notify_all();
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int i = 0; i < threads; ++i) {
-        try {
-            workers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    bool ok = true;
-    GridRows::Reader& reader = readers.back(); // when no thread is to be had
-    for (int s = 0; s < stretches && ok; ++s) {
-        const std::size_t place = std::size_t(s % ring);
-        QByteArrayView text;
-        if (workers.empty()) {
-            text = rowsText(grid, reader, s * Stretch, std::min(rows, (s + 1) * Stretch),
-                            texts[place]);
-        } else {
-            std::unique_lock lock(mutex);
-            changed.wait(lock, [&] { return ready[place] == s; });
-            text = done[place];
-        }
-        page.put(text);
-        ok = page.ok() && AdvanceStep(progress, qint64(s + 1) * Stretch);
-        {
-            const std::lock_guard lock(mutex);
-            written = s + 1;
-            stop = !ok;
-        }
-        changed.notify_all();
-    }
-    for (std::thread& t : workers)
-        t.join();
+    const bool ok = Parallel::InOrder(
+        stretches, threads,
+        [&](int place, long long s, int maker) {
+            GridRows::Reader& reader = readers[std::min(std::size_t(maker), readers.size() - 1)];
+            const int first = int(s) * Stretch;
+            done[std::size_t(place)] = rowsText(grid, reader, first, std::min(rows, first + Stretch),
+                                                texts[std::size_t(place)]);
+        },
+        [&](int place, long long s) {
+            page.put(done[std::size_t(place)]);
+            return page.ok() && AdvanceStep(progress, qint64(s + 1) * Stretch);
+        });
     if (!ok)
         return false;
 

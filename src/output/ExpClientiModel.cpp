@@ -121,7 +121,8 @@ struct Run {
     int first = 0;
     int end = 0;
     GridRows::Builder rows;
-    std::vector<int> erased; // the cards of the run that are erased
+    std::vector<TScheda> cards; // the block of cards being read
+    std::vector<int> erased;    // the cards of the run that are erased
     int failedAt = -1;
     std::atomic<long long>* read = nullptr; // the cards read by every run
     std::function<void()> tick;             // after each block (the first run only)
@@ -130,7 +131,8 @@ struct Run {
 void loadRun(const TArchivio& archivio, Run& run) noexcept {
     int at = run.first;
     try {
-        std::vector<TScheda> cards(GridRows::BlockRows);
+        std::vector<TScheda>& cards = run.cards;
+        cards.resize(GridRows::BlockRows);
         while (at < run.end) {
             const int wanted = std::min(run.end - at, GridRows::BlockRows);
             const long long got =
@@ -285,6 +287,12 @@ bool ExpClientiModel::Load(TArchivio& archivio, Progress* progress) {
                     i + 1 == runs ? count : int(std::min<long long>(count, (i + 1) * perRun));
                 if (progress)
                     parts[std::size_t(i)].read = &read;
+                // A run's room is taken here, not on its thread: what a
+                // thread's own heap is given back it keeps after the thread
+                // ends, where the heap of this one gives it back to the
+                // system once the window closes.
+                parts[std::size_t(i)].cards.resize(GridRows::BlockRows);
+                parts[std::size_t(i)].rows.Reserve(MaxRowBytes);
             }
             // The run done here tells the progress how far they all are.
             BeginStep(progress, QStringLiteral("Lettura delle schede dall'archivio..."), count,

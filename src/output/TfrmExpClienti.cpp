@@ -182,9 +182,11 @@ TfrmExpClienti::TfrmExpClienti(QWidget* parent) : QDialog(parent) {
 }
 
 TfrmExpClienti::~TfrmExpClienti() {
-    // The grid's rows of a large archive take hundreds of megabytes: freed
-    // here, before the rest of the window, and given back to the system.
-    grdRecords_->setModel(nullptr);
+    // The grid's rows of a large archive take hundreds of megabytes, and its
+    // view a few bytes a row more (the sections of its row header): both are
+    // freed here, before the rest of the window, and given back to the system.
+    delete grdRecords_;
+    grdRecords_ = nullptr;
     delete model_;
     model_ = nullptr;
     Memory::GiveBack();
