@@ -922,7 +922,7 @@ Verdict checkAs(const Row& row, const TScheda& scheda) {
         const QStringView value = TextRules::TrimmedView(row.values.View(std::size_t(f)));
         if (value.isEmpty())
             continue;
-        unsigned& mark = v.marks[std::size_t(f)];
+        quint8& mark = v.marks[std::size_t(f)];
         // Characters, a pair of surrogates one (and one alone no character
         // the code page has).
         qsizetype characters = 0;

@@ -134,7 +134,7 @@ enum Mark : unsigned {
 };
 
 struct Verdict {
-    std::array<unsigned, FieldCount> marks{};
+    std::array<quint8, FieldCount> marks{}; // Mark bits, a field each
     bool noName = false;                      // cannot be a card at all
     std::optional<Doubles::Card> archiveTwin; // the card of the archive it doubles
     int fileTwin = -1;                        // or the earlier row it doubles
