@@ -20,8 +20,9 @@ inline unsigned Threads(unsigned most = 8) {
     return std::clamp(std::thread::hardware_concurrency(), 1u, std::max(most, 1u));
 }
 
-// Runs `work(part)` for parts 0 .. parts - 1: part 0 here, each other one on
-// a thread of its own (here too when no thread is to be had).
+// Runs `work(i)` for every i below `parts`: the first on this thread, each
+// other one on a thread of its own (on this thread too when no thread is to
+// be had).
 template <typename Work> void InParts(unsigned parts, const Work& work) {
     std::vector<std::thread> workers;
     std::vector<unsigned> here{0};
