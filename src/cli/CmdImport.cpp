@@ -73,21 +73,10 @@ public:
             return Findings;
         }
 
-        // The archive's cards, for the doubles; a missing archive has none
-        // (and is made by the import, as a first save makes it).
-        std::optional<Doubles::Index> archive;
-        if (QFileInfo::exists(context.archivePath())) {
-            TArchivio archivio;
-            if (!context.openForReading(archivio))
-                return Failure;
-            try {
-                archive = Import::ArchiveIndex(archivio);
-            } catch (const EArchivio& e) {
-                return context.accessFailure(e.error());
-            }
-        } else {
-            archive.emplace(std::initializer_list<Doubles::Kind>{});
-        }
+        // The archive's cards, for the doubles.
+        std::optional<Doubles::Index> archive = ArchiveDoubles(context);
+        if (!archive)
+            return Failure;
 
         // The preview's own rows, ticked as it ticks them.
         ImportRows preview(std::move(*source), std::move(*archive));
@@ -208,6 +197,20 @@ private:
 };
 
 } // namespace
+
+std::optional<Doubles::Index> ArchiveDoubles(Context& context) {
+    if (!QFileInfo::exists(context.archivePath()))
+        return Doubles::Index(std::initializer_list<Doubles::Kind>{});
+    TArchivio archivio;
+    if (!context.openForReading(archivio))
+        return std::nullopt;
+    try {
+        return Import::ArchiveIndex(archivio);
+    } catch (const EArchivio& e) {
+        context.accessFailure(e.error());
+        return std::nullopt;
+    }
+}
 
 const Command& ImportCommand() {
     static const Importa command;

@@ -282,19 +282,9 @@ private:
             context.accessFailure();
             return Failure;
         }
-        std::optional<Doubles::Index> archive;
-        if (QFileInfo::exists(context.archivePath())) {
-            TArchivio archivio;
-            if (!context.openForReading(archivio))
-                return Failure;
-            try {
-                archive = Import::ArchiveIndex(archivio);
-            } catch (const EArchivio& e) {
-                return context.accessFailure(e.error());
-            }
-        } else {
-            archive.emplace(std::initializer_list<Doubles::Kind>{});
-        }
+        std::optional<Doubles::Index> archive = ArchiveDoubles(context);
+        if (!archive)
+            return Failure;
         ImportRows preview(received->source, std::move(*archive));
         if (!context.write(previewLines(preview)))
             return Failure;

@@ -1,7 +1,10 @@
 #pragma once
 // The commands, one file each.
 
+#include "archive/Doubles.h"
 #include "cli/Command.h"
+
+#include <optional>
 
 namespace Cli {
 
@@ -15,5 +18,10 @@ const Command& ImportCommand();
 const Command& CopiesCommand();
 const Command& EraseCommand();
 const Command& SyncCommand();
+
+// The archive's cards as the import's doubles look them up (import, sync
+// receive); a missing archive has none (the import makes it, as a first save
+// does). None when the archive cannot be read, the failure told.
+std::optional<Doubles::Index> ArchiveDoubles(Context& context);
 
 } // namespace Cli
